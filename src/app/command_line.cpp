@@ -1,0 +1,58 @@
+#include "app/command_line.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr std::size_t kNameLimit = 12;
+
+const char* kUsage =
+    "Usage: brindset [CONFIG-FILE]\n"
+    "       brindset --help | --version\n"
+    "\n"
+    "Sets up the registration door: its configuration file (.CNF) and its\n"
+    "script data files (.DAT). Every rewritten file keeps one .BAK copy.\n"
+    "\n"
+    "CONFIG-FILE  the configuration file that every S command of the run\n"
+    "             works on, as typed (at most 12 characters); without it,\n"
+    "             S asks for a name.\n"
+    "\n"
+    "Environment:\n"
+    "  OVCRT              when not empty, the screen is taken as 25 rows\n"
+    "  BRINDSET_DRIVE_X   the folder that stands for the drive letter X:\n"
+    "                     (for example BRINDSET_DRIVE_C=/srv/bbs)\n";
+
+}  // namespace
+
+CommandLine ParseCommandLine(int argc, char** argv) {
+  CommandLine out;
+  if (argc < 2) return out;
+  std::string first = argv[1];
+  if (first == "--help") {
+    out.exitNow = true;
+    out.output = kUsage;
+    return out;
+  }
+  if (first == "--version") {
+    out.exitNow = true;
+    out.output = std::string("brindset ") + kVersion + "\n";
+    return out;
+  }
+  if (first.size() > 2 && first.compare(0, 2, "--") == 0) {
+    out.exitNow = true;
+    out.status = 2;
+    out.output = "brindset: unknown option; try --help (a file of such a name is given as ./NAME)\n";
+    return out;
+  }
+  if (first.size() > kNameLimit) {
+    // Cut to 12, the name would be another file than the one named.
+    out.exitNow = true;
+    out.status = 2;
+    out.output = "brindset: the configuration file name is longer than " +
+                 std::to_string(kNameLimit) + " characters; give a shorter name or none.\n";
+    return out;
+  }
+  out.hasConfigName = true;
+  out.configName = first;
+  return out;
+}

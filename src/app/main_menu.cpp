@@ -1,0 +1,106 @@
+#include "app/main_menu.h"
+
+#include <array>
+#include <string>
+
+#include "app/commands.h"
+#include "console/prompts.h"
+#include "console/screen_driver.h"
+#include "util/text_file.h"
+
+namespace {
+
+const std::array<const char*, 14> kMenuLines = {
+    "",
+    "",
+    "                     Brindlex SysOp Configuration Program",
+    "",
+    "     Brindset v1.1b, 03-01-90",
+    "",
+    "",
+    "                (S) Setup an Brindlex Configuration (.CNF)    ",
+    "                (I) Initialize a new Script data (.DAT) file  ",
+    "                (C) Change or Review a Script data (.DAT) file",
+    "                (D) Delete a Script.dat from the directory    ",
+    "                (Q) Quit Configuration Program                ",
+    "",
+    "",
+};
+
+constexpr const char* kPrompt = "                 [ S,C,I,D,Q ] Please Enter Your Choice ===> ";
+constexpr const char* kWrongKey = "   Oops!  Wanna try that again?";
+constexpr const char* kClosing = "                         Thank you for using Brindset.";
+
+void ResetPass(ProgramState& s) {
+  s.MenuDone = false;
+  s.QuestionMode = false;
+  s.BulletinMode = true;
+  s.ContinueLoop = true;
+  s.HeadingText = " ";
+  s.ErrorText = " ";
+  s.FileNamePrompt = " ";
+}
+
+void Echo(Context& ctx, char lower) {
+  ctx.state.MenuDone = true;
+  Write(ctx, std::string(1, lower));
+  ShowLine(ctx);
+  ShowLine(ctx);
+}
+
+void Quit(Context& ctx) {
+  ShowLine(ctx, kClosing);
+  ctx.state.QuitRequested = true;
+}
+
+}  // namespace
+
+void StartUp(Context& ctx) {
+  InitScreenDriver(ctx);
+  ctx.state.AbortToMenu = false;
+  ctx.state.QuitRequested = false;
+}
+
+void ShowMainMenu(Context& ctx) {
+  ClearScreen(ctx);
+  for (const char* line : kMenuLines) ShowLine(ctx, line);
+}
+
+void CloseCommandFiles(Context& ctx) {
+  CloseText(ctx, ctx.state.InputFile);
+  CloseText(ctx, ctx.state.OutputFile);
+  CloseText(ctx, ctx.state.QuestionnaireFile);
+  ctx.state.LastIoResult = 0;
+}
+
+void DispatchKey(Context& ctx, char key) {
+  if (key == 'Q') {
+    Echo(ctx, 'q');
+    Quit(ctx);
+    return;
+  }
+  for (const MenuCommand& command : MenuCommands()) {
+    if (command.key != key) continue;
+    Echo(ctx, command.echo);
+    if (command.run) command.run(ctx);
+    CloseCommandFiles(ctx);
+    return;
+  }
+  ShowLine(ctx, kWrongKey);
+  ShowLine(ctx);
+}
+
+int RunMainLoop(Context& ctx) {
+  while (!ctx.state.QuitRequested) {
+    ResetPass(ctx.state);
+    ShowMainMenu(ctx);
+    Write(ctx, kPrompt);
+    while (!ctx.state.MenuDone) {
+      if (!KeyPressed(ctx)) continue;
+      char key = ReadKey(ctx);
+      if (key >= 'a' && key <= 'z') key = static_cast<char>(key - 32);
+      DispatchKey(ctx, key);
+    }
+  }
+  return 0;
+}

@@ -1,0 +1,21 @@
+// What the terminal backend and the virtual console share: the DOS file
+// services on real Linux files. Names are DOS names: found case-insensitively,
+// "\" as a separator, a drive letter X: mapped by BRINDSET_DRIVE_X.
+#pragma once
+
+#include "platform/platform.h"
+
+class LinuxPlatform : public Platform {
+ public:
+  bool FindFirst(std::string_view name, int attributeMask) override;
+  int OpenForReading(std::string_view name, int& handle) override;
+  int CreateForWriting(std::string_view name, int& handle) override;
+  int ReadFile(int handle, char* buffer, int size, int& got) override;
+  int WriteFile(int handle, std::string_view bytes) override;
+  int CloseFile(int handle) override;
+  int RenameFile(std::string_view from, std::string_view to) override;
+  int DeleteFile(std::string_view name) override;
+};
+
+// The DOS code for an errno value.
+int DosCodeFromErrno(int err);

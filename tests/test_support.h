@@ -1,0 +1,31 @@
+// A fresh program context on a virtual console, with a temporary folder
+// that the test's files live in (the working directory while it runs).
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "app/program_state.h"
+#include "platform/virtual_console.h"
+
+class TempFolder {
+ public:
+  TempFolder();
+  ~TempFolder();
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+  const std::filesystem::path& Path() const { return path_; }
+  void Write(const std::string& name, const std::string& bytes) const;
+  std::string Read(const std::string& name) const;
+  bool Exists(const std::string& name) const;
+
+ private:
+  std::filesystem::path path_;
+  std::filesystem::path previous_;
+};
+
+struct Fixture {
+  explicit Fixture(int rows = 25) : console(rows), ctx(console) {}
+  VirtualConsole console;
+  Context ctx;
+};

@@ -56,17 +56,12 @@ TEST(MainMenu, WrongKeyWrapsItsMessageAndKeepsPolling) {
 }
 
 TEST(MainMenu, ExtendedKeysArriveAsTwoCharacters) {
-  struct Row {
-    const char* name;
-    std::uint8_t scan;
-    int status;
-  };
   // PgDn has the scan code of Q: a wrong-key message for the 0, then quit.
   Fixture f;
   f.console.PressExtended(0x51);
   RunResult r = RunWithKeys(f);
   EXPECT_EQ(r.status, 0) << "PgDn";
-  EXPECT_EQ(f.console.Line(16), " again?") << "PgDn";
+  EXPECT_EQ(f.console.Line(16), " that again?") << "PgDn";
   EXPECT_EQ(f.console.Line(18), "q") << "PgDn";
 }
 

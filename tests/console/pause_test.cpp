@@ -1,0 +1,76 @@
+#include "console/pause.h"
+
+#include <gtest/gtest.h>
+
+#include "test_support.h"
+
+namespace {
+
+constexpr std::int64_t kDay = 86400000;
+
+TEST(Pause, LastsPastItsTargetOnTheVirtualClock) {
+  struct Row {
+    const char* name;
+    std::int32_t ms;
+    std::int64_t minElapsed, maxElapsed;
+  };
+  const Row rows[] = {
+      {"five seconds", 5000, 5001, 5020},
+      {"zero lasts until the clock moves", 0, 1, 10},
+      {"negative ends after one yield", -100, 10, 10},
+  };
+  for (const Row& r : rows) {
+    Fixture f;
+    PauseMillis(f.ctx, r.ms);
+    EXPECT_GE(f.console.ElapsedMs(), r.minElapsed) << r.name;
+    EXPECT_LE(f.console.ElapsedMs(), r.maxElapsed) << r.name;
+    EXPECT_GT(f.console.IdleWaits(), 0) << r.name << ": the pause sleeps, never spins";
+  }
+}
+
+TEST(Pause, EndsAtMidnight) {
+  Fixture f;
+  f.console.SetTimeOfDay(kDay - 2000);
+  PauseMillis(f.ctx, 5000);
+  EXPECT_GE(f.console.ElapsedMs(), 2000);
+  EXPECT_LE(f.console.ElapsedMs(), 2010);
+}
+
+TEST(Pause, DetectsTheMultitaskerOnceAndYieldsToIt) {
+  struct Row {
+    const char* name;
+    std::uint16_t desqview;
+    int doubleDos;
+    Multitasker kind;
+  };
+  const Row rows[] = {
+      {"desqview", 0x0200, 0, Multitasker::Desqview},
+      {"doubledos 1", 0, 1, Multitasker::DoubleDos},
+      {"doubledos 2", 0, 2, Multitasker::DoubleDos},
+      {"none", 0, 3, Multitasker::None},
+  };
+  for (const Row& r : rows) {
+    Fixture f;
+    f.console.SetDesqview(r.desqview);
+    f.console.SetDoubleDos(r.doubleDos);
+    EXPECT_EQ(f.ctx.state.MultitaskerKind, Multitasker::Unknown) << r.name;
+    PauseMillis(f.ctx, 100);
+    EXPECT_EQ(f.ctx.state.MultitaskerKind, r.kind) << r.name;
+    int yields = f.console.DesqviewYields() + f.console.DoubleDosYields() + f.console.IdleWaits();
+    EXPECT_GE(yields, 10) << r.name;
+    EXPECT_EQ(f.console.DesqviewYields() > 0, r.kind == Multitasker::Desqview) << r.name;
+    EXPECT_EQ(f.console.DoubleDosYields() > 0, r.kind == Multitasker::DoubleDos) << r.name;
+    // Detection is not repeated: a change of the answer is not seen.
+    f.console.SetDesqview(r.desqview ? 0 : 0x0200);
+    PauseMillis(f.ctx, 10);
+    EXPECT_EQ(f.ctx.state.MultitaskerKind, r.kind) << r.name;
+  }
+}
+
+TEST(Pause, MillisOfDayCountsInHundredths) {
+  Fixture f;
+  f.console.SetTimeOfDay(3600000LL * 23 + 60000 * 59 + 59990 + 9);
+  EXPECT_EQ(MillisOfDay(f.ctx), 86399990);
+}
+
+}  // namespace

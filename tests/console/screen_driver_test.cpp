@@ -1,0 +1,149 @@
+#include "console/screen_driver.h"
+
+#include <gtest/gtest.h>
+
+#include "console/prompts.h"
+#include "test_support.h"
+
+namespace {
+
+struct DriverFixture : Fixture {
+  explicit DriverFixture(int rows = 25) : Fixture(rows) { InitScreenDriver(ctx); }
+  void At(int column, int row) { SetCursor(ctx, static_cast<std::uint8_t>(column), static_cast<std::uint8_t>(row)); }
+};
+
+TEST(ScreenDriver, CursorMovesByTheCharacterRules) {
+  struct Row {
+    const char* name;
+    int column, row;  // start
+    std::string text;
+    int endColumn, endRow;
+  };
+  const Row rows[] = {
+      {"tab from 1", 1, 3, "\t", 8, 3},
+      {"tab from 8", 8, 3, "\t", 16, 3},
+      {"tab from 79", 79, 3, "\t", 80, 3},
+      {"tab from 80 stays", 80, 3, "\t", 80, 3},
+      {"backspace in column 1", 1, 3, "\b", 1, 3},
+      {"backspace moves left", 5, 3, "\b", 4, 3},
+      {"line feed keeps the column", 7, 3, "\n", 7, 4},
+      {"return keeps the row", 7, 3, "\r", 1, 3},
+      {"a character moves right", 7, 3, "x", 8, 3},
+      {"column 80 wraps at once", 80, 3, "x", 1, 4},
+      {"bell moves nothing", 7, 3, "\a", 7, 3},
+  };
+  for (const Row& r : rows) {
+    DriverFixture f;
+    f.At(r.column, r.row);
+    ScreenWrite(f.ctx, r.text);
+    EXPECT_EQ(f.console.CursorColumn(), r.endColumn) << r.name;
+    EXPECT_EQ(f.console.CursorRow(), r.endRow) << r.name;
+  }
+}
+
+TEST(ScreenDriver, EightyCharactersAndALineEndLeaveAnEmptyRow) {
+  DriverFixture f;
+  ShowLine(f.ctx, std::string(80, 'a'));
+  ShowLine(f.ctx, "next");
+  EXPECT_EQ(f.console.Line(1), std::string(80, 'a'));
+  EXPECT_EQ(f.console.Line(2), "");
+  EXPECT_EQ(f.console.Line(3), "next");
+}
+
+TEST(ScreenDriver, TheLastRowScrollsOnALineEndAndOnColumn80) {
+  DriverFixture f;
+  f.At(1, 1);
+  ScreenWrite(f.ctx, "top");
+  f.At(1, 25);
+  ScreenWrite(f.ctx, "bottom\r\n");
+  EXPECT_EQ(f.console.Line(1), "");  // "top" scrolled away
+  EXPECT_EQ(f.console.Line(24), "bottom");
+  EXPECT_EQ(f.console.CursorRow(), 25);
+  EXPECT_EQ(f.console.CursorColumn(), 1);
+
+  f.At(80, 25);
+  ScreenWrite(f.ctx, "z");
+  EXPECT_EQ(f.console.Line(24), std::string(79, ' ') + "z");
+  EXPECT_EQ(f.console.Line(23), "bottom");
+  EXPECT_EQ(f.console.CursorRow(), 25);
+  EXPECT_EQ(f.console.CursorColumn(), 1);
+}
+
+TEST(ScreenDriver, EveryOtherCodeIsDrawnAsItsGlyph) {
+  DriverFixture f;
+  std::string codes;
+  for (int c : {0, 1, 6, 11, 12, 14, 27, 31, 127, 128, 255}) codes.push_back(static_cast<char>(c));
+  ScreenWrite(f.ctx, codes);
+  for (std::size_t i = 0; i < codes.size(); ++i) {
+    EXPECT_EQ(f.console.Cell(1, static_cast<int>(i) + 1), static_cast<unsigned char>(codes[i]))
+        << "code " << static_cast<int>(static_cast<unsigned char>(codes[i]));
+  }
+}
+
+TEST(ScreenDriver, BellGoesToStandardOutputOnly) {
+  DriverFixture f;
+  ScreenWrite(f.ctx, "a\ab");
+  EXPECT_EQ(f.console.Stdout(), "\a");
+  EXPECT_EQ(f.console.Line(1), "ab");
+  f.console.SetStdoutFails(true);
+  try {
+    ScreenWrite(f.ctx, "\a");
+    FAIL() << "a failed bell must end the program";
+  } catch (const ProgramExit& e) {
+    EXPECT_EQ(e.status, 101);
+    EXPECT_EQ(e.message.rfind("Runtime error 101 at ", 0), 0u) << e.message;
+  }
+}
+
+TEST(ScreenDriver, RowCountFromTheAdapterUnlessOvcrtOrEgaInactive) {
+  struct Row {
+    const char* name;
+    const char* ovcrt;  // null: unset
+    std::uint8_t ega;
+    bool fontService;
+    int rows;
+  };
+  const Row rows[] = {
+      {"adapter answers", nullptr, 0, true, 43},
+      {"OVCRT set", "1", 0, true, 25},
+      {"OVCRT empty", "", 0, true, 43},
+      {"EGA not active", nullptr, 0x08, true, 25},
+      {"no font service", nullptr, 0, false, 25},
+  };
+  for (const Row& r : rows) {
+    Fixture f(43);
+    if (r.ovcrt) f.console.SetEnv("OVCRT", r.ovcrt);
+    f.console.SetEgaInfo(r.ega);
+    f.console.SetFontService(r.fontService);
+    InitScreenDriver(f.ctx);
+    EXPECT_EQ(f.ctx.state.Screen.ScreenRows, r.rows) << r.name;
+  }
+}
+
+TEST(ScreenDriver, ClearScreenBlanksAndHomes) {
+  DriverFixture f;
+  ShowLine(f.ctx, "text");
+  ClearScreen(f.ctx);
+  EXPECT_EQ(f.console.Text(), "");
+  EXPECT_EQ(f.console.CursorRow(), 1);
+  EXPECT_EQ(f.console.CursorColumn(), 1);
+  SetCursor(f.ctx, 10, 4);
+  EXPECT_EQ(GetCursorRow(f.ctx), 4);
+  EXPECT_EQ(f.console.CursorColumn(), 10);
+}
+
+TEST(Keyboard, AnExtendedKeyIsPendingUntilItsScanCodeIsRead) {
+  DriverFixture f;
+  f.console.PressExtended(0x51);
+  f.console.PressKey('a', 0x1E);
+  ASSERT_TRUE(KeyPressed(f.ctx));
+  EXPECT_EQ(ReadKey(f.ctx), 0);
+  EXPECT_TRUE(KeyPressed(f.ctx));
+  EXPECT_EQ(ReadKey(f.ctx), 0x51);
+  EXPECT_EQ(ReadKey(f.ctx), 'a');
+  f.console.PressKey(0, 0);
+  EXPECT_EQ(ReadKey(f.ctx), 0);
+  EXPECT_EQ(f.ctx.state.Screen.PendingScanCode, 0);
+}
+
+}  // namespace

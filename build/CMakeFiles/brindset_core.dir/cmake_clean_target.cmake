@@ -1,3 +1,0 @@
-file(REMOVE_RECURSE
-  "libbrindset_core.a"
-)

@@ -1,5 +1,0 @@
-if(EXISTS "/work/main/build/brindset_tests[1]_tests.cmake")
-  include("/work/main/build/brindset_tests[1]_tests.cmake")
-else()
-  add_test(brindset_tests_NOT_BUILT brindset_tests_NOT_BUILT)
-endif()

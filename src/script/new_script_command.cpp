@@ -1,0 +1,126 @@
+#include "script/new_script_command.h"
+
+#include "console/pause.h"
+#include "console/prompts.h"
+#include "script/answer_check_editor.h"
+#include "script/item_editors.h"
+#include "script/questionnaire.h"
+#include "script/script_format.h"
+#include "util/file_names.h"
+#include "util/text_file.h"
+#include "util/text_utils.h"
+
+namespace {
+
+constexpr const char* kCreatePrompt =
+    "Name of script configuration to initilize? (NO extension please) ";
+constexpr const char* kExistsQuestion = ", exists. Do you wish to overwrite the file?  (y/n)  ";
+constexpr const char* kReturning = "Returning to menu. ";
+constexpr const char* kAnotherBulletin = "   Show another bulletin? (Enter = Yes) ---> ";
+constexpr const char* kAnotherQuestion = "   Ask another question? (Enter = Yes) ---> ";
+constexpr int kReportPauseMs = 5000;
+
+// The file exists: true when the operator lets it be overwritten.
+bool MayOverwrite(Context& ctx) {
+  ProgramState& s = ctx.state;
+  AskReply(ctx, Join({s.CurrentFileName, kExistsQuestion}).View());
+  UpperCaseInPlace(s.ReplyText);
+  ShowLine(ctx);
+  if (!s.ReplyText.StartsWith('N')) return true;
+  ShowLine(ctx, kReturning);
+  PauseMillis(ctx, kReportPauseMs);
+  s.AbortToMenu = true;
+  return false;
+}
+
+// A question just edited: when kept, its line and then its answer check.
+void WriteQuestionWithCheck(Context& ctx) {
+  if (!ctx.state.ItemKept) return;
+  WriteScriptLine(ctx);
+  EditAnswerCheck(ctx);
+  WriteScriptLine(ctx);
+}
+
+void WriteIfKept(Context& ctx) {
+  if (ctx.state.ItemKept) WriteScriptLine(ctx);
+}
+
+void RunBulletinGroup(Context& ctx) {
+  EditBulletin(ctx);
+  if (!ctx.state.ItemKept) return;
+  WriteScriptLine(ctx);
+  EditBulletinComment(ctx);
+  WriteIfKept(ctx);
+  EditBulletinQuestion(ctx);
+  WriteQuestionWithCheck(ctx);
+}
+
+void RunQuestionGroup(Context& ctx) {
+  ctx.state.QuestionPhase = true;
+  if (ctx.state.ConvertMode) {
+    ConvertNextLine(ctx);
+    return;
+  }
+  EditScriptComment(ctx);
+  WriteIfKept(ctx);
+  EditScriptQuestion(ctx);
+  WriteQuestionWithCheck(ctx);
+}
+
+// Asks one "another?" question; true unless the reply begins with "N".
+// ENTER means yes, so once input has ended the question would be asked
+// for ever: the program ends instead.
+bool AnswerIsYes(Context& ctx, const char* question, const char* where) {
+  ShowLine(ctx);
+  AskAnswer(ctx, question);
+  UpperCaseInPlace(ctx.state.Answer);
+  bool yes = !ctx.state.Answer.StartsWith('N');
+  if (yes && ctx.state.InputEnded) HaltInputEnded(where);
+  return yes;
+}
+
+}  // namespace
+
+void OpenScriptForCreate(Context& ctx) {
+  ProgramState& s = ctx.state;
+  s.AbortToMenu = false;
+  s.FileExtension = ".DAT";
+  s.FileNamePrompt = kCreatePrompt;
+  AskFileName(ctx);
+  if (s.AbortToMenu) return;
+  s.LastIoResult =
+      static_cast<std::int16_t>(OpenTextForReading(ctx, s.InputFile, s.CurrentFileName));
+  if (s.LastIoResult == 0 && !MayOverwrite(ctx)) return;
+  AskQuestionnaire(ctx);
+  if (s.AbortToMenu) return;
+  ResetScriptItems(ctx);
+  CreateOutputFile(ctx);
+}
+
+void CreateNextItems(Context& ctx) {
+  ctx.state.Answer = " ";
+  ctx.state.LineText = " ";
+  if (ctx.state.BulletinMode) RunBulletinGroup(ctx);
+  if (ctx.state.QuestionMode) RunQuestionGroup(ctx);
+  AskMoreItems(ctx);
+}
+
+void AskMoreItems(Context& ctx) {
+  ProgramState& s = ctx.state;
+  if (s.BulletinMode) {
+    s.BulletinMode = AnswerIsYes(ctx, kAnotherBulletin, "the question \"Show another bulletin?\"");
+  }
+  if (!s.BulletinMode) s.QuestionMode = true;
+  if (s.QuestionMode && s.QuestionPhase) {
+    s.QuestionMode = AnswerIsYes(ctx, kAnotherQuestion, "the question \"Ask another question?\"");
+  }
+  if (!s.BulletinMode && !s.QuestionMode) s.ContinueLoop = false;
+}
+
+void RunNewScriptCommand(Context& ctx) {
+  OpenScriptForCreate(ctx);
+  if (ctx.state.AbortToMenu) return;
+  ctx.state.QuestionPhase = false;
+  ctx.state.ContinueLoop = true;
+  while (ctx.state.ContinueLoop) CreateNextItems(ctx);
+}

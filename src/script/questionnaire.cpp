@@ -1,0 +1,84 @@
+#include "script/questionnaire.h"
+
+#include "console/prompts.h"
+#include "script/answer_check_editor.h"
+#include "script/item_editors.h"
+#include "script/script_format.h"
+#include "util/file_names.h"
+#include "util/text_file.h"
+#include "util/text_utils.h"
+
+namespace {
+
+constexpr const char* kConvertQuestion =
+    "   Would you like to convert an existing PCBoard script questionaire? (y/n) ";
+constexpr const char* kShortTemplate = "       [---]";
+constexpr const char* kPathQuestion = "   Drive, Path, Name of script questionaire? ";
+constexpr const char* kPathTemplate = "       [----------------------------------------]";
+constexpr const char* kArrow = "------> ";
+constexpr const char* kUnableToOpen = "Unable to open ";
+constexpr std::size_t kLineWidth = 255;
+
+void AskBoxed(Context& ctx, const char* question, const char* ruler) {
+  ShowLine(ctx, question);
+  ShowLine(ctx, ruler);
+  AskAnswer(ctx, kArrow);
+  UpperCaseInPlace(ctx.state.Answer);
+}
+
+// The path question; an empty answer keeps the path of an earlier
+// conversion in this run (empty before the first one).
+void AskPath(Context& ctx) {
+  ShowLine(ctx);
+  AskBoxed(ctx, kPathQuestion, kPathTemplate);
+  if (!ctx.state.Answer.Empty()) ctx.state.QuestionnairePath = ctx.state.Answer;
+  ShowLine(ctx);
+}
+
+void OpenQuestionnaire(Context& ctx) {
+  ProgramState& s = ctx.state;
+  s.LastIoResult =
+      static_cast<std::int16_t>(OpenTextForReading(ctx, s.QuestionnaireFile, s.QuestionnairePath));
+  if (s.LastIoResult == 0) return;
+  s.ErrorText = Join({kUnableToOpen, s.QuestionnairePath});
+  ReportError(ctx);
+}
+
+}  // namespace
+
+void AskQuestionnaire(Context& ctx) {
+  ProgramState& s = ctx.state;
+  s.AbortToMenu = false;
+  ShowLine(ctx);
+  s.ConvertMode = false;
+  AskBoxed(ctx, kConvertQuestion, kShortTemplate);
+  if (!s.Answer.Empty()) s.ConvertMode = s.Answer.StartsWith('Y');
+  ShowLine(ctx);
+  if (!s.ConvertMode) return;
+  AskPath(ctx);
+  if (s.QuestionnairePath.StartsWith(' ')) {
+    s.AbortToMenu = true;
+    return;
+  }
+  OpenQuestionnaire(ctx);
+}
+
+void ConvertNextLine(Context& ctx) {
+  ProgramState& s = ctx.state;
+  s.Answer = " ";
+  if (TextAtEnd(ctx, s.QuestionnaireFile)) {
+    s.LineText = " ";
+  } else {
+    s.LineText = ReadTextLine(ctx, s.QuestionnaireFile, kLineWidth);
+  }
+  if (s.LineText.StartsWith(';')) {
+    EditScriptComment(ctx);
+    if (s.ItemKept) WriteScriptLine(ctx);
+    return;
+  }
+  EditScriptQuestion(ctx);
+  if (!s.ItemKept) return;
+  WriteScriptLine(ctx);
+  EditAnswerCheck(ctx);
+  WriteScriptLine(ctx);
+}

@@ -1,0 +1,112 @@
+#include "script/review_command.h"
+
+#include <array>
+
+#include "app/program.h"
+#include "console/pause.h"
+#include "console/prompts.h"
+#include "script/answer_check_editor.h"
+#include "script/item_editors.h"
+#include "script/script_format.h"
+#include "util/file_names.h"
+#include "util/text_file.h"
+
+namespace {
+
+constexpr const char* kReviewPrompt =
+    "Name of script configuration to view/change? (NO extension please) ";
+constexpr const char* kNotFound = " not found.  Returning to menu. ";
+constexpr int kReportPauseMs = 5000;
+
+// Which editor a line goes to, by its marker.
+struct LineEditor {
+  char marker;
+  void (*edit)(Context&);
+};
+
+const std::array<LineEditor, 6> kLineEditors = {{
+    {'@', EditScriptComment},
+    {'#', EditScriptQuestion},
+    {'$', EditAnswerCheck},
+    {'%', EditBulletin},
+    {'&', EditBulletinComment},
+    {'*', EditBulletinQuestion},
+}};
+
+void (*EditorFor(const BoundedText<2>& marker))(Context&) {
+  if (marker.Length() != 1) return nullptr;
+  for (const LineEditor& row : kLineEditors) {
+    if (row.marker == static_cast<char>(marker.At(0))) return row.edit;
+  }
+  return nullptr;
+}
+
+void ReportNotFound(Context& ctx) {
+  Write(ctx, Join({ctx.state.CurrentFileName, kNotFound}).View());
+  PauseMillis(ctx, kReportPauseMs);
+  ctx.state.AbortToMenu = true;
+}
+
+// From here on an abnormal end puts the script back under its own name.
+void ArmRestore(Context& ctx) {
+  RestorePlan& plan = ctx.state.Restore;
+  plan.active = true;
+  plan.fileName = ctx.state.CurrentFileName.Str();
+  plan.backupName = BackupNameOf(ctx.state.CurrentFileName).Str();
+}
+
+// Opens the backup copy and creates the new script; on failure the backup
+// takes the script's name again before the menu returns.
+void OpenBothFiles(Context& ctx) {
+  ProgramState& s = ctx.state;
+  s.LastIoResult =
+      static_cast<std::int16_t>(OpenTextForReading(ctx, s.InputFile, s.BackupFileName));
+  if (s.LastIoResult != 0) {
+    ReportNotFound(ctx);
+    PutFilesBack(ctx);
+    return;
+  }
+  ResetScriptItems(ctx);
+  CreateOutputFile(ctx);
+  if (s.AbortToMenu) PutFilesBack(ctx);
+}
+
+}  // namespace
+
+void OpenScriptForReview(Context& ctx) {
+  ProgramState& s = ctx.state;
+  s.AbortToMenu = false;
+  s.ItemKept = true;  // a "$" line at the very start is kept
+  s.FileExtension = ".DAT";
+  s.FileNamePrompt = kReviewPrompt;
+  AskFileName(ctx);
+  if (s.AbortToMenu) return;
+  if (!FileExists(ctx, s.CurrentFileName)) {
+    ReportNotFound(ctx);
+    return;
+  }
+  MakeBackup(ctx);
+  if (s.AbortToMenu) return;
+  ArmRestore(ctx);
+  OpenBothFiles(ctx);
+}
+
+void ReviewNextLine(Context& ctx) {
+  ProgramState& s = ctx.state;
+  ReadScriptLine(ctx);
+  void (*edit)(Context&) = EditorFor(s.Marker);
+  if (edit == nullptr) {
+    s.ContinueLoop = false;
+    s.Restore.active = false;  // the review has ended: the new script stands
+    return;
+  }
+  edit(ctx);
+  if (s.ItemKept) WriteScriptLine(ctx);
+}
+
+void RunReviewCommand(Context& ctx) {
+  OpenScriptForReview(ctx);
+  if (ctx.state.AbortToMenu) return;
+  ctx.state.ContinueLoop = true;
+  while (ctx.state.ContinueLoop) ReviewNextLine(ctx);
+}

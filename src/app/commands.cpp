@@ -2,10 +2,12 @@
 
 #include <array>
 
+#include "config/config_command.h"
+
 namespace {
 
 const std::array<MenuCommand, 4> kCommands = {{
-    {'S', 's', nullptr},
+    {'S', 's', RunConfigCommand},
     {'I', 'i', nullptr},
     {'C', 'c', nullptr},
     {'D', 'd', nullptr},

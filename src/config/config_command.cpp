@@ -1,0 +1,210 @@
+#include "config/config_command.h"
+
+#include <array>
+#include <string>
+
+#include "app/program.h"
+#include "config/door_config.h"
+#include "console/prompts.h"
+#include "console/screen_driver.h"
+#include "script/access_editor.h"
+#include "util/file_names.h"
+#include "util/text_file.h"
+#include "util/text_utils.h"
+
+namespace {
+
+constexpr const char* kNamePrompt =
+    "Name of Brindlex configuration file to load? (NO extension please) ";
+constexpr const char* kNotFound = " not found.  Do you wish to create a new one (y/n)?";
+constexpr const char* kUpgradeHeading = "Please enter the starting values for user upgrade ";
+constexpr const char* kScriptExtension = ".DAT";
+
+// How a prompt's answer is judged.
+enum class Rule {
+  DriverWord,  // exactly one of the three driver types
+  TwoOrMore,   // at least two characters, blanks included
+  ScriptName,  // at least one character; shown and stored without / with ".DAT"
+};
+
+struct ConfigPrompt {
+  ConfigField (*field)(DoorConfig&);
+  const char* label;
+  int dashes;  // the template's width
+  bool upperCase;
+  Rule rule;
+};
+
+// The eleven prompts in dialogue order (the opening question is asked
+// sixth, though it is the last line of the file).
+const std::array<ConfigPrompt, 11> kPrompts = {{
+    {[](DoorConfig& c) -> ConfigField { return c.DriverType; },
+     "   Driver type [HANDSHAKE, INTERRUPT, BIOS]", 9, true, Rule::DriverWord},
+    {[](DoorConfig& c) -> ConfigField { return c.BbsName; }, "   Name of your BBS", 40, true,
+     Rule::TwoOrMore},
+    {[](DoorConfig& c) -> ConfigField { return c.LogWithoutUpgrade; },
+     "   Do you want to write the log file if there is no upgrade?", 3, true, Rule::TwoOrMore},
+    {[](DoorConfig& c) -> ConfigField { return c.WriteComment2; },
+     "   Do you want \"Registered via Brindlex\" written to USERS Comment2 field?", 3, true,
+     Rule::TwoOrMore},
+    {[](DoorConfig& c) -> ConfigField { return c.ShowOpeningScreen; },
+     "   Do you want to display the opening screen?", 3, true, Rule::TwoOrMore},
+    {[](DoorConfig& c) -> ConfigField { return c.OpeningQuestion; },
+     "   What question would you like to ask when Brindlex first opens?", 68, false,
+     Rule::TwoOrMore},
+    {[](DoorConfig& c) -> ConfigField { return c.WelcomeScreen; },
+     "   Name and location of Welcome Screen to use", 40, true, Rule::TwoOrMore},
+    {[](DoorConfig& c) -> ConfigField { return c.ClosingScreen; },
+     "   Name and location of Closing Screen to use", 40, true, Rule::TwoOrMore},
+    {[](DoorConfig& c) -> ConfigField { return c.LogFile; },
+     "   Name and location of Log file to use", 40, true, Rule::TwoOrMore},
+    {[](DoorConfig& c) -> ConfigField { return c.InitialScript; },
+     "   Filename of your initial opening script (NO extension please)", 14, true,
+     Rule::ScriptName},
+    {[](DoorConfig& c) -> ConfigField { return c.MaxSecurity; },
+     "   Maximum security to enable upgrade?  ", 3, true, Rule::TwoOrMore},
+}};
+
+bool Accepts(Rule rule, std::string_view answer) {
+  switch (rule) {
+    case Rule::DriverWord:
+      return answer == "HANDSHAKE" || answer == "INTERRUPT" || answer == "BIOS";
+    case Rule::TwoOrMore: return answer.size() >= 2;
+    case Rule::ScriptName: return !answer.empty();
+  }
+  return false;
+}
+
+// The script name is shown up to its first dot; without a dot, as nothing.
+std::string_view ShownValue(Rule rule, std::string_view value) {
+  if (rule != Rule::ScriptName) return value;
+  std::size_t dot = value.find('.');
+  return dot == std::string_view::npos ? std::string_view() : value.substr(0, dot);
+}
+
+void AskField(Context& ctx, const ConfigPrompt& prompt) {
+  ConfigField field = prompt.field(ctx.config);
+  ShowLine(ctx);
+  ShowLine(ctx, prompt.label);
+  ShowLine(ctx, "       [" + std::string(static_cast<std::size_t>(prompt.dashes), '-') + "]");
+  ShowLine(ctx, Join({"Enter = ", ShownValue(prompt.rule, field.View())}).View());
+  AskAnswer(ctx, "------> ");
+  if (prompt.upperCase) UpperCaseInPlace(ctx.state.Answer);
+  std::string_view answer = ctx.state.Answer.View();
+  if (!Accepts(prompt.rule, answer)) return;
+  if (prompt.rule == Rule::ScriptName) {
+    field.Assign(Join({answer, kScriptExtension}).View());
+  } else {
+    field.Assign(answer);
+  }
+}
+
+std::array<ConfigField, 6> AccessValues(AccessAdjustment& a) {
+  return {a.SecurityLevel,  a.DailyTimeLimit,  a.DailyByteLimit,
+          a.ConferenceList, a.DaysUntilExpiry, a.ExpiredSecurityLevel};
+}
+
+// The starting access values through the access dialogue; a value left
+// empty or as a single blank is stored as "~".
+void EditStartingAccess(Context& ctx) {
+  ProgramState& s = ctx.state;
+  ShowLine(ctx);
+  s.HeadingText = kUpgradeHeading;
+  s.ErrorText = " ";
+  s.FileNamePrompt = " ";
+  s.WorkingAccess = ctx.config.StartingAccess;
+  EditAccessAdjustment(ctx);
+  std::array<ConfigField, 6> from = AccessValues(s.WorkingAccess);
+  std::array<ConfigField, 6> to = AccessValues(ctx.config.StartingAccess);
+  for (std::size_t i = 0; i < from.size(); ++i) {
+    std::string_view value = from[i].View();
+    to[i].Assign(value.empty() || value == " " ? "~" : value);
+  }
+}
+
+// The file name: the command line's, as typed, or the operator's answer.
+void TakeFileName(Context& ctx) {
+  ProgramState& s = ctx.state;
+  if (s.HasConfigParameter) {
+    s.CurrentFileName = s.ConfigParameter;
+    return;
+  }
+  s.FileExtension = ".CNF";
+  s.FileNamePrompt = kNamePrompt;
+  AskFileName(ctx);
+}
+
+// Renames the file to its backup name; from here until the new file is
+// written, an early end of the program puts the file back.
+void BackUpOldFile(Context& ctx) {
+  ProgramState& s = ctx.state;
+  MakeBackup(ctx);
+  if (s.AbortToMenu) return;
+  s.Restore.active = true;
+  s.Restore.fileName = s.CurrentFileName.Str();
+  s.Restore.backupName = BackupNameOf(s.CurrentFileName.View()).Str();
+}
+
+// A command that gives up after the backup leaves the configuration under
+// its own name, not only under the backup's.
+void GiveUp(Context& ctx) {
+  ctx.state.AbortToMenu = true;
+  PutFilesBack(ctx);
+}
+
+void StartNewConfig(Context& ctx) {
+  ProgramState& s = ctx.state;
+  AskReply(ctx, Join({s.CurrentFileName.View(), kNotFound}).View());
+  ShowLine(ctx);
+  if (s.ReplyText == "Y" || s.ReplyText == "y") {
+    SetConfigDefaults(ctx);
+    CreateOutputFile(ctx);
+    if (s.AbortToMenu) GiveUp(ctx);
+    return;
+  }
+  GiveUp(ctx);
+}
+
+}  // namespace
+
+void OpenConfig(Context& ctx) {
+  ProgramState& s = ctx.state;
+  s.NameAccepted = false;
+  s.AbortToMenu = false;
+  TakeFileName(ctx);
+  if (s.AbortToMenu) return;
+  if (FileExists(ctx, s.CurrentFileName.View())) {
+    BackUpOldFile(ctx);
+    if (s.AbortToMenu) return;
+  } else {
+    s.BackupFileName = s.CurrentFileName;
+  }
+  s.LastIoResult =
+      static_cast<std::int16_t>(OpenTextForReading(ctx, s.InputFile, s.BackupFileName.View()));
+  if (s.LastIoResult != dos::kOk) {
+    StartNewConfig(ctx);
+    return;
+  }
+  SetConfigDefaults(ctx);
+  CreateOutputFile(ctx);
+  if (s.AbortToMenu) {
+    GiveUp(ctx);
+    return;
+  }
+  ReadConfig(ctx);
+}
+
+void EditConfig(Context& ctx) {
+  ClearScreen(ctx);
+  for (const ConfigPrompt& prompt : kPrompts) AskField(ctx, prompt);
+  EditStartingAccess(ctx);
+}
+
+void RunConfigCommand(Context& ctx) {
+  OpenConfig(ctx);
+  if (!ctx.state.AbortToMenu) {
+    EditConfig(ctx);
+    WriteConfig(ctx);
+  }
+  ctx.state.Restore = RestorePlan{};
+}

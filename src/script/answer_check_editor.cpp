@@ -1,0 +1,201 @@
+#include "script/answer_check_editor.h"
+
+#include <array>
+#include <string>
+
+#include "console/prompts.h"
+#include "script/access_editor.h"
+#include "script/script_format.h"
+#include "script/state_fields.h"
+#include "util/text_utils.h"
+
+namespace {
+
+constexpr std::string_view kArrow = " ] ---> ";
+constexpr std::string_view kEnterEquals = "Enter = ";
+constexpr std::string_view kAnswerArrow = "------> ";
+
+using S = ProgramState;
+using C = AnswerCheck;
+
+struct LengthStep {
+  std::string_view prompt;
+  StateField field;
+};
+
+constexpr LengthStep kMinLengthStep = {"   Minimum length of caller answer to accept [ Enter = ",
+                                       FieldOf<&S::Check, &C::MinLength>()};
+constexpr LengthStep kMaxLengthStep = {"   Maximum length of caller answer to keep [ Enter = ",
+                                       FieldOf<&S::Check, &C::MaxLength>()};
+
+constexpr std::array<std::string_view, 5> kEditTypeMenu = {
+    "   Enter [W] for word checking          ", "         [D] for phone number characters",
+    "         [C] for number comparison      ", "         [B] for blank answer           ",
+    "     or  [N] for no checking            ",
+};
+constexpr std::string_view kEditTypes[] = {"N", "B", "C", "D", "W", "L"};
+
+// The wording of a yes/no question, by the flag it sets and the edit type.
+enum class YesNo { Branch, Adjust };
+struct YesNoWording {
+  YesNo question;
+  std::string_view editType;
+  std::string_view firstPart;
+  std::string_view secondPart;
+  std::string_view arrow;
+};
+
+constexpr std::array<YesNoWording, 5> kYesNoWordings = {{
+    {YesNo::Branch, "W", "   If ", " is found, branch to another script? [ Enter = ", kArrow},
+    {YesNo::Branch, "C", "   If answer is ",
+     " or greater, branch to another script? [ Enter =", " ] --> "},
+    {YesNo::Adjust, "W", "   If ", " is found, will you adjust caller access? [ Enter = ", kArrow},
+    {YesNo::Adjust, "C", "   Adjust access if answer equal to or greater than ",
+     " ? [ Enter = ", kArrow},
+    {YesNo::Adjust, "L", "   If a match is found in",
+     ".LST, adjust caller access? [ Enter = ", kArrow},
+}};
+
+// The wording for the current edit type; a type without one of its own
+// is asked as a word check.
+const YesNoWording& WordingFor(YesNo question, std::string_view editType) {
+  const YesNoWording* word = nullptr;
+  for (const YesNoWording& w : kYesNoWordings) {
+    if (w.question != question) continue;
+    if (w.editType == editType) return w;
+    if (w.editType == "W") word = &w;
+  }
+  return *word;
+}
+
+void EditLength(Context& ctx, const LengthStep& step) {
+  ProgramState& s = ctx.state;
+  ShowLine(ctx);
+  AskAnswer(ctx, Join({step.prompt, step.field.get(s), kArrow}).View());
+  if (s.Answer.Empty()) return;
+  if (s.Answer.StartsWith(' ')) {
+    step.field.set(s, "00");
+    return;
+  }
+  step.field.set(s, TwoDigitText(DigitsToInt(s.Answer.View())).View());
+}
+
+// A reply that is not empty and does not begin with a blank replaces the
+// keyword or number, as it will stand in the line; a reply with nothing
+// that can stand there keeps the value.
+void TakeKeywordReply(ProgramState& s) {
+  if (s.Answer.Empty() || s.Answer.StartsWith(' ')) return;
+  const std::string field = ComposedField(s.Answer.View());
+  if (field != " ") s.Check.KeywordOrNumber = field;
+}
+
+void ShowCurrentValue(Context& ctx, std::string_view value) {
+  ShowLine(ctx, Join({kEnterEquals, value}).View());
+}
+
+void EditYesNo(Context& ctx, YesNo question, BoundedText<1>& flag) {
+  ProgramState& s = ctx.state;
+  ShowLine(ctx);
+  s.Answer = flag == "Y" ? "YES" : "NO";
+  const YesNoWording& w = WordingFor(question, s.Check.EditType.View());
+  AskAnswer(ctx, Join({w.firstPart, s.Check.KeywordOrNumber.View(), w.secondPart, s.Answer.View(),
+                       w.arrow})
+                     .View());
+  UpperCaseInPlace(s.Answer);
+  if (s.Answer.StartsWith('Y')) {
+    flag = "Y";
+  } else if (s.Answer.StartsWith('N')) {
+    flag = "N";
+  }
+}
+
+// The branch file as the operator sees it: its name before the first ".",
+// nothing when it has no extension (as "NONE").
+std::string_view ShownBranchName(const BoundedText<12>& file) {
+  const std::size_t dot = file.View().find('.');
+  return dot == std::string_view::npos ? std::string_view() : file.View().substr(0, dot);
+}
+
+}  // namespace
+
+void EditMinLength(Context& ctx) { EditLength(ctx, kMinLengthStep); }
+void EditMaxLength(Context& ctx) { EditLength(ctx, kMaxLengthStep); }
+
+void EditEditType(Context& ctx) {
+  ProgramState& s = ctx.state;
+  ShowLine(ctx);
+  for (std::string_view line : kEditTypeMenu) ShowLine(ctx, line);
+  AskAnswer(
+      ctx,
+      Join({"   What type of editing would you like? [ Enter = ", s.Check.EditType.View(), kArrow})
+          .View());
+  UpperCaseInPlace(s.Answer);
+  if (s.Answer.Empty()) return;
+  for (std::string_view type : kEditTypes) {
+    if (s.Answer == type) {
+      s.Check.EditType = type;
+      return;
+    }
+  }
+  s.Check.EditType = "N";
+}
+
+void EditKeyword(Context& ctx) {
+  ProgramState& s = ctx.state;
+  ShowLine(ctx);
+  ShowLine(ctx, "   Keyword to search for?");
+  ShowLine(ctx, "       [----------------------------------------]");
+  ShowCurrentValue(ctx, s.Check.KeywordOrNumber.View());
+  AskAnswer(ctx, kAnswerArrow);
+  UpperCaseInPlace(s.Answer);
+  TakeKeywordReply(s);
+}
+
+void EditNumber(Context& ctx) {
+  ProgramState& s = ctx.state;
+  ShowLine(ctx);
+  ShowLine(ctx, "   We'll check the answer to see if it is equal to or greater than your number");
+  ShowLine(ctx, "   Compare answer to what number?");
+  ShowLine(ctx, "       [--------]");
+  ShowCurrentValue(ctx, s.Check.KeywordOrNumber.View());
+  AskAnswer(ctx, kAnswerArrow);
+  TakeKeywordReply(s);
+}
+
+void EditBranchFlag(Context& ctx) { EditYesNo(ctx, YesNo::Branch, ctx.state.Check.BranchFlag); }
+void EditAdjustFlag(Context& ctx) { EditYesNo(ctx, YesNo::Adjust, ctx.state.Check.AdjustFlag); }
+
+void EditBranchFile(Context& ctx) {
+  ProgramState& s = ctx.state;
+  ShowLine(ctx);
+  ShowLine(ctx, "   Name of file to branch to ");
+  ShowLine(ctx, "       [-----------------------------------------------------------------]");
+  ShowCurrentValue(ctx, ShownBranchName(s.Check.BranchFile));
+  AskAnswer(ctx, kAnswerArrow);
+  UpperCaseInPlace(s.Answer);
+  if (s.Answer.Empty() || s.Answer.StartsWith(' ')) return;
+  // The name as it can stand in the line, then the extension.
+  const std::string name = ComposedField(s.Answer.View());
+  if (name != " ") s.Check.BranchFile = name + ".DAT";
+}
+
+void EditAnswerCheck(Context& ctx) {
+  ProgramState& s = ctx.state;
+  ParseAnswerCheck(ctx);
+  EditMinLength(ctx);
+  EditMaxLength(ctx);
+  EditEditType(ctx);
+  const bool word = s.Check.EditType == "W";
+  const bool compare = s.Check.EditType == "C";
+  if (word) EditKeyword(ctx);
+  if (compare) EditNumber(ctx);
+  if (!word && !compare) {
+    ComposeAnswerCheck(ctx);
+    return;
+  }
+  EditBranchFlag(ctx);
+  if (s.Check.BranchFlag == "Y") EditBranchFile(ctx);
+  EditAdjustFlag(ctx);
+  if (s.Check.AdjustFlag == "Y") EditAccessAdjustment(ctx);
+  ComposeAnswerCheck(ctx);
+}

@@ -1,0 +1,101 @@
+#include "script/item_editors.h"
+
+#include <array>
+#include <string>
+
+#include "console/prompts.h"
+#include "console/screen_driver.h"
+#include "util/text_utils.h"
+
+namespace {
+
+constexpr std::string_view kRuler =
+    "       [-----------------------------------------------------------------]";
+
+void StartBulletin(Context& ctx) {
+  ClearScreen(ctx);
+  ctx.state.ClearBeforeQuestion = true;
+}
+
+void StartInline(Context&) {}
+
+void StartScriptComment(Context& ctx) {
+  ClearScreen(ctx);
+  ctx.state.ClearBeforeQuestion = false;
+}
+
+void StartScriptQuestion(Context& ctx) {
+  if (ctx.state.ClearBeforeQuestion) ClearScreen(ctx);
+  ctx.state.ClearBeforeQuestion = true;
+}
+
+// One member of the family: what sets an editor apart from the others.
+struct ItemEditor {
+  char marker;
+  BoundedText<79> ProgramState::*itemText;
+  std::string_view promptLine;
+  void (*startScreen)(Context& ctx);  // the screen and flag step
+  bool upperCaseReply;
+  bool dropsLeadingSemicolon;  // a script comment may be stored as ";text"
+};
+
+enum EditorIndex {
+  kBulletin,
+  kBulletinComment,
+  kBulletinQuestion,
+  kScriptComment,
+  kScriptQuestion
+};
+
+constexpr std::array<ItemEditor, 5> kEditors = {{
+    {'%', &ProgramState::BulletinText,
+     "   Change this BULLETIN, enter spaces to delete, ENTER to accept", StartBulletin, true,
+     false},
+    {'&', &ProgramState::BulletinCommentText,
+     "   Change this bulletin COMMENT, enter spaces to delete, ENTER to accept", StartInline, false,
+     false},
+    {'*', &ProgramState::BulletinQuestionText,
+     "   Change this bulletin QUESTION, enter spaces to delete, ENTER to accept", StartInline,
+     false, false},
+    {'@', &ProgramState::ScriptCommentText,
+     "   Change this script COMMENT, enter spaces to delete, ENTER to accept", StartScriptComment,
+     false, true},
+    {'#', &ProgramState::ScriptQuestionText,
+     "   Change this script QUESTION, enter spaces to delete, ENTER to accept", StartScriptQuestion,
+     false, false},
+}};
+
+void TakeItemText(ProgramState& s, const ItemEditor& e) {
+  std::string_view current = s.LineText.View();
+  if (e.dropsLeadingSemicolon && s.LineText.StartsWith(';')) current.remove_prefix(1);
+  s.*e.itemText = current;
+}
+
+void RunItemEditor(Context& ctx, const ItemEditor& e) {
+  ProgramState& s = ctx.state;
+  e.startScreen(ctx);
+  TakeItemText(s, e);
+  const BoundedText<79>& item = s.*e.itemText;
+  ShowLine(ctx);
+  ShowLine(ctx, e.promptLine);
+  ShowLine(ctx, kRuler);
+  ShowLine(ctx, Join({"Enter = ", item.View()}).View());
+  AskAnswer(ctx, "------> ");
+  if (e.upperCaseReply) UpperCaseInPlace(s.Answer);
+  const std::string chosen = s.Answer.Empty() ? item.Str() : s.Answer.Str();
+  if (!chosen.empty() && chosen[0] == ' ') {
+    s.LineText = " ";
+    s.ItemKept = false;
+    return;
+  }
+  s.LineText = std::string(1, e.marker) + chosen;
+  s.ItemKept = true;
+}
+
+}  // namespace
+
+void EditBulletin(Context& ctx) { RunItemEditor(ctx, kEditors[kBulletin]); }
+void EditBulletinComment(Context& ctx) { RunItemEditor(ctx, kEditors[kBulletinComment]); }
+void EditBulletinQuestion(Context& ctx) { RunItemEditor(ctx, kEditors[kBulletinQuestion]); }
+void EditScriptComment(Context& ctx) { RunItemEditor(ctx, kEditors[kScriptComment]); }
+void EditScriptQuestion(Context& ctx) { RunItemEditor(ctx, kEditors[kScriptQuestion]); }

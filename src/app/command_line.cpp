@@ -6,31 +6,37 @@ namespace {
 
 constexpr std::size_t kNameLimit = 12;
 
-const char* kUsage =
-    "Usage: brindset [CONFIG-FILE]\n"
-    "       brindset --help | --version\n"
-    "\n"
-    "Sets up the registration door: its configuration file (.CNF) and its\n"
-    "script data files (.DAT). Every rewritten file keeps one .BAK copy.\n"
-    "\n"
-    "CONFIG-FILE  the configuration file that every S command of the run\n"
-    "             works on, as typed (at most 12 characters); without it,\n"
-    "             S asks for a name.\n"
-    "\n"
-    "Environment:\n"
-    "  OVCRT              when not empty, the screen is taken as 25 rows\n"
-    "  BRINDSET_DRIVE_X   the folder that stands for the drive letter X:\n"
-    "                     (for example BRINDSET_DRIVE_C=/srv/bbs)\n";
+std::string Usage() {
+  return std::string("brindset ") + kVersion +
+         "\n"
+         "Usage: brindset [CONFIG-FILE]\n"
+         "       brindset --help | --version\n"
+         "\n"
+         "Sets up the registration door: its configuration file (.CNF) and its\n"
+         "script data files (.DAT). Every rewritten file keeps one .BAK copy.\n"
+         "\n"
+         "CONFIG-FILE  the configuration file that every S command of the run\n"
+         "             works on, as typed (at most 12 characters); without it,\n"
+         "             S asks for a name.\n"
+         "\n"
+         "Environment:\n"
+         "  OVCRT              when not empty, the screen is taken as 25 rows\n"
+         "  BRINDSET_DRIVE_X   the folder that stands for the drive letter X:\n"
+         "                     (for example BRINDSET_DRIVE_C=/srv/bbs)\n"
+         "\n"
+         "A file named like an option is given with its folder: ./--help\n";
+}
 
 }  // namespace
 
 CommandLine ParseCommandLine(int argc, char** argv) {
   CommandLine out;
-  if (argc < 2) return out;
+  // An empty word is no parameter, as on a command line split at blanks.
+  if (argc < 2 || argv[1][0] == '\0') return out;
   std::string first = argv[1];
   if (first == "--help") {
     out.exitNow = true;
-    out.output = kUsage;
+    out.output = Usage();
     return out;
   }
   if (first == "--version") {
@@ -38,10 +44,11 @@ CommandLine ParseCommandLine(int argc, char** argv) {
     out.output = std::string("brindset ") + kVersion + "\n";
     return out;
   }
-  if (first.size() > 2 && first.compare(0, 2, "--") == 0) {
+  if (first.compare(0, 2, "--") == 0) {
     out.exitNow = true;
     out.status = 2;
-    out.output = "brindset: unknown option; try --help (a file of such a name is given as ./NAME)\n";
+    out.output =
+        "brindset: unknown option; try --help (a file of such a name is given as ./NAME)\n";
     return out;
   }
   if (first.size() > kNameLimit) {

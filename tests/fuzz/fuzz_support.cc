@@ -1,0 +1,55 @@
+#include "fuzz_support.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+bool Confined(std::string_view name) {
+  return name.find_first_of("/\\:") == std::string_view::npos && name != "." && name != "..";
+}
+
+}  // namespace
+
+bool SandboxConsole::FindFirst(std::string_view name, int mask) {
+  return Confined(name) && VirtualConsole::FindFirst(name, mask);
+}
+
+int SandboxConsole::OpenForReading(std::string_view name, int& handle) {
+  return Confined(name) ? VirtualConsole::OpenForReading(name, handle) : dos::kAccessDenied;
+}
+
+int SandboxConsole::CreateForWriting(std::string_view name, int& handle) {
+  return Confined(name) ? VirtualConsole::CreateForWriting(name, handle) : dos::kAccessDenied;
+}
+
+int SandboxConsole::RenameFile(std::string_view from, std::string_view to) {
+  return Confined(from) && Confined(to) ? VirtualConsole::RenameFile(from, to)
+                                        : dos::kAccessDenied;
+}
+
+int SandboxConsole::DeleteFile(std::string_view name) {
+  return Confined(name) ? VirtualConsole::DeleteFile(name) : dos::kAccessDenied;
+}
+
+std::string EnterScratchFolder() {
+  static std::string folder = [] {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "brindset-fuzz-XXXXXX").string();
+    if (mkdtemp(tmpl.data()) == nullptr) std::abort();
+    std::filesystem::current_path(tmpl);
+    return tmpl;
+  }();
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+    std::filesystem::remove_all(entry.path(), ec);
+  }
+  return folder;
+}
+
+void WriteScratchFile(const std::string& name, std::string_view bytes) {
+  std::ofstream out(name, std::ios::binary);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}

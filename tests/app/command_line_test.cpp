@@ -1,0 +1,86 @@
+#include "app/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+CommandLine Parse(std::vector<std::string> args) {
+  args.insert(args.begin(), "brindset");
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  return ParseCommandLine(static_cast<int>(args.size()), argv.data());
+}
+
+struct NameCase {
+  const char* name;
+  std::vector<std::string> args;
+  bool hasName;
+  const char* configName;
+};
+
+TEST(CommandLine, FirstParameterIsTheConfigurationFileAsTyped) {
+  const NameCase rows[] = {
+      {"no parameter", {}, false, ""},
+      {"lower case, with its extension", {"brindlex.cnf"}, true, "brindlex.cnf"},
+      {"no extension added", {"BRINDLEX"}, true, "BRINDLEX"},
+      {"exactly 12 characters", {"ABCDEFGH.CNF"}, true, "ABCDEFGH.CNF"},
+      {"a file named like an option", {"./--help"}, true, "./--help"},
+      {"a single dash is a name", {"-h"}, true, "-h"},
+      {"later parameters are ignored", {"A.CNF", "--bogus", "B.CNF"}, true, "A.CNF"},
+      {"an empty word is no name", {""}, false, ""},
+      {"a backup name is passed on", {"OLD.BAK"}, true, "OLD.BAK"},
+  };
+  for (const NameCase& row : rows) {
+    CommandLine c = Parse(row.args);
+    EXPECT_FALSE(c.exitNow) << row.name;
+    EXPECT_EQ(c.hasConfigName, row.hasName) << row.name;
+    EXPECT_EQ(c.configName, row.configName) << row.name;
+  }
+}
+
+struct RefusalCase {
+  const char* name;
+  std::vector<std::string> args;
+  const char* mustName;  // a text the one-line message holds
+};
+
+TEST(CommandLine, RefusedParametersEndWithStatusTwoAndOneLine) {
+  const RefusalCase rows[] = {
+      {"13 characters", {"ABCDEFGHI.CNF"}, "12 characters"},
+      {"a long path", {"C:\\PCB\\BRINDLEX.CNF"}, "12 characters"},
+      {"unknown option", {"--bogus"}, "--help"},
+      {"a double dash alone", {"--"}, "--help"},
+  };
+  for (const RefusalCase& row : rows) {
+    CommandLine c = Parse(row.args);
+    EXPECT_TRUE(c.exitNow) << row.name;
+    EXPECT_EQ(c.status, 2) << row.name;
+    EXPECT_FALSE(c.hasConfigName) << row.name;
+    EXPECT_NE(c.output.find(row.mustName), std::string::npos) << row.name << ": " << c.output;
+    ASSERT_FALSE(c.output.empty()) << row.name;
+    EXPECT_EQ(c.output.find('\n'), c.output.size() - 1) << row.name << ": " << c.output;
+  }
+}
+
+TEST(CommandLine, HelpNamesTheParameterTheEnvironmentAndTheVersion) {
+  CommandLine c = Parse({"--help"});
+  EXPECT_TRUE(c.exitNow);
+  EXPECT_EQ(c.status, 0);
+  for (const char* text :
+       {"CONFIG-FILE", "OVCRT", "BRINDSET_DRIVE_X", "12 characters", "--version", kVersion}) {
+    EXPECT_NE(c.output.find(text), std::string::npos) << text;
+  }
+}
+
+TEST(CommandLine, VersionIsOneLine) {
+  CommandLine c = Parse({"--version"});
+  EXPECT_TRUE(c.exitNow);
+  EXPECT_EQ(c.status, 0);
+  EXPECT_EQ(c.output, std::string("brindset ") + kVersion + "\n");
+}
+
+}  // namespace

@@ -30,12 +30,17 @@ cmake --build build-fuzz -j "$(nproc)" --target "${targets[@]}"
 for t in "${targets[@]}"; do
   seeds="$root/tests/fuzz/corpus/$t"
   work="$root/build-fuzz/corpus/$t"
-  mkdir -p "$seeds" "$work"
+  artifacts="$root/build-fuzz/artifacts"
+  mkdir -p "$seeds" "$work" "$artifacts"
   echo "== $t for ${seconds}s"
+  status=0
   "$root/build-fuzz/tests/fuzz/$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-    -print_final_stats=1 "$work" "$seeds" 2>&1 | grep -E '^(stat::number_of_executed_units|Done|==.*ERROR|SUMMARY)' || true
-  # A crash leaves crash-* or timeout-* files and a non-zero status above.
-  if ls crash-* timeout-* leak-* oom-* >/dev/null 2>&1; then
-    echo "fuzz target $t found a fault"; exit 1
+    -artifact_prefix="$artifacts/$t-" -print_final_stats=1 "$work" "$seeds" \
+    >"$artifacts/$t.log" 2>&1 || status=$?
+  grep -E '^(stat::number_of_executed_units|Done)' "$artifacts/$t.log" || true
+  if [ "$status" -ne 0 ]; then
+    tail -n 40 "$artifacts/$t.log"
+    echo "fuzz target $t found a fault (artifacts in $artifacts)"
+    exit 1
   fi
 done

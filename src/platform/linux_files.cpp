@@ -1,66 +1,209 @@
-// First cut of the file services: plain POSIX calls on the names as given.
+// The DOS file services on Linux files. Names are resolved by dos_path:
+// found case-insensitively, so that a new, renamed or deleted file takes
+// the name of an existing one that differs only in case. Result codes are
+// DOS codes.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <string>
 
+#include "platform/dos_path.h"
 #include "platform/linux_platform.h"
+
+namespace {
+
+constexpr int kInsufficientMemory = 8;
+constexpr int kDriveNotReady = 21;
+constexpr int kGeneralFailure = 31;
+constexpr int kLockViolation = 33;
+
+constexpr int kHiddenAttribute = 2;
+constexpr int kDirectoryAttribute = 16;
+
+int OpenRetrying(const std::string& path, int flags, mode_t mode = 0) {
+  int fd = -1;
+  do {
+    fd = open(path.c_str(), flags, mode);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+// A text file is a regular file: a folder, a device or a pipe is refused.
+// The descriptor was opened without blocking; from here on it blocks.
+int KeepRegularFile(int fd) {
+  struct stat st {};
+  if (fstat(fd, &st) != 0) return DosCodeFromErrno(errno);
+  if (!S_ISREG(st.st_mode)) return dos::kAccessDenied;
+  int flags = fcntl(fd, F_GETFL);
+  if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0) return DosCodeFromErrno(errno);
+  return dos::kOk;
+}
+
+int OpenChecked(const std::string& path, int flags, int& handle) {
+  int fd = OpenRetrying(path, flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+  if (fd < 0) return DosCodeFromErrno(errno);
+  int code = KeepRegularFile(fd);
+  if (code != dos::kOk) {
+    close(fd);
+    return code;
+  }
+  handle = fd;
+  return dos::kOk;
+}
+
+bool IsSameEntry(const dospath::Location& a, const dospath::Location& b) {
+  struct stat sa {};
+  struct stat sb {};
+  return a.existing && b.existing && *a.existing == *b.existing &&
+         stat(a.folder.c_str(), &sa) == 0 && stat(b.folder.c_str(), &sb) == 0 &&
+         sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+// Renames without replacing: as on DOS, an existing target refuses the
+// rename. A file system without the no-replace rename is checked first.
+int RenameNoReplace(const std::string& from, const std::string& to) {
+  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+    return dos::kOk;
+  }
+  if (errno != EINVAL && errno != ENOSYS) {
+    return errno == EEXIST ? dos::kAccessDenied : DosCodeFromErrno(errno);
+  }
+  struct stat st {};
+  if (lstat(to.c_str(), &st) == 0) return dos::kAccessDenied;
+  return std::rename(from.c_str(), to.c_str()) == 0 ? dos::kOk : DosCodeFromErrno(errno);
+}
+
+// Whether an entry counts for a search with this attribute mask: regular
+// files always, folders with the directory bit; names that begin with "."
+// are hidden; devices, pipes and sockets are never found.
+bool CountsForSearch(const std::string& folder, const std::string& entry, int mask) {
+  if (entry.empty() || (entry[0] == '.' && (mask & kHiddenAttribute) == 0)) return false;
+  struct stat st {};
+  if (stat(dospath::JoinPath(folder, entry).c_str(), &st) != 0) return false;
+  if (S_ISREG(st.st_mode)) return true;
+  return S_ISDIR(st.st_mode) && (mask & kDirectoryAttribute) != 0;
+}
+
+}  // namespace
 
 int DosCodeFromErrno(int err) {
   switch (err) {
     case 0: return dos::kOk;
     case ENOENT: return dos::kFileNotFound;
-    case ENOTDIR: return dos::kPathNotFound;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP: return dos::kPathNotFound;
     case EMFILE:
     case ENFILE: return dos::kTooManyOpenFiles;
     case EACCES:
     case EPERM:
     case EROFS:
-    case EISDIR: return dos::kAccessDenied;
+    case EISDIR:
+    case ENOTEMPTY:
+    case ENOSPC:
+    case EDQUOT:
+    case EINVAL: return dos::kAccessDenied;
     case EBADF: return dos::kInvalidHandle;
+    case ENOMEM: return kInsufficientMemory;
     case EXDEV: return dos::kNotSameDevice;
+    case ENXIO:
+    case ENODEV: return kDriveNotReady;
+    case ETXTBSY:
+    case EBUSY: return dos::kSharingViolation;
+    case EAGAIN: return kLockViolation;
     case EEXIST: return dos::kFileExists;
-    default: return dos::kAccessDenied;
+    default: return kGeneralFailure;
   }
 }
 
-bool LinuxPlatform::FindFirst(std::string_view name, int) {
-  return access(std::string(name).c_str(), F_OK) == 0;
+dospath::Location LinuxPlatform::Locate(std::string_view name) {
+  return dospath::Locate(name, [this](std::string_view var) { return GetEnv(var); });
+}
+
+// A name for anything but a search: wildcards name no DOS file.
+dospath::Location LinuxPlatform::LocateFile(std::string_view name) {
+  if (dospath::HasWildcards(name)) {
+    dospath::Location refused;
+    refused.code = dos::kPathNotFound;
+    return refused;
+  }
+  return Locate(name);
+}
+
+bool LinuxPlatform::FindFirst(std::string_view name, int attributeMask) {
+  dospath::Location loc = Locate(name);
+  if (loc.code != dos::kOk) return false;
+  if (!dospath::HasWildcards(loc.part)) {
+    return loc.existing && CountsForSearch(loc.folder, *loc.existing, attributeMask);
+  }
+  for (const std::string& entry : dospath::FolderEntries(loc.folder)) {
+    if (dospath::MatchesDosPattern(loc.part, entry) &&
+        CountsForSearch(loc.folder, entry, attributeMask)) {
+      return true;
+    }
+  }
+  return false;
 }
 
 int LinuxPlatform::OpenForReading(std::string_view name, int& handle) {
-  handle = open(std::string(name).c_str(), O_RDONLY | O_CLOEXEC);
-  return handle < 0 ? DosCodeFromErrno(errno) : dos::kOk;
+  handle = -1;
+  dospath::Location loc = LocateFile(name);
+  if (loc.code != dos::kOk) return loc.code;
+  return OpenChecked(loc.Path(), O_RDONLY, handle);
 }
 
 int LinuxPlatform::CreateForWriting(std::string_view name, int& handle) {
-  handle = open(std::string(name).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  return handle < 0 ? DosCodeFromErrno(errno) : dos::kOk;
+  handle = -1;
+  dospath::Location loc = LocateFile(name);
+  if (loc.code != dos::kOk) return loc.code;
+  std::string path = loc.Path();
+  struct stat st {};
+  // Emptying is for files only: never truncate whatever else has the name.
+  if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return dos::kAccessDenied;
+  return OpenChecked(path, O_WRONLY | O_CREAT | O_TRUNC, handle);
 }
 
 int LinuxPlatform::ReadFile(int handle, char* buffer, int size, int& got) {
-  ssize_t n = read(handle, buffer, static_cast<size_t>(size));
+  ssize_t n = -1;
+  do {
+    n = read(handle, buffer, static_cast<size_t>(size));
+  } while (n < 0 && errno == EINTR);
   got = n < 0 ? 0 : static_cast<int>(n);
   return n < 0 ? dos::kDiskReadError : dos::kOk;
 }
 
 int LinuxPlatform::WriteFile(int handle, std::string_view bytes) {
-  ssize_t n = write(handle, bytes.data(), bytes.size());
-  return n == static_cast<ssize_t>(bytes.size()) ? dos::kOk : dos::kDiskWriteError;
+  while (!bytes.empty()) {
+    ssize_t n = write(handle, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return dos::kDiskWriteError;  // a full disk, a size limit, an I/O error
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return dos::kOk;
 }
 
 int LinuxPlatform::CloseFile(int handle) {
-  return close(handle) == 0 ? dos::kOk : DosCodeFromErrno(errno);
+  // On Linux the descriptor is gone even when close reports EINTR.
+  if (close(handle) == 0 || errno == EINTR) return dos::kOk;
+  return DosCodeFromErrno(errno);
 }
 
 int LinuxPlatform::RenameFile(std::string_view from, std::string_view to) {
-  return std::rename(std::string(from).c_str(), std::string(to).c_str()) == 0
-             ? dos::kOk
-             : DosCodeFromErrno(errno);
+  dospath::Location source = LocateFile(from);
+  if (source.code != dos::kOk) return source.code;
+  dospath::Location target = LocateFile(to);
+  if (target.code != dos::kOk) return target.code;
+  if (!source.existing) return dos::kFileNotFound;
+  if (target.existing) return IsSameEntry(source, target) ? dos::kOk : dos::kAccessDenied;
+  return RenameNoReplace(source.Path(), target.Path());
 }
 
 int LinuxPlatform::DeleteFile(std::string_view name) {
-  return unlink(std::string(name).c_str()) == 0 ? dos::kOk : DosCodeFromErrno(errno);
+  dospath::Location loc = LocateFile(name);
+  if (loc.code != dos::kOk) return loc.code;
+  if (!loc.existing) return dos::kFileNotFound;
+  return unlink(loc.Path().c_str()) == 0 ? dos::kOk : DosCodeFromErrno(errno);
 }

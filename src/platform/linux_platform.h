@@ -1,8 +1,10 @@
 // What the terminal backend and the virtual console share: the DOS file
 // services on real Linux files. Names are DOS names: found case-insensitively,
-// "\" as a separator, a drive letter X: mapped by BRINDSET_DRIVE_X.
+// "\" as a separator, a drive letter X: mapped by BRINDSET_DRIVE_X (read
+// through GetEnv, so that a test console can set it).
 #pragma once
 
+#include "platform/dos_path.h"
 #include "platform/platform.h"
 
 class LinuxPlatform : public Platform {
@@ -15,6 +17,11 @@ class LinuxPlatform : public Platform {
   int CloseFile(int handle) override;
   int RenameFile(std::string_view from, std::string_view to) override;
   int DeleteFile(std::string_view name) override;
+
+ private:
+  dospath::Location Locate(std::string_view name);
+  // The same for a name that must name one file: wildcards are refused (3).
+  dospath::Location LocateFile(std::string_view name);
 };
 
 // The DOS code for an errno value.

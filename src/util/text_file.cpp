@@ -15,13 +15,21 @@ void Reset(TextFile& file) {
   file.atEnd = false;
 }
 
+// As the run time does, opening a file that is still open closes it first,
+// so that its handle is not lost.
+void CloseIfOpen(Context& ctx, TextFile& file) {
+  if (file.mode != TextFile::Mode::Closed) ctx.platform.CloseFile(file.handle);
+  Reset(file);
+}
+
 void RequireReading(const TextFile& file, std::string_view place) {
   if (file.mode != TextFile::Mode::Reading) HaltWithRuntimeError(dos::kFileNotOpen, place);
 }
 
 // The next byte without taking it; -1 at the physical end.
 int Peek(Context& ctx, TextFile& file) {
-  if (file.bufferPos < file.bufferLen) return static_cast<unsigned char>(file.buffer[file.bufferPos]);
+  if (file.bufferPos < file.bufferLen)
+    return static_cast<unsigned char>(file.buffer[file.bufferPos]);
   if (file.atEnd) return kEnd;
   int got = 0;
   int code = ctx.platform.ReadFile(file.handle, file.buffer, sizeof file.buffer, got);
@@ -38,7 +46,7 @@ int Peek(Context& ctx, TextFile& file) {
 }  // namespace
 
 int OpenTextForReading(Context& ctx, TextFile& file, std::string_view name) {
-  Reset(file);
+  CloseIfOpen(ctx, file);
   int handle = -1;
   int code = ctx.platform.OpenForReading(name, handle);
   if (code != dos::kOk) return code;
@@ -49,7 +57,7 @@ int OpenTextForReading(Context& ctx, TextFile& file, std::string_view name) {
 }
 
 int CreateTextForWriting(Context& ctx, TextFile& file, std::string_view name) {
-  Reset(file);
+  CloseIfOpen(ctx, file);
   int handle = -1;
   int code = ctx.platform.CreateForWriting(name, handle);
   if (code != dos::kOk) return code;
@@ -89,7 +97,8 @@ bool TextAtEnd(Context& ctx, TextFile& file) {
 }
 
 void WriteTextLine(Context& ctx, TextFile& file, std::string_view text) {
-  if (file.mode != TextFile::Mode::Writing) HaltWithRuntimeError(dos::kFileNotOpen, "WriteTextLine");
+  if (file.mode != TextFile::Mode::Writing)
+    HaltWithRuntimeError(dos::kFileNotOpen, "WriteTextLine");
   std::string bytes(text);
   bytes += "\r\n";
   if (ctx.platform.WriteFile(file.handle, bytes) != dos::kOk) {

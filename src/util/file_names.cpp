@@ -1,0 +1,114 @@
+#include "util/file_names.h"
+
+#include <algorithm>
+
+#include "console/pause.h"
+#include "console/prompts.h"
+#include "util/text_file.h"
+#include "util/text_utils.h"
+
+namespace {
+
+constexpr std::int32_t kReportPauseMs = 5000;
+constexpr const char* kTemplateLine = "       [----------------------------------------]";
+constexpr const char* kArrow = "------> ";
+constexpr const char* kNoExtension = "   Please do NOT add an extension!";
+constexpr const char* kIllegalName = "   Illegal filename. Returning to menu.";
+constexpr const char* kBackupExtension = ".BAK";
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+  auto upper = [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; };
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                            [&](char x, char y) { return upper(x) == upper(y); });
+}
+
+// One round of the question: shows it, reads the answer and judges it.
+// An empty answer leaves both flags clear, so the question comes again.
+void AskNameOnce(Context& ctx) {
+  ProgramState& s = ctx.state;
+  ShowLine(ctx, Join({"   ", s.FileNamePrompt}).View());
+  ShowLine(ctx, kTemplateLine);
+  AskAnswer(ctx, kArrow);
+  UpperCaseInPlace(s.Answer);
+  if (s.Answer.Empty()) {
+    // Once input has ended every answer is empty: asking again is endless.
+    if (s.InputEnded) HaltInputEnded("the file name prompt");
+    return;
+  }
+  bool hasDot = s.Answer.Contains('.');
+  bool blankFirst = s.Answer.StartsWith(' ');
+  if (hasDot) {
+    ShowLine(ctx, kNoExtension);
+  } else if (blankFirst) {
+    ShowLine(ctx, kIllegalName);
+  } else {
+    s.CurrentFileName = Join({s.Answer, s.FileExtension}).View();
+  }
+  s.NameAccepted = !hasDot;
+  s.AbortToMenu = blankFirst;
+}
+
+}  // namespace
+
+void AskFileName(Context& ctx) {
+  ProgramState& s = ctx.state;
+  ShowLine(ctx);
+  s.NameAccepted = false;
+  s.AbortToMenu = false;
+  do {
+    AskNameOnce(ctx);
+  } while (!s.NameAccepted && !s.AbortToMenu);
+  ShowLine(ctx);
+  s.FileNamePrompt = " ";
+  if (s.AbortToMenu) PauseMillis(ctx, kReportPauseMs);
+}
+
+bool FileExists(Context& ctx, std::string_view name) {
+  BoundedText<50> searched(name);
+  return ctx.platform.FindFirst(searched, kOrdinaryFiles);
+}
+
+BoundedText<128> BackupNameOf(std::string_view name) {
+  return BoundedText<128>(Join({StripExtension(name), kBackupExtension}));
+}
+
+// The old backup is deleted before the rename. Two names must never reach
+// that step: a name that is its own backup name (the delete would remove
+// the file itself) and a name that names no file (the old backup would go
+// for nothing).
+int BackupFile(Context& ctx, std::string_view name) {
+  BoundedText<128> file(name);
+  BoundedText<128> backup = BackupNameOf(file);
+  if (SameIgnoringCase(file, backup)) return dos::kAccessDenied;
+  if (!ctx.platform.FindFirst(file, kOrdinaryFiles)) return dos::kFileNotFound;
+  ctx.platform.DeleteFile(backup);  // a missing older backup is normal
+  return ctx.platform.RenameFile(file, backup);
+}
+
+void MakeBackup(Context& ctx) {
+  ProgramState& s = ctx.state;
+  s.LastIoResult = static_cast<std::int16_t>(BackupFile(ctx, s.CurrentFileName));
+  s.BackupFileName = Join({StripExtension(s.CurrentFileName), kBackupExtension}).View();
+  if (s.LastIoResult == dos::kOk) return;
+  s.ErrorText = Join({"Unable to backup ", s.CurrentFileName, "."});
+  ReportError(ctx);
+}
+
+void CreateOutputFile(Context& ctx) {
+  ProgramState& s = ctx.state;
+  s.LastIoResult =
+      static_cast<std::int16_t>(CreateTextForWriting(ctx, s.OutputFile, s.CurrentFileName));
+  if (s.LastIoResult == dos::kOk) return;
+  s.ErrorText = Join({"Unable to open ", s.CurrentFileName, " Press ENTER to continue."});
+  ReportError(ctx);
+}
+
+void ReportError(Context& ctx) {
+  ProgramState& s = ctx.state;
+  ShowLine(ctx, s.ErrorText);
+  Write(ctx, "Error Code =  ");
+  ShowLine(ctx, IntToText(s.LastIoResult));
+  PauseMillis(ctx, kReportPauseMs);
+  s.AbortToMenu = true;
+  s.ErrorText = " ";
+}

@@ -116,6 +116,15 @@ std::string_view ShownBranchName(const BoundedText<12>& file) {
   return dot == std::string_view::npos ? std::string_view() : file.View().substr(0, dot);
 }
 
+// What a passed word check or comparison does: branch, adjust access.
+void EditPassedCheck(Context& ctx) {
+  ProgramState& s = ctx.state;
+  EditBranchFlag(ctx);
+  if (s.Check.BranchFlag == "Y") EditBranchFile(ctx);
+  EditAdjustFlag(ctx);
+  if (s.Check.AdjustFlag == "Y") EditAccessAdjustment(ctx);
+}
+
 }  // namespace
 
 void EditMinLength(Context& ctx) { EditLength(ctx, kMinLengthStep); }
@@ -185,17 +194,8 @@ void EditAnswerCheck(Context& ctx) {
   EditMinLength(ctx);
   EditMaxLength(ctx);
   EditEditType(ctx);
-  const bool word = s.Check.EditType == "W";
-  const bool compare = s.Check.EditType == "C";
-  if (word) EditKeyword(ctx);
-  if (compare) EditNumber(ctx);
-  if (!word && !compare) {
-    ComposeAnswerCheck(ctx);
-    return;
-  }
-  EditBranchFlag(ctx);
-  if (s.Check.BranchFlag == "Y") EditBranchFile(ctx);
-  EditAdjustFlag(ctx);
-  if (s.Check.AdjustFlag == "Y") EditAccessAdjustment(ctx);
+  if (s.Check.EditType == "W") EditKeyword(ctx);
+  if (s.Check.EditType == "C") EditNumber(ctx);
+  if (s.Check.EditType == "W" || s.Check.EditType == "C") EditPassedCheck(ctx);
   ComposeAnswerCheck(ctx);
 }

@@ -266,12 +266,14 @@ TEST(ConfigCommand, NotFoundQuestionTakesOnlyYOrY) {
                   Row{"Y", true}, Row{"y", true}}) {
     ConfigTest t;
     t.Answers({"new", row.reply});
-    RunConfigCommand(t.ctx);
+    OpenConfig(t.ctx);
     EXPECT_TRUE(t.Shows("NEW.CNF not found.  Do you wish to create a new one (y/n)?"))
         << "'" << row.reply << "'";
     EXPECT_EQ(t.ctx.state.AbortToMenu, !row.goesOn) << "'" << row.reply << "'";
     EXPECT_EQ(t.folder.Exists("NEW.CNF"), row.goesOn) << "'" << row.reply << "'";
     if (row.goesOn) {
+      EditConfig(t.ctx);
+      WriteConfig(t.ctx);
       CloseText(t.ctx, t.ctx.state.OutputFile);
       EXPECT_EQ(t.folder.Read("NEW.CNF"), kDefaultFile) << "'" << row.reply << "'";
     }
@@ -380,12 +382,19 @@ TEST(ConfigCommand, NotFoundAfterABackup) {
     ConfigTest t;
     t.folder.Write("ABCDEFGHI.CN", kOldFile);
     t.Answers({"abcdefghi", row.reply});
-    RunConfigCommand(t.ctx);
-    CloseText(t.ctx, t.ctx.state.OutputFile);
+    OpenConfig(t.ctx);
     EXPECT_TRUE(t.Shows("ABCDEFGHI.CN not found.  Do you wish to create a new one (y/n)?"))
         << row.reply;
+    // Going on, the backup stays the one to put back until the file is written.
+    bool goesOn = !t.ctx.state.AbortToMenu;
+    EXPECT_EQ(t.ctx.state.Restore.active, goesOn) << row.reply;
+    if (goesOn) {
+      EditConfig(t.ctx);
+      WriteConfig(t.ctx);
+      CloseText(t.ctx, t.ctx.state.OutputFile);
+      EXPECT_EQ(t.folder.Read("ABCDEFGHI.CN"), kDefaultFile) << row.reply;
+    }
     EXPECT_EQ(t.folder.Read(row.keptAs), kOldFile) << row.reply;
-    EXPECT_FALSE(t.ctx.state.Restore.active) << row.reply;
   }
 }
 

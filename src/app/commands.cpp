@@ -3,14 +3,17 @@
 #include <array>
 
 #include "config/config_command.h"
+#include "script/delete_script.h"
+#include "script/new_script_command.h"
+#include "script/review_command.h"
 
 namespace {
 
 const std::array<MenuCommand, 4> kCommands = {{
     {'S', 's', RunConfigCommand},
-    {'I', 'i', nullptr},
-    {'C', 'c', nullptr},
-    {'D', 'd', nullptr},
+    {'I', 'i', RunNewScriptCommand},
+    {'C', 'c', RunReviewCommand},
+    {'D', 'd', DeleteScript},
 }};
 
 }  // namespace

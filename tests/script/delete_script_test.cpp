@@ -1,0 +1,112 @@
+#include "script/delete_script.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "script_command_support.h"
+#include "test_support.h"
+
+namespace {
+
+struct DeleteTest : ::testing::Test {
+  TempFolder folder;
+  CommandFixture f;
+};
+
+TEST_F(DeleteTest, ANameDeletesItsScriptThroughTheMenu) {
+  folder.Write("BASIC.DAT", "#Q\r\n");
+  folder.Write("BASIC.BAK", "#Old\r\n");
+  f.Answers({"basic"});
+  RunResult r = f.RunMenu("d");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_FALSE(folder.Exists("BASIC.DAT"));
+  EXPECT_TRUE(folder.Exists("BASIC.BAK")) << "only the script goes";
+  EXPECT_LT(f.console.ElapsedMs(), 5000);
+}
+
+TEST_F(DeleteTest, TheQuestionAndNoMessageAfterADeletion) {
+  folder.Write("BASIC.DAT", "#Q\r\n");
+  f.Answers({"basic"});
+  DeleteScript(f.ctx);
+  EXPECT_FALSE(f.ctx.state.AbortToMenu);
+  EXPECT_EQ(f.ctx.state.CurrentFileName, "BASIC.DAT");
+  EXPECT_EQ(f.console.Line(2), "   Name of script configuration to delete? (NO extension please)");
+  EXPECT_EQ(f.console.Line(3), "       [----------------------------------------]");
+  EXPECT_EQ(f.console.Line(4), "------>");
+  EXPECT_EQ(f.console.CursorRow(), 5) << "an answer from redirected input is not echoed";
+  EXPECT_EQ(f.console.ElapsedMs(), 0);
+}
+
+TEST_F(DeleteTest, FailuresAreReportedAsNotFound) {
+  struct Row {
+    const char* name;
+    const char* typed;
+    const char* message;
+    int code;
+  };
+  const std::vector<Row> rows = {
+      {"a missing file", "nosuch", "NOSUCH.DAT not found.", 2},
+      {"a name with its extension", "ab.dat", "AB.DAT.DAT not found.", 2},
+      {"a missing directory", "x\\y", "X\\Y.DAT not found.", 3},
+  };
+  for (const Row& row : rows) {
+    TempFolder folder;
+    CommandFixture f;
+    folder.Write("AB.DAT", "#Q\r\n");
+    f.Answers({row.typed});
+    DeleteScript(f.ctx);
+    EXPECT_TRUE(f.ctx.state.AbortToMenu) << row.name;
+    EXPECT_TRUE(f.ShowsLine(row.message)) << row.name;
+    EXPECT_TRUE(f.ShowsLine("Error Code =  " + std::to_string(row.code))) << row.name;
+    EXPECT_EQ(f.ctx.state.LastIoResult, row.code) << row.name;
+    EXPECT_GE(f.console.ElapsedMs(), 5000) << row.name;
+    EXPECT_EQ(folder.Read("AB.DAT"), "#Q\r\n") << row.name;
+  }
+}
+
+TEST_F(DeleteTest, EnterAloneDeletesNothing) {
+  folder.Write("BASIC.DAT", "#Q\r\n");
+  f.Answers({""});
+  DeleteScript(f.ctx);
+  EXPECT_TRUE(f.ctx.state.AbortToMenu);
+  EXPECT_EQ(f.console.ElapsedMs(), 0);
+  EXPECT_TRUE(folder.Exists("BASIC.DAT"));
+}
+
+TEST_F(DeleteTest, ANameTooLongForItsExtensionIsRefused) {
+  // Cut to 12, ABCDEFGHI.DAT would be ABCDEFGHI.DA, and ABCDEFGH.DAT.DAT
+  // would be ABCDEFGH.DAT: neither is the file that was named.
+  struct Row {
+    const char* typed;
+    const char* message;
+  };
+  const std::vector<Row> rows = {
+      {"abcdefghi", "   ABCDEFGHI is too long for a script name. Returning to menu."},
+      {"abcdefgh.dat", "   ABCDEFGH.DAT is too long for a script name. Returning to menu."},
+  };
+  for (const Row& row : rows) {
+    TempFolder folder;
+    CommandFixture f;
+    folder.Write("ABCDEFGHI.DA", "#Q\r\n");
+    folder.Write("ABCDEFGH.DAT", "#Q\r\n");
+    f.Answers({row.typed});
+    DeleteScript(f.ctx);
+    EXPECT_TRUE(f.ctx.state.AbortToMenu) << row.typed;
+    EXPECT_TRUE(f.ShowsLine(row.message)) << row.typed;
+    EXPECT_GE(f.console.ElapsedMs(), 5000) << row.typed;
+    EXPECT_TRUE(folder.Exists("ABCDEFGHI.DA")) << row.typed;
+    EXPECT_TRUE(folder.Exists("ABCDEFGH.DAT")) << row.typed;
+  }
+}
+
+TEST_F(DeleteTest, EightLettersStillFit) {
+  folder.Write("ABCDEFGH.DAT", "#Q\r\n");
+  f.Answers({"abcdefgh"});
+  DeleteScript(f.ctx);
+  EXPECT_FALSE(f.ctx.state.AbortToMenu);
+  EXPECT_FALSE(folder.Exists("ABCDEFGH.DAT"));
+}
+
+}  // namespace

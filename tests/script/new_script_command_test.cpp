@@ -1,0 +1,147 @@
+#include "script/new_script_command.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "script_command_support.h"
+#include "test_support.h"
+
+namespace {
+
+const std::string kCheck = kDefaultCheck;
+
+std::string Lines(const std::vector<std::string>& lines) {
+  std::string out;
+  for (const std::string& line : lines) out += line + "\r\n";
+  return out;
+}
+
+struct NewScriptTest : ::testing::Test {
+  TempFolder folder;
+  CommandFixture f;
+};
+
+TEST_F(NewScriptTest, TheWorkedExampleGivesItsFourLines) {
+  f.Answers({"news", "",              // the name; no questionnaire
+             "welcome", "", "", "N",  // one bulletin, no comment or question
+             "Hello", "Your age?", "", "", "", "N"});
+  RunResult r = f.RunMenu("i");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(folder.Read("NEWS.DAT"),
+            "%WELCOME\r\n@Hello\r\n#Your age?\r\n$01;68;N;NONE;N;~;~;~;~;~;~;N;NONE;\r\n");
+  EXPECT_FALSE(f.ctx.state.InputEnded) << "every answer was asked for";
+}
+
+TEST_F(NewScriptTest, TheDialogueRunsItsThreeStates) {
+  // "N" to another bulletin leads straight to the first question group,
+  // without asking whether another question follows.
+  f.Answers({"news", "",     "b1",   "", "",  // a bulletin alone
+             "",                              // another bulletin: yes
+             "",                              // a bulletin left out skips its comment and question
+             "",                              // another bulletin: yes
+             "b3",   "note", "Why?",          // a bulletin with comment and question
+             "",     "",     "",              // its check
+             "n",                             // no more bulletins
+             "",     "Q1",   "",     "", "",  // a question without a comment
+             "yes",                           // another question
+             "C2",   "",                      // a comment without a question
+             "N"});
+  RunResult r = f.RunMenu("i");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(folder.Read("NEWS.DAT"),
+            Lines({"%B1", "%B3", "&note", "*Why?", kCheck, "#Q1", kCheck, "@C2"}));
+  EXPECT_FALSE(f.ctx.state.InputEnded);
+}
+
+TEST_F(NewScriptTest, ADialogueEndedAtOnceLeavesAnEmptyScript) {
+  f.Answers({"news", "", "", "N", "", "", "N"});
+  RunResult r = f.RunMenu("i");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_TRUE(folder.Exists("NEWS.DAT"));
+  EXPECT_EQ(folder.Read("NEWS.DAT"), "");
+}
+
+TEST_F(NewScriptTest, EachLineIsWrittenWhenItsItemIsAccepted) {
+  f.Answers({"news", "", "first"});
+  OpenScriptForCreate(f.ctx);
+  ASSERT_FALSE(f.ctx.state.AbortToMenu);
+  f.ctx.state.QuestionPhase = false;
+  f.ctx.state.ContinueLoop = true;
+  f.Answers({"", "", "N"});
+  CreateNextItems(f.ctx);
+  EXPECT_EQ(folder.Read("NEWS.DAT"), Lines({"%FIRST"})) << "before the file is closed";
+  EXPECT_TRUE(f.ctx.state.QuestionMode);
+  EXPECT_FALSE(f.ctx.state.QuestionPhase);
+  EXPECT_TRUE(f.ctx.state.ContinueLoop);
+}
+
+TEST_F(NewScriptTest, TheOverwriteQuestion) {
+  struct Row {
+    const char* reply;
+    bool overwrites;
+  };
+  const std::vector<Row> rows = {{"", true},   {"Y", true},   {"yes", true}, {" n", true},
+                                 {"n", false}, {"No", false}, {"N", false}};
+  for (const Row& row : rows) {
+    TempFolder folder;
+    CommandFixture f;
+    folder.Write("OLD.DAT", Lines({"#kept"}));
+    f.Answers({"old", row.reply, ""});
+    OpenScriptForCreate(f.ctx);
+    EXPECT_TRUE(f.ShowsLine("OLD.DAT, exists. Do you wish to overwrite the file?  (y/n)"))
+        << row.reply;
+    EXPECT_EQ(f.ctx.state.AbortToMenu, !row.overwrites) << row.reply;
+    if (row.overwrites) {
+      EXPECT_EQ(folder.Read("OLD.DAT"), "") << row.reply;
+      EXPECT_LT(f.console.ElapsedMs(), 5000) << row.reply;
+    } else {
+      EXPECT_EQ(folder.Read("OLD.DAT"), Lines({"#kept"})) << row.reply;
+      EXPECT_TRUE(f.ShowsLine("Returning to menu.")) << row.reply;
+      EXPECT_GE(f.console.ElapsedMs(), 5000) << row.reply;
+    }
+  }
+}
+
+TEST_F(NewScriptTest, ANewFileThatCannotBeCreated) {
+  f.console.failCreateOf = "NEWS.DAT";
+  f.Answers({"news", ""});
+  OpenScriptForCreate(f.ctx);
+  EXPECT_TRUE(f.ctx.state.AbortToMenu);
+  EXPECT_TRUE(f.ShowsLine("Unable to open NEWS.DAT Press ENTER to continue."));
+  EXPECT_TRUE(f.ShowsLine("Error Code =  5"));
+  EXPECT_GE(f.console.ElapsedMs(), 5000);
+  EXPECT_FALSE(folder.Exists("NEWS.DAT"));
+}
+
+TEST_F(NewScriptTest, InputThatEndsAtAYesByDefaultQuestionEndsTheProgram) {
+  struct Row {
+    const char* name;
+    std::vector<std::string> answers;
+    std::string written;
+  };
+  const std::vector<Row> rows = {
+      {"another bulletin", {"news", "", "b1", "", ""}, Lines({"%B1"})},
+      {"another question", {"news", "", "", "N", "c1", ""}, Lines({"@c1"})},
+  };
+  for (const Row& row : rows) {
+    TempFolder folder;
+    CommandFixture f;
+    for (const std::string& a : row.answers) f.console.AddInputLine(a);
+    RunResult r = f.RunMenu("i");
+    EXPECT_EQ(r.status, 1) << row.name;
+    EXPECT_NE(r.message.find("standard input has ended"), std::string::npos) << row.name;
+    EXPECT_EQ(folder.Read("NEWS.DAT"), row.written) << row.name;
+  }
+}
+
+TEST_F(NewScriptTest, AFinalNoWithoutALineEndStillEndsTheDialogue) {
+  f.Answers({"news", "", "", "N", "", "q", "", "", ""});
+  f.console.RedirectStdin("N");
+  RunResult r = f.RunMenu("i");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(folder.Read("NEWS.DAT"), Lines({"#q", kCheck}));
+}
+
+}  // namespace

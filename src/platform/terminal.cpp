@@ -3,7 +3,7 @@
 // Every control sequence that the backend sends to the terminal:
 //   ESC [ m              default colours (attribute 7); also before erasing
 //   ESC [ f ; b m        the colours of any other attribute: f 30-37 or
-//                        90-97 (bright), b 40-47
+//                        90-97 (bright), b 40-47; ESC [ f ; b ; 5 m blinks
 //   ESC [ H              cursor to the top left
 //   ESC [ r H            cursor to row r, column 1
 //   ESC [ r ; c H        cursor to row r, column c

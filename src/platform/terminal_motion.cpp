@@ -61,5 +61,6 @@ std::string AttributeChange(std::uint8_t from, std::uint8_t to) {
   static constexpr std::array<int, 8> kAnsi = {0, 4, 2, 6, 1, 5, 3, 7};
   int foreground = ((to & 0x08) ? 90 : 30) + kAnsi[to & 0x07];
   int background = 40 + kAnsi[(to >> 4) & 0x07];
-  return "\x1b[" + std::to_string(foreground) + ";" + std::to_string(background) + "m";
+  std::string blink = (to & 0x80) ? ";5" : "";
+  return "\x1b[" + std::to_string(foreground) + ";" + std::to_string(background) + blink + "m";
 }

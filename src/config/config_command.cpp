@@ -165,6 +165,16 @@ void StartNewConfig(Context& ctx) {
   GiveUp(ctx);
 }
 
+// A file that the search does not see (a hidden one) but that opens would
+// be read from the very name that the new file empties: it is refused with
+// the report of a failed create, as DOS refuses to create over a hidden file.
+void RefuseUnseenFile(Context& ctx) {
+  ProgramState& s = ctx.state;
+  s.LastIoResult = dos::kAccessDenied;
+  s.ErrorText = Join({"Unable to open ", s.CurrentFileName, " Press ENTER to continue."});
+  ReportError(ctx);
+}
+
 }  // namespace
 
 void OpenConfig(Context& ctx) {
@@ -173,7 +183,8 @@ void OpenConfig(Context& ctx) {
   s.AbortToMenu = false;
   TakeFileName(ctx);
   if (s.AbortToMenu) return;
-  if (FileExists(ctx, s.CurrentFileName.View())) {
+  const bool found = FileExists(ctx, s.CurrentFileName.View());
+  if (found) {
     BackUpOldFile(ctx);
     if (s.AbortToMenu) return;
   } else {
@@ -186,7 +197,11 @@ void OpenConfig(Context& ctx) {
     return;
   }
   SetConfigDefaults(ctx);
-  CreateOutputFile(ctx);
+  if (found) {
+    CreateOutputFile(ctx);
+  } else {
+    RefuseUnseenFile(ctx);
+  }
   if (s.AbortToMenu) {
     GiveUp(ctx);
     return;

@@ -370,6 +370,19 @@ TEST(ConfigCommand, FailedCreatePutsTheFileBackUnderItsName) {
   EXPECT_FALSE(t.ctx.state.Restore.active);
 }
 
+// A hidden file is not found by the search but opens: creating the new
+// file under the same name would empty it before it is read.
+TEST(ConfigCommand, HiddenFileIsRefusedAndKept) {
+  ConfigTest t;
+  t.folder.Write(".HIDDEN.CNF", kOldFile);
+  t.NameOnCommandLine(".HIDDEN.CNF");
+  RunConfigCommand(t.ctx);
+  EXPECT_TRUE(t.ctx.state.AbortToMenu);
+  EXPECT_TRUE(t.Shows("Unable to open .HIDDEN.CNF Press ENTER to continue."));
+  EXPECT_TRUE(t.Shows("Error Code =  5"));
+  EXPECT_EQ(t.folder.Read(".HIDDEN.CNF"), kOldFile);
+}
+
 // A name of nine letters keeps only ".CN" of its extension; its backup
 // then cannot be opened under the 12-character backup name, and the
 // not-found question follows the backup.

@@ -1,0 +1,191 @@
+// The harness's helpers beside the session: the check of the control
+// sequences the program sends, a run without a terminal, scratch folders.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "pty_session.h"
+
+namespace {
+
+std::vector<int> Parameters(std::string_view params, bool& wellFormed) {
+  std::vector<int> out;
+  if (params.empty()) return out;
+  std::stringstream in{std::string(params)};
+  std::string item;
+  while (std::getline(in, item, ';')) {
+    if (item.empty() || item.size() > 3) wellFormed = false;
+    out.push_back(item.empty() ? 0 : std::atoi(item.c_str()));
+  }
+  if (params.back() == ';') wellFormed = false;
+  return out;
+}
+
+bool AllowedColours(const std::vector<int>& p) {
+  if (p.empty()) return true;
+  if (p.size() != 2 && p.size() != 3) return false;
+  bool fg = (p[0] >= 30 && p[0] <= 37) || (p[0] >= 90 && p[0] <= 97);
+  bool bg = p[1] >= 40 && p[1] <= 47;
+  return fg && bg && (p.size() == 2 || p[2] == 5);
+}
+
+// The sequences the backend's list allows: CUP, CUU/CUD/CUF/CUB, EL, ED,
+// ED 2 and SGR for the PC's colours.
+bool Allowed(std::string_view params, char final) {
+  bool wellFormed = true;
+  std::vector<int> p = Parameters(params, wellFormed);
+  if (!wellFormed) return false;
+  switch (final) {
+    case 'H': return p.size() <= 2;
+    case 'A':
+    case 'B':
+    case 'C':
+    case 'D': return p.size() <= 1;
+    case 'K': return p.empty();
+    case 'J': return p.empty() || (p.size() == 1 && p[0] == 2);
+    case 'm': return AllowedColours(p);
+    default: return false;
+  }
+}
+
+// Looks at the sequence starting at `i` (an ESC); `end` is where it ends.
+bool AllowedSequence(std::string_view out, std::size_t i, std::size_t& end) {
+  if (i + 1 >= out.size() || out[i + 1] != '[') {
+    end = i + 1;
+    return false;
+  }
+  std::size_t j = i + 2;
+  while (j < out.size() && ((out[j] >= '0' && out[j] <= '9') || out[j] == ';')) ++j;
+  if (j >= out.size()) {
+    end = out.size();
+    return false;
+  }
+  end = j + 1;
+  return Allowed(out.substr(i + 2, j - i - 2), out[j]);
+}
+
+std::string Printable(std::string_view bytes) {
+  std::string s;
+  for (char c : bytes) {
+    if (c == 0x1B) {
+      s += "ESC";
+    } else if (static_cast<unsigned char>(c) < 0x20) {
+      s += "^" + std::string(1, static_cast<char>(c + 64));
+    } else {
+      s += c;
+    }
+  }
+  return s;
+}
+
+// Reads both pipes to their ends, within a bound; false when the bound
+// came first.
+bool ReadBoth(int outFd, int errFd, std::string& out, std::string& err) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
+  struct pollfd fds[2] = {{outFd, POLLIN, 0}, {errFd, POLLIN, 0}};
+  std::string* sinks[2] = {&out, &err};
+  int open = 2;
+  while (open > 0) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0 || poll(fds, 2, static_cast<int>(left.count())) <= 0) return false;
+    for (int k = 0; k < 2; ++k) {
+      if (fds[k].fd < 0 || fds[k].revents == 0) continue;
+      char buffer[4096];
+      ssize_t n = read(fds[k].fd, buffer, sizeof buffer);
+      if (n > 0) {
+        sinks[k]->append(buffer, static_cast<std::size_t>(n));
+      } else {
+        fds[k].fd = -1;
+        --open;
+      }
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+std::vector<std::string> ForeignControls(std::string_view out) {
+  std::vector<std::string> found;
+  for (std::size_t i = 0; i < out.size();) {
+    unsigned char c = static_cast<unsigned char>(out[i]);
+    if (c == 0x1B) {
+      std::size_t end = i;
+      if (!AllowedSequence(out, i, end)) found.push_back(Printable(out.substr(i, end - i)));
+      i = end;
+    } else if (c == 0xC2 && i + 1 < out.size() && static_cast<unsigned char>(out[i + 1]) < 0xA0) {
+      found.push_back("C1 control");  // U+0080 to U+009F
+      i += 2;
+    } else {
+      bool motion = c == '\r' || c == '\n' || c == '\b' || c == '\a';
+      if ((c < 0x20 && !motion) || c == 0x7F) found.push_back("control byte " + std::to_string(c));
+      ++i;
+    }
+  }
+  return found;
+}
+
+DetachedRun RunWithoutTerminal(const std::vector<std::string>& args) {
+  int out[2];
+  int err[2];
+  if (pipe(out) != 0 || pipe(err) != 0) throw std::runtime_error("pipe");
+  pid_t pid = fork();
+  if (pid == 0) {
+    setsid();
+    int null = open("/dev/null", O_RDONLY);
+    dup2(null, STDIN_FILENO);
+    dup2(out[1], STDOUT_FILENO);
+    dup2(err[1], STDERR_FILENO);
+    std::vector<char*> argv{const_cast<char*>(BRINDSET_BINARY)};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(BRINDSET_BINARY, argv.data());
+    _exit(127);
+  }
+  close(out[1]);
+  close(err[1]);
+  DetachedRun run;
+  if (!ReadBoth(out[0], err[0], run.out, run.err)) kill(pid, SIGKILL);
+  close(out[0]);
+  close(err[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return run;
+}
+
+ScratchFolder::ScratchFolder() {
+  char name[] = "/tmp/brindset-e2e-XXXXXX";
+  if (mkdtemp(name) == nullptr) throw std::runtime_error("mkdtemp");
+  path_ = name;
+}
+
+ScratchFolder::~ScratchFolder() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
+
+void ScratchFolder::Write(const std::string& name, const std::string& bytes) const {
+  std::ofstream(path_ + "/" + name, std::ios::binary) << bytes;
+}
+
+std::string ScratchFolder::Read(const std::string& name) const {
+  std::ifstream in(path_ + "/" + name, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+bool ScratchFolder::Exists(const std::string& name) const {
+  return std::filesystem::exists(path_ + "/" + name);
+}

@@ -1,0 +1,155 @@
+// The pseudo-terminal harness: runs Brindset (or a function of the test's
+// own) on a pseudo-terminal and feeds everything it sends into a terminal
+// emulator (libvterm), so that tests read the screen as an operator would
+// see it. Every wait is bounded and polls for its condition; none sleeps
+// for a fixed time.
+#pragma once
+
+#include <sys/types.h>
+#include <termios.h>
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+struct VTerm;
+struct VTermScreen;
+
+// Bytes that a terminal of the xterm family sends for some keys.
+namespace pty_keys {
+inline constexpr std::string_view kEnter = "\r";
+inline constexpr std::string_view kEsc = "\x1b";
+inline constexpr std::string_view kCtrlC = "\x03";
+inline constexpr std::string_view kUp = "\x1b[A";
+inline constexpr std::string_view kDown = "\x1b[B";
+inline constexpr std::string_view kRight = "\x1b[C";
+inline constexpr std::string_view kLeft = "\x1b[D";
+inline constexpr std::string_view kHome = "\x1b[H";
+inline constexpr std::string_view kEnd = "\x1b[F";
+inline constexpr std::string_view kPgUp = "\x1b[5~";
+inline constexpr std::string_view kPgDn = "\x1b[6~";
+inline constexpr std::string_view kDelete = "\x1b[3~";
+inline constexpr std::string_view kF1 = "\x1bOP";
+inline constexpr std::string_view kF10 = "\x1b[21~";
+}  // namespace pty_keys
+
+// The default bound of every wait: generous, for a loaded machine.
+inline constexpr int kWaitMs = 10000;
+
+struct PtyOptions {
+  int rows = 25;
+  int columns = 80;
+  std::string program = BRINDSET_BINARY;
+  std::vector<std::string> args;                         // after the program's name
+  std::vector<std::pair<std::string, std::string>> env;  // added to the child's environment
+  std::string workingDirectory;                          // empty: the test's own
+  std::string stdinFile;   // empty: the terminal; otherwise read from this file
+  std::string stdoutFile;  // empty: the terminal; otherwise written to this file
+  // When set, the child runs this instead of a program and exits with its
+  // result (for tests of the backend itself).
+  std::function<int()> childMain;
+};
+
+class PtySession {
+ public:
+  explicit PtySession(PtyOptions options = {});
+  ~PtySession();
+  PtySession(const PtySession&) = delete;
+  PtySession& operator=(const PtySession&) = delete;
+
+  pid_t Pid() const { return pid_; }
+  void Send(std::string_view bytes);
+  void Signal(int sig);
+  // Sets the pseudo-terminal's size (the child gets SIGWINCH) and the
+  // emulator's.
+  void Resize(int rows, int columns);
+  // Blanks the emulator's screen, so that a repaint can be seen.
+  void ForgetScreen();
+
+  // Waits, taking in output, until `done` holds; false when it never did.
+  bool WaitUntil(const std::function<bool()>& done, int timeoutMs = kWaitMs);
+  bool WaitForText(std::string_view text, int timeoutMs = kWaitMs);
+  bool WaitForCursor(int row, int column, int timeoutMs = kWaitMs);
+  // The exit status, 128 + the signal for a child killed by one, or -1
+  // when it is still running at the end of the wait.
+  int WaitForExit(int timeoutMs = kWaitMs);
+  bool WaitForStop(int timeoutMs = kWaitMs);
+
+  // --- the screen (rows and columns from 1, text in UTF-8) ---
+  std::string Row(int row) const;  // trailing blanks dropped
+  std::vector<std::string> Rows() const;
+  std::string ScreenText() const;                // the rows joined by '\n'
+  char32_t CellChar(int row, int column) const;  // a blank for an empty cell
+  bool CellHasDefaultColours(int row, int column) const;
+  int CursorRow() const;
+  int CursorColumn() const;
+  int ScreenRows() const { return rows_; }
+
+  // --- what the program sent ---
+  const std::string& Output() const { return output_; }
+  int Bells() const { return bells_; }
+  int UnknownSequences() const { return unknown_; }
+  bool AlternateScreenUsed() const { return altScreen_; }
+
+  // --- the pseudo-terminal's modes ---
+  const struct termios& ModesAtStart() const { return startModes_; }
+  struct termios ModesNow() const;
+
+ private:
+  void StartChild(const PtyOptions& options);
+  void Pump(int timeoutMs);
+  void Feed(const char* bytes, std::size_t length);
+  bool Reap(int options);
+
+  int master_ = -1;
+  int slave_ = -1;
+  pid_t pid_ = -1;
+  int status_ = -1;
+  bool stopped_ = false;
+  int rows_;
+  int columns_;
+  VTerm* vt_ = nullptr;
+  VTermScreen* screen_ = nullptr;
+  struct termios startModes_ {};
+  std::string output_;
+  int bells_ = 0;
+  int unknown_ = 0;
+  bool altScreen_ = false;
+
+  friend struct PtySessionCallbacks;
+};
+
+// Two sets of terminal modes alike in every flag, control character and
+// speed.
+bool SameModes(const struct termios& a, const struct termios& b);
+
+// The control bytes and sequences in `output` that are not among those the
+// terminal backend says it sends (see the list atop terminal.cpp).
+std::vector<std::string> ForeignControls(std::string_view output);
+
+// The program run without a controlling terminal (a new session, standard
+// input from /dev/null): its status and what it wrote.
+struct DetachedRun {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+DetachedRun RunWithoutTerminal(const std::vector<std::string>& args = {});
+
+// A scratch folder for a test's files, removed with what it holds.
+class ScratchFolder {
+ public:
+  ScratchFolder();
+  ~ScratchFolder();
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+  const std::string& Path() const { return path_; }
+  void Write(const std::string& name, const std::string& bytes) const;
+  std::string Read(const std::string& name) const;
+  bool Exists(const std::string& name) const;
+
+ private:
+  std::string path_;
+};

@@ -56,8 +56,9 @@ void SetHandler(int sig, void (*handler)(int), int flags) {
 }
 
 // A stop from outside: the terminal gets its own modes back while the
-// shell has it; once continued, the handler is set again and SIGCONT's
-// note makes the backend restore raw mode and repaint.
+// shell has it; once continued, the handler is set again and the note of
+// a continue makes the backend restore raw mode and repaint. (A process
+// group without a shell is not stopped at all; it goes on the same way.)
 void StopSignal(int) {
   int saved = errno;
   tty::RestoreModes();
@@ -68,6 +69,7 @@ void StopSignal(int) {
   sigprocmask(SIG_UNBLOCK, &stop, nullptr);
   raise(SIGTSTP);
   SetHandler(SIGTSTP, StopSignal, SA_RESTART);
+  NoteSignal(SIGCONT);
   errno = saved;
 }
 

@@ -164,6 +164,13 @@ DetachedRun RunWithoutTerminal(const std::vector<std::string>& args) {
   return run;
 }
 
+char ProcessState(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::size_t name = stat.rfind(')');  // the command's name may hold blanks
+  return name == std::string::npos || name + 2 >= stat.size() ? '?' : stat[name + 2];
+}
+
 ScratchFolder::ScratchFolder() {
   char name[] = "/tmp/brindset-e2e-XXXXXX";
   if (mkdtemp(name) == nullptr) throw std::runtime_error("mkdtemp");

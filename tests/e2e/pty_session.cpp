@@ -167,6 +167,8 @@ void PtySession::Send(std::string_view bytes) {
 
 void PtySession::Signal(int sig) { kill(pid_, sig); }
 
+pid_t PtySession::ForegroundGroup() const { return tcgetpgrp(master_); }
+
 void PtySession::Resize(int rows, int columns) {
   rows_ = rows;
   columns_ = columns;

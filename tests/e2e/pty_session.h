@@ -60,6 +60,9 @@ class PtySession {
   PtySession& operator=(const PtySession&) = delete;
 
   pid_t Pid() const { return pid_; }
+  // The terminal's foreground process group (a job that a child of the
+  // test's own started there, for instance).
+  pid_t ForegroundGroup() const;
   void Send(std::string_view bytes);
   void Signal(int sig);
   // Sets the pseudo-terminal's size (the child gets SIGWINCH) and the
@@ -124,6 +127,10 @@ class PtySession {
 // Two sets of terminal modes alike in every flag, control character and
 // speed.
 bool SameModes(const struct termios& a, const struct termios& b);
+
+// The state letter of a process as /proc shows it ('T' when stopped), or
+// '?' when there is no such process.
+char ProcessState(pid_t pid);
 
 // The control bytes and sequences in `output` that are not among those the
 // terminal backend says it sends (see the list atop terminal.cpp).

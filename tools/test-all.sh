@@ -33,3 +33,6 @@ cmake -S . -B build-asan -DBRINDSET_SANITIZE=ON -DBRINDSET_E2E=OFF >/dev/null
 cmake --build build-asan -j "$jobs" --target brindset_tests
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --output-on-failure -j "$jobs" --timeout 300)
+
+echo "== fuzzing (each target briefly; bash tools/fuzz.sh SECONDS for longer runs)"
+bash tools/fuzz.sh "${BRINDSET_FUZZ_SECONDS:-10}"

@@ -1,0 +1,53 @@
+// The configuration reader on any file: what it reads is written back and
+// read again unchanged, 17 lines of CR LF.
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string_view>
+
+#include "app/program_state.h"
+#include "config/door_config.h"
+#include "fuzz_support.h"
+#include "util/text_file.h"
+
+namespace {
+
+std::string ReadAll(const char* name) {
+  std::ifstream in(name, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void ReadFrom(Context& ctx, const char* name) {
+  if (OpenTextForReading(ctx, ctx.state.InputFile, name) != 0) std::abort();
+  SetConfigDefaults(ctx);
+  ReadConfig(ctx);
+  CloseText(ctx, ctx.state.InputFile);
+}
+
+void WriteTo(Context& ctx, const char* name) {
+  if (CreateTextForWriting(ctx, ctx.state.OutputFile, name) != 0) std::abort();
+  WriteConfig(ctx);
+  CloseText(ctx, ctx.state.OutputFile);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  EnterScratchFolder();
+  WriteScratchFile("IN.CNF", std::string_view(reinterpret_cast<const char*>(data), size));
+  SandboxConsole console;
+  Context ctx(console);
+  ReadFrom(ctx, "IN.CNF");
+  WriteTo(ctx, "ONE.CNF");
+  ReadFrom(ctx, "ONE.CNF");
+  WriteTo(ctx, "TWO.CNF");
+  const std::string one = ReadAll("ONE.CNF");
+  if (one != ReadAll("TWO.CNF")) std::abort();
+  std::size_t lines = 0;
+  for (std::size_t i = 0; i + 1 < one.size(); ++i) lines += one[i] == '\r' && one[i + 1] == '\n';
+  if (lines != 17) std::abort();
+  return 0;
+}

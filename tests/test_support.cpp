@@ -1,10 +1,10 @@
 #include "test_support.h"
 
+#include <unistd.h>
+
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
-
-#include <unistd.h>
 
 TempFolder::TempFolder() {
   std::string tmpl = (std::filesystem::temp_directory_path() / "brindset-test-XXXXXX").string();

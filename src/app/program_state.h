@@ -104,8 +104,8 @@ struct ProgramState {
 
   ScreenDriverState Screen;
   Multitasker MultitaskerKind = Multitasker::Unknown;
-  bool InputEnded = false;    // the end-of-input mark was met
-  int StdinLookahead = -3;    // a byte read past a CR; -3 means none
+  bool InputEnded = false;  // the end-of-input mark was met
+  int StdinLookahead = -3;  // a byte read past a CR; -3 means none
 
   // The configuration file named on the command line, if any.
   bool HasConfigParameter = false;

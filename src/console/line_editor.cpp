@@ -60,9 +60,16 @@ struct Editor {
     switch (scan) {
       case kHome: pos = 0; break;
       case kEnd: pos = text.size(); break;
-      case kLeft: if (pos > 0) --pos; break;
-      case kRight: if (pos < text.size()) ++pos; break;
-      case kDelete: if (pos < text.size()) text.erase(pos, 1); Redraw(); return;
+      case kLeft:
+        if (pos > 0) --pos;
+        break;
+      case kRight:
+        if (pos < text.size()) ++pos;
+        break;
+      case kDelete:
+        if (pos < text.size()) text.erase(pos, 1);
+        Redraw();
+        return;
       default: return;
     }
     PlaceCursor();

@@ -21,8 +21,8 @@ void DetectMultitasker(Context& ctx) {
     return;
   }
   int status = ctx.platform.DoubleDosStatus();
-  ctx.state.MultitaskerKind = (status == 1 || status == 2) ? Multitasker::DoubleDos
-                                                           : Multitasker::None;
+  ctx.state.MultitaskerKind =
+      (status == 1 || status == 2) ? Multitasker::DoubleDos : Multitasker::None;
 }
 
 void YieldTimeSlice(Context& ctx) {

@@ -91,8 +91,8 @@ void WriteBell(Context& ctx) {
 void HaltWithRuntimeError(int code, std::string_view place) {
   char digits[8];
   std::snprintf(digits, sizeof digits, "%03d", code & 0xFFFF);
-  throw ProgramExit{code, "Runtime error " + std::string(digits) + " at " + std::string(place) +
-                              ".\r\n"};
+  throw ProgramExit{code,
+                    "Runtime error " + std::string(digits) + " at " + std::string(place) + ".\r\n"};
 }
 
 void HaltInputEnded(std::string_view where) {

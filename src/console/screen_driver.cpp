@@ -34,9 +34,7 @@ void DrawOrdinary(Context& ctx, Cursor& at, unsigned char c) {
 
 void DrawOne(Context& ctx, Cursor& at, char c) {
   switch (c) {
-    case kBell:
-      WriteBell(ctx);
-      break;
+    case kBell: WriteBell(ctx); break;
     case kBackspace:
       if (at.column > 1) --at.column;
       break;
@@ -51,12 +49,8 @@ void DrawOne(Context& ctx, Cursor& at, char c) {
         ++at.row;
       }
       break;
-    case kReturn:
-      at.column = 1;
-      break;
-    default:
-      DrawOrdinary(ctx, at, static_cast<unsigned char>(c));
-      break;
+    case kReturn: at.column = 1; break;
+    default: DrawOrdinary(ctx, at, static_cast<unsigned char>(c)); break;
   }
   ctx.platform.SetCursorPosition(static_cast<std::uint8_t>(at.row - 1),
                                  static_cast<std::uint8_t>(at.column - 1));

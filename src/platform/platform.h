@@ -54,8 +54,7 @@ class Platform {
   // Draws one glyph (any code 0 to 255) at the cursor without moving it.
   virtual void WriteGlyph(std::uint8_t code, std::uint8_t attribute) = 0;
   // Scrolls rows 0..rows-1, columns 0..79 up; 0 lines blanks the window.
-  virtual void ScrollWindowUp(std::uint8_t lines, std::uint8_t attribute,
-                              std::uint8_t rows) = 0;
+  virtual void ScrollWindowUp(std::uint8_t lines, std::uint8_t attribute, std::uint8_t rows) = 0;
   // The font-information service: sets the highest row number and returns
   // true, or leaves it untouched when the adapter has no such service.
   virtual void QueryHighestRow(std::uint8_t& highestRow) = 0;

@@ -18,7 +18,7 @@ class BoundedText {
 
  public:
   BoundedText() = default;
-  BoundedText(std::string_view s) { Assign(s); }  // NOLINT: implicit on purpose
+  BoundedText(std::string_view s) { Assign(s); }               // NOLINT: implicit on purpose
   BoundedText(const char* s) { Assign(std::string_view(s)); }  // NOLINT
   template <std::size_t M>
   BoundedText(const BoundedText<M>& other) {  // NOLINT
@@ -79,10 +79,9 @@ class BoundedText {
 
  private:
   static bool Less(std::string_view a, std::string_view b) {
-    return std::lexicographical_compare(
-        a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-          return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
-        });
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+      return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
+    });
   }
   void Assign(std::string_view s) {
     // Copy through a temporary so that assigning a text to a part of itself works.

@@ -23,9 +23,13 @@ TEST(RedirectedInput, LinesAreCutKeptAsTypedAndEndAtItsEnd) {
       {"CR alone ends a line", "one\rtwo", {"one", "two", ""}},
       {"blanks are kept", "  a b  \r\n", {"  a b  "}},
       {"empty line", "\r\nx\r\n", {"", "x"}},
-      {"over-long line cut, rest skipped", std::string(100, 'a') + "\r\nnext\r\n",
+      {"over-long line cut, rest skipped",
+       std::string(100, 'a') + "\r\nnext\r\n",
        {std::string(79, 'a'), "next"}},
-      {"Ctrl-Z ends input", "ab\x1a" "cd\r\nlater\r\n", {"ab", "", ""}},
+      {"Ctrl-Z ends input",
+       "ab\x1a"
+       "cd\r\nlater\r\n",
+       {"ab", "", ""}},
       {"no line end at the end", "last", {"last", ""}},
   };
   for (const Row& r : rows) {

@@ -9,7 +9,9 @@ namespace {
 
 struct DriverFixture : Fixture {
   explicit DriverFixture(int rows = 25) : Fixture(rows) { InitScreenDriver(ctx); }
-  void At(int column, int row) { SetCursor(ctx, static_cast<std::uint8_t>(column), static_cast<std::uint8_t>(row)); }
+  void At(int column, int row) {
+    SetCursor(ctx, static_cast<std::uint8_t>(column), static_cast<std::uint8_t>(row));
+  }
 };
 
 TEST(ScreenDriver, CursorMovesByTheCharacterRules) {
@@ -104,10 +106,8 @@ TEST(ScreenDriver, RowCountFromTheAdapterUnlessOvcrtOrEgaInactive) {
     int rows;
   };
   const Row rows[] = {
-      {"adapter answers", nullptr, 0, true, 43},
-      {"OVCRT set", "1", 0, true, 25},
-      {"OVCRT empty", "", 0, true, 43},
-      {"EGA not active", nullptr, 0x08, true, 25},
+      {"adapter answers", nullptr, 0, true, 43},  {"OVCRT set", "1", 0, true, 25},
+      {"OVCRT empty", "", 0, true, 43},           {"EGA not active", nullptr, 0x08, true, 25},
       {"no font service", nullptr, 0, false, 25},
   };
   for (const Row& r : rows) {

@@ -27,8 +27,7 @@ int SandboxConsole::CreateForWriting(std::string_view name, int& handle) {
 }
 
 int SandboxConsole::RenameFile(std::string_view from, std::string_view to) {
-  return Confined(from) && Confined(to) ? VirtualConsole::RenameFile(from, to)
-                                        : dos::kAccessDenied;
+  return Confined(from) && Confined(to) ? VirtualConsole::RenameFile(from, to) : dos::kAccessDenied;
 }
 
 int SandboxConsole::DeleteFile(std::string_view name) {

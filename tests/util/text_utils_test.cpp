@@ -45,9 +45,9 @@ TEST(DigitsToInt, CollectsDigitsAndWrapsTo16Bits) {
     int value;
   };
   const Row rows[] = {
-      {"", 0},          {"abc", 0},      {"-7", 7},        {"1 2 3", 123},
-      {"40000", -25536}, {"65546", 10},   {"2147483647", -1}, {"2147483648", 0},
-      {"99999999999", 0}, {"007", 7},     {"1a2", 12},
+      {"", 0},       {"abc", 0},         {"-7", 7},         {"1 2 3", 123},     {"40000", -25536},
+      {"65546", 10}, {"2147483647", -1}, {"2147483648", 0}, {"99999999999", 0}, {"007", 7},
+      {"1a2", 12},
   };
   for (const Row& row : rows) EXPECT_EQ(DigitsToInt(row.text), row.value) << row.text;
 }
@@ -72,7 +72,7 @@ TEST(StripExtension, DropsTheLastDotAndWhatFollows) {
     const char* stripped;
   };
   const Row rows[] = {
-      {"BASIC.DAT", "BASIC"}, {"A.B.C", "A.B"}, {".DAT", ""}, {"NODOT", "NODOT"},
+      {"BASIC.DAT", "BASIC"},         {"A.B.C", "A.B"}, {".DAT", ""}, {"NODOT", "NODOT"},
       {"C:\\PCB.X\\FILE", "C:\\PCB"},
   };
   for (const Row& row : rows) EXPECT_EQ(StripExtension(row.name).Str(), row.stripped) << row.name;

@@ -60,9 +60,11 @@ bool Size(int& rows, int& columns) {
   return true;
 }
 
+// Modes change at once: output already written has been processed by the
+// old ones, and waiting for a terminal to drain it could hang a handler.
 bool EnterRaw(std::string& error) {
   struct termios raw = RawModes(g_saved);
-  while (tcsetattr(g_fd, TCSADRAIN, &raw) != 0) {
+  while (tcsetattr(g_fd, TCSANOW, &raw) != 0) {
     if (errno == EINTR) continue;
     error = std::string("cannot set the terminal's modes: ") + std::strerror(errno);
     return false;
@@ -73,7 +75,7 @@ bool EnterRaw(std::string& error) {
 void RestoreModes() {
   if (g_fd < 0 || !g_haveSaved) return;
   int saved = errno;
-  while (tcsetattr(g_fd, TCSADRAIN, &g_saved) != 0 && errno == EINTR) {
+  while (tcsetattr(g_fd, TCSANOW, &g_saved) != 0 && errno == EINTR) {
   }
   errno = saved;
 }

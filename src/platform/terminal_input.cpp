@@ -18,7 +18,7 @@ namespace {
 
 // The menu's key poll answers "no key" after this long, so that its loop
 // does not spin.
-constexpr int kKeyPollMs = 8;
+constexpr int kKeyPollMs = 10;
 constexpr char kCtrlC = 3;
 constexpr int kInterruptStatus = 255;
 constexpr std::size_t kStdinBufferSize = 4096;

@@ -172,10 +172,12 @@ std::string RenderChanges(const ScreenGrid& wanted, Position cursor, TerminalVie
   } else {
     PaintRows(wanted, view, clip.rows, clip, out);
   }
+  // The cursor goes where the program left it, over cells written again
+  // where that is shorter.
   Position to = Clamped(cursor, clip);
-  out += CursorMotion(view.pen, to);
-  view.pen.at = to;
-  view.pen.placed = true;
+  RowPainter placing = StartRow(wanted, view, to.row, clip);
+  placing.MoveTo(to.column);
+  FinishRow(placing, view, out);
   return out;
 }
 

@@ -225,7 +225,7 @@ bool PtySession::WaitForCursor(int row, int column, int timeoutMs) {
 bool PtySession::Reap(int options) {
   if (status_ != -1) return true;
   int status = 0;
-  if (waitpid(pid_, &status, options) != pid_) return false;
+  if (wait4(pid_, &status, options, &usage_) != pid_) return false;
   if (WIFSTOPPED(status)) {
     stopped_ = true;
     return false;

@@ -5,6 +5,7 @@
 // for a fixed time.
 #pragma once
 
+#include <sys/resource.h>
 #include <sys/types.h>
 #include <termios.h>
 
@@ -79,6 +80,8 @@ class PtySession {
   // when it is still running at the end of the wait.
   int WaitForExit(int timeoutMs = kWaitMs);
   bool WaitForStop(int timeoutMs = kWaitMs);
+  // The processor time the child used, once it has exited.
+  const struct rusage& Usage() const { return usage_; }
 
   // --- the screen (rows and columns from 1, text in UTF-8) ---
   std::string Row(int row) const;  // trailing blanks dropped
@@ -116,6 +119,7 @@ class PtySession {
   VTerm* vt_ = nullptr;
   VTermScreen* screen_ = nullptr;
   struct termios startModes_ {};
+  struct rusage usage_ {};
   std::string output_;
   int bells_ = 0;
   int unknown_ = 0;

@@ -3,6 +3,20 @@
 // emulator (libvterm), so that tests read the screen as an operator would
 // see it. Every wait is bounded and polls for its condition; none sleeps
 // for a fixed time.
+//
+// A test of a command, for instance:
+//   ScratchFolder folder;              // the files the command works on
+//   PtyOptions options;
+//   options.workingDirectory = folder.Path();
+//   PtySession s(options);
+//   ASSERT_TRUE(s.WaitForCursor(15, 62));   // the menu is up
+//   s.Send("d");
+//   ASSERT_TRUE(s.WaitForText("Name of script"));
+//   s.Send("OLD\r");
+//   ...
+//   s.Send("q");
+//   EXPECT_EQ(s.WaitForExit(), 0);
+//   EXPECT_FALSE(folder.Exists("OLD.DAT"));
 #pragma once
 
 #include <sys/resource.h>

@@ -23,6 +23,8 @@ std::string Usage() {
          "  OVCRT              when not empty, the screen is taken as 25 rows\n"
          "  BRINDSET_DRIVE_X   the folder that stands for the drive letter X:\n"
          "                     (for example BRINDSET_DRIVE_C=/srv/bbs)\n"
+         "  BRINDSET_ESC_MS    how long a lone ESC waits for the rest of a key's\n"
+         "                     sequence, in milliseconds (default 25)\n"
          "\n"
          "A file named like an option is given with its folder: ./--help\n";
 }

@@ -9,6 +9,7 @@
 #include "console/screen_driver.h"
 #include "script/access_editor.h"
 #include "util/file_names.h"
+#include "util/record_field.h"
 #include "util/text_file.h"
 #include "util/text_utils.h"
 
@@ -28,7 +29,7 @@ enum class Rule {
 };
 
 struct ConfigPrompt {
-  ConfigField (*field)(DoorConfig&);
+  RecordField<DoorConfig> field;
   const char* label;
   int dashes;  // the template's width
   bool upperCase;
@@ -37,32 +38,31 @@ struct ConfigPrompt {
 
 // The eleven prompts in dialogue order (the opening question is asked
 // sixth, though it is the last line of the file).
-const std::array<ConfigPrompt, 11> kPrompts = {{
-    {[](DoorConfig& c) -> ConfigField { return c.DriverType; },
-     "   Driver type [HANDSHAKE, INTERRUPT, BIOS]", 9, true, Rule::DriverWord},
-    {[](DoorConfig& c) -> ConfigField { return c.BbsName; }, "   Name of your BBS", 40, true,
-     Rule::TwoOrMore},
-    {[](DoorConfig& c) -> ConfigField { return c.LogWithoutUpgrade; },
+constexpr std::array<ConfigPrompt, 11> kPrompts = {{
+    {FieldOf<&DoorConfig::DriverType>(), "   Driver type [HANDSHAKE, INTERRUPT, BIOS]", 9, true,
+     Rule::DriverWord},
+    {FieldOf<&DoorConfig::BbsName>(), "   Name of your BBS", 40, true, Rule::TwoOrMore},
+    {FieldOf<&DoorConfig::LogWithoutUpgrade>(),
      "   Do you want to write the log file if there is no upgrade?", 3, true, Rule::TwoOrMore},
-    {[](DoorConfig& c) -> ConfigField { return c.WriteComment2; },
+    {FieldOf<&DoorConfig::WriteComment2>(),
      "   Do you want \"Registered via Brindlex\" written to USERS Comment2 field?", 3, true,
      Rule::TwoOrMore},
-    {[](DoorConfig& c) -> ConfigField { return c.ShowOpeningScreen; },
-     "   Do you want to display the opening screen?", 3, true, Rule::TwoOrMore},
-    {[](DoorConfig& c) -> ConfigField { return c.OpeningQuestion; },
+    {FieldOf<&DoorConfig::ShowOpeningScreen>(), "   Do you want to display the opening screen?", 3,
+     true, Rule::TwoOrMore},
+    {FieldOf<&DoorConfig::OpeningQuestion>(),
      "   What question would you like to ask when Brindlex first opens?", 68, false,
      Rule::TwoOrMore},
-    {[](DoorConfig& c) -> ConfigField { return c.WelcomeScreen; },
-     "   Name and location of Welcome Screen to use", 40, true, Rule::TwoOrMore},
-    {[](DoorConfig& c) -> ConfigField { return c.ClosingScreen; },
-     "   Name and location of Closing Screen to use", 40, true, Rule::TwoOrMore},
-    {[](DoorConfig& c) -> ConfigField { return c.LogFile; },
-     "   Name and location of Log file to use", 40, true, Rule::TwoOrMore},
-    {[](DoorConfig& c) -> ConfigField { return c.InitialScript; },
+    {FieldOf<&DoorConfig::WelcomeScreen>(), "   Name and location of Welcome Screen to use", 40,
+     true, Rule::TwoOrMore},
+    {FieldOf<&DoorConfig::ClosingScreen>(), "   Name and location of Closing Screen to use", 40,
+     true, Rule::TwoOrMore},
+    {FieldOf<&DoorConfig::LogFile>(), "   Name and location of Log file to use", 40, true,
+     Rule::TwoOrMore},
+    {FieldOf<&DoorConfig::InitialScript>(),
      "   Filename of your initial opening script (NO extension please)", 14, true,
      Rule::ScriptName},
-    {[](DoorConfig& c) -> ConfigField { return c.MaxSecurity; },
-     "   Maximum security to enable upgrade?  ", 3, true, Rule::TwoOrMore},
+    {FieldOf<&DoorConfig::MaxSecurity>(), "   Maximum security to enable upgrade?  ", 3, true,
+     Rule::TwoOrMore},
 }};
 
 bool Accepts(Rule rule, std::string_view answer) {
@@ -83,26 +83,28 @@ std::string_view ShownValue(Rule rule, std::string_view value) {
 }
 
 void AskField(Context& ctx, const ConfigPrompt& prompt) {
-  ConfigField field = prompt.field(ctx.config);
+  const RecordField<DoorConfig>& field = prompt.field;
   ShowLine(ctx);
   ShowLine(ctx, prompt.label);
   ShowLine(ctx, "       [" + std::string(static_cast<std::size_t>(prompt.dashes), '-') + "]");
-  ShowLine(ctx, Join({"Enter = ", ShownValue(prompt.rule, field.View())}).View());
+  ShowLine(ctx, Join({"Enter = ", ShownValue(prompt.rule, field.get(ctx.config))}).View());
   AskAnswer(ctx, "------> ");
   if (prompt.upperCase) UpperCaseInPlace(ctx.state.Answer);
   std::string_view answer = ctx.state.Answer.View();
   if (!Accepts(prompt.rule, answer)) return;
   if (prompt.rule == Rule::ScriptName) {
-    field.Assign(Join({answer, kScriptExtension}).View());
+    field.set(ctx.config, Join({answer, kScriptExtension}).View());
   } else {
-    field.Assign(answer);
+    field.set(ctx.config, answer);
   }
 }
 
-std::array<ConfigField, 6> AccessValues(AccessAdjustment& a) {
-  return {a.SecurityLevel,  a.DailyTimeLimit,  a.DailyByteLimit,
-          a.ConferenceList, a.DaysUntilExpiry, a.ExpiredSecurityLevel};
-}
+using A = AccessAdjustment;
+constexpr std::array<RecordField<A>, 6> kAccessValues = {
+    FieldOf<&A::SecurityLevel>(),   FieldOf<&A::DailyTimeLimit>(),
+    FieldOf<&A::DailyByteLimit>(),  FieldOf<&A::ConferenceList>(),
+    FieldOf<&A::DaysUntilExpiry>(), FieldOf<&A::ExpiredSecurityLevel>(),
+};
 
 // The starting access values through the access dialogue; a value left
 // empty or as a single blank is stored as "~".
@@ -114,11 +116,9 @@ void EditStartingAccess(Context& ctx) {
   s.FileNamePrompt = " ";
   s.WorkingAccess = ctx.config.StartingAccess;
   EditAccessAdjustment(ctx);
-  std::array<ConfigField, 6> from = AccessValues(s.WorkingAccess);
-  std::array<ConfigField, 6> to = AccessValues(ctx.config.StartingAccess);
-  for (std::size_t i = 0; i < from.size(); ++i) {
-    std::string_view value = from[i].View();
-    to[i].Assign(value.empty() || value == " " ? "~" : value);
+  for (const RecordField<A>& value : kAccessValues) {
+    std::string_view text = value.get(s.WorkingAccess);
+    value.set(ctx.config.StartingAccess, text.empty() || text == " " ? "~" : text);
   }
 }
 

@@ -1,21 +1,8 @@
-// A field of the program state seen as text: how the tables of the script
-// modules read and write fields of different widths alike. Assigning cuts
-// the value to the field's width, as every BoundedText assignment does.
+// A field of the program state seen as text, for the tables of the script
+// modules.
 #pragma once
 
-#include <string_view>
-
 #include "app/program_state.h"
+#include "util/record_field.h"
 
-struct StateField {
-  std::string_view (*get)(const ProgramState& s);
-  void (*set)(ProgramState& s, std::string_view value);
-};
-
-// The field `Member` of the record `Group` of the program state, e.g.
-// FieldOf<&ProgramState::Check, &AnswerCheck::MinLength>().
-template <auto Group, auto Member>
-constexpr StateField FieldOf() {
-  return {[](const ProgramState& s) -> std::string_view { return ((s.*Group).*Member).View(); },
-          [](ProgramState& s, std::string_view value) { (s.*Group).*Member = value; }};
-}
+using StateField = RecordField<ProgramState>;

@@ -113,6 +113,20 @@ bool ReadBoth(int outFd, int errFd, std::string& out, std::string& err) {
   return true;
 }
 
+// The length of the well-formed UTF-8 character at `i`, or 0.
+std::size_t Utf8Length(std::string_view out, std::size_t i) {
+  unsigned char lead = static_cast<unsigned char>(out[i]);
+  std::size_t length = lead >= 0xC2 && lead <= 0xDF   ? 2
+                       : lead >= 0xE0 && lead <= 0xEF ? 3
+                       : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                      : 0;
+  if (length == 0 || i + length > out.size()) return 0;
+  for (std::size_t k = 1; k < length; ++k) {
+    if ((static_cast<unsigned char>(out[i + k]) & 0xC0) != 0x80) return 0;
+  }
+  return length;
+}
+
 }  // namespace
 
 std::vector<std::string> ForeignControls(std::string_view out) {
@@ -126,6 +140,10 @@ std::vector<std::string> ForeignControls(std::string_view out) {
     } else if (c == 0xC2 && i + 1 < out.size() && static_cast<unsigned char>(out[i + 1]) < 0xA0) {
       found.push_back("C1 control");  // U+0080 to U+009F
       i += 2;
+    } else if (c >= 0x80) {
+      std::size_t length = Utf8Length(out, i);
+      if (length == 0) found.push_back("byte " + std::to_string(c) + " outside UTF-8");
+      i += length == 0 ? 1 : length;
     } else {
       bool motion = c == '\r' || c == '\n' || c == '\b' || c == '\a';
       if ((c < 0x20 && !motion) || c == 0x7F) found.push_back("control byte " + std::to_string(c));

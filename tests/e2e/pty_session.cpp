@@ -136,6 +136,9 @@ void PtySession::StartChild(const PtyOptions& o) {
   if (pid_ < 0) throw std::runtime_error(std::string("fork: ") + std::strerror(errno));
   if (pid_ != 0) return;
   close(master_);
+  // A child killed by a fault leaves no core file among the test's files.
+  struct rlimit noCore {};
+  setrlimit(RLIMIT_CORE, &noCore);
   if (login_tty(slave_) != 0) _exit(126);
   Redirect(o.stdinFile, STDIN_FILENO, O_RDONLY);
   Redirect(o.stdoutFile, STDOUT_FILENO, O_WRONLY | O_CREAT | O_TRUNC);
@@ -231,6 +234,7 @@ bool PtySession::Reap(int options) {
     return false;
   }
   status_ = ExitStatusOf(status);
+  deathSignal_ = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
   return true;
 }
 

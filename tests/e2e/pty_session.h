@@ -93,6 +93,9 @@ class PtySession {
   // The exit status, 128 + the signal for a child killed by one, or -1
   // when it is still running at the end of the wait.
   int WaitForExit(int timeoutMs = kWaitMs);
+  // The signal that killed the child, once it has ended; 0 when it exited
+  // (with whatever status) or has not ended yet.
+  int DeathSignal() const { return deathSignal_; }
   bool WaitForStop(int timeoutMs = kWaitMs);
   // The processor time the child used, once it has exited.
   const struct rusage& Usage() const { return usage_; }
@@ -127,6 +130,7 @@ class PtySession {
   int slave_ = -1;
   pid_t pid_ = -1;
   int status_ = -1;
+  int deathSignal_ = 0;
   bool stopped_ = false;
   int rows_;
   int columns_;
@@ -151,7 +155,9 @@ bool SameModes(const struct termios& a, const struct termios& b);
 char ProcessState(pid_t pid);
 
 // The control bytes and sequences in `output` that are not among those the
-// terminal backend says it sends (see the list atop terminal.cpp).
+// terminal backend says it sends (see the list atop terminal.cpp), and any
+// byte that is not part of well-formed UTF-8 (a lone byte 0x80 to 0x9F is
+// a C1 control to a terminal in 8-bit mode).
 std::vector<std::string> ForeignControls(std::string_view output);
 
 // The program run without a controlling terminal (a new session, standard

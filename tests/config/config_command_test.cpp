@@ -9,6 +9,7 @@
 #include "config/door_config.h"
 #include "console/prompts.h"
 #include "console/screen_driver.h"
+#include "fault_console.h"
 #include "test_support.h"
 #include "util/text_file.h"
 
@@ -27,33 +28,10 @@ const std::string kOldFile =
     "10\r\n60\r\n500\r\n0102\r\n30\r\n05\r\nReady?\r\nEXTRA\r\n";
 const std::string kOldFileRewritten = kOldFile.substr(0, kOldFile.size() - 7);
 
-// File services that fail on request, and standard input that fails after
-// a number of bytes.
-class FailingConsole : public VirtualConsole {
- public:
-  bool failCreate = false;
-  bool failWrite = false;
-  int stdinBytesBeforeFailure = -1;  // -1: never
-
-  int CreateForWriting(std::string_view name, int& handle) override {
-    if (failCreate) return dos::kAccessDenied;
-    return VirtualConsole::CreateForWriting(name, handle);
-  }
-  int WriteFile(int handle, std::string_view bytes) override {
-    if (failWrite) return dos::kDiskWriteError;
-    return VirtualConsole::WriteFile(handle, bytes);
-  }
-  int ReadStdinByte() override {
-    if (stdinBytesBeforeFailure == 0) return -2;
-    if (stdinBytesBeforeFailure > 0) --stdinBytesBeforeFailure;
-    return VirtualConsole::ReadStdinByte();
-  }
-};
-
 struct ConfigTest {
   ConfigTest() : ctx(console) { InitScreenDriver(ctx); }
   TempFolder folder;
-  FailingConsole console;
+  FaultConsole console;
   Context ctx;
 
   void Answers(const std::vector<std::string>& lines) {
@@ -359,7 +337,7 @@ TEST(ConfigCommand, FailedCreatePutsTheFileBackUnderItsName) {
   ConfigTest t;
   t.folder.Write("CONF.CNF", kOldFile);
   t.NameOnCommandLine("CONF.CNF");
-  t.console.failCreate = true;
+  t.console.createsBeforeFailure = 0;
   RunConfigCommand(t.ctx);
   EXPECT_TRUE(t.ctx.state.AbortToMenu);
   EXPECT_TRUE(t.Shows("Unable to open CONF.CNF Press ENTER to continue."));
@@ -431,7 +409,7 @@ TEST(ConfigCommand, ProgramEndingMidCommandLeavesTheConfigurationInPlace) {
     t.NameOnCommandLine("CONF.CNF");
     t.Answers(std::vector<std::string>(17, ""));
     t.console.stdinBytesBeforeFailure = row.stdinBytesBeforeFailure;
-    t.console.failWrite = row.failWrite;
+    if (row.failWrite) t.console.writesBeforeFailure = 0;
     t.console.TypeKeys("s");
     RunResult r{};
     try {

@@ -1,6 +1,6 @@
 // What the script command tests share: a virtual console whose file
-// services can be made to fail, a context on it, and a run of the program
-// through its menu.
+// services can be made to fail (fault_console.h), a context on it, and a
+// run of the program through its menu.
 #pragma once
 
 #include <string>
@@ -9,44 +9,13 @@
 #include "app/program.h"
 #include "app/program_state.h"
 #include "console/screen_driver.h"
-#include "platform/virtual_console.h"
+#include "fault_console.h"
 
 inline constexpr const char* kDefaultCheck = "$01;68;N;NONE;N;~;~;~;~;~;~;N;NONE;";
 
-// The file services fail on request: the create of one name, every write
-// after a number of them, every read after a number of them; or the
-// operator interrupts after a number of bytes of standard input.
-class FaultyConsole : public VirtualConsole {
- public:
-  std::string failCreateOf;
-  int writesBeforeFailure = -1;  // -1: never fails
-  int readsBeforeFailure = -1;
-  int stdinBytesBeforeInterrupt = -1;
-
-  int CreateForWriting(std::string_view name, int& handle) override {
-    if (name == failCreateOf) return dos::kAccessDenied;
-    return VirtualConsole::CreateForWriting(name, handle);
-  }
-  int WriteFile(int handle, std::string_view bytes) override {
-    if (writesBeforeFailure == 0) return dos::kDiskWriteError;
-    if (writesBeforeFailure > 0) --writesBeforeFailure;
-    return VirtualConsole::WriteFile(handle, bytes);
-  }
-  int ReadFile(int handle, char* buffer, int size, int& got) override {
-    if (readsBeforeFailure == 0) return dos::kDiskReadError;
-    if (readsBeforeFailure > 0) --readsBeforeFailure;
-    return VirtualConsole::ReadFile(handle, buffer, size, got);
-  }
-  int ReadStdinByte() override {
-    if (stdinBytesBeforeInterrupt == 0) throw ProgramExit{255, {}};
-    if (stdinBytesBeforeInterrupt > 0) --stdinBytesBeforeInterrupt;
-    return VirtualConsole::ReadStdinByte();
-  }
-};
-
 struct CommandFixture {
   CommandFixture() : ctx(console) { InitScreenDriver(ctx); }
-  FaultyConsole console;
+  FaultConsole console;  // file services and standard input that fail on request
   Context ctx;
 
   // Answers from redirected standard input, one line each.

@@ -12,6 +12,10 @@ struct RunResult {
 };
 
 RunResult RunProgram(Context& ctx);
+// From here until DisarmRestore, an early end of the program puts
+// CurrentFileName back from its backup (also after a fault signal).
+void ArmRestore(Context& ctx);
+void DisarmRestore(Context& ctx);
 // Puts back a file whose rewriting was cut short: the incomplete new file
 // goes, the backup takes its name again.
 void PutFilesBack(Context& ctx);

@@ -140,9 +140,7 @@ void BackUpOldFile(Context& ctx) {
   ProgramState& s = ctx.state;
   MakeBackup(ctx);
   if (s.AbortToMenu) return;
-  s.Restore.active = true;
-  s.Restore.fileName = s.CurrentFileName.Str();
-  s.Restore.backupName = BackupNameOf(s.CurrentFileName.View()).Str();
+  ArmRestore(ctx);
 }
 
 // A command that gives up after the backup leaves the configuration under
@@ -221,5 +219,5 @@ void RunConfigCommand(Context& ctx) {
     EditConfig(ctx);
     WriteConfig(ctx);
   }
-  ctx.state.Restore = RestorePlan{};
+  DisarmRestore(ctx);
 }

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/crash_restore.h"
 #include "platform/dos_path.h"
 #include "platform/linux_platform.h"
 
@@ -206,4 +207,18 @@ int LinuxPlatform::DeleteFile(std::string_view name) {
   if (loc.code != dos::kOk) return loc.code;
   if (!loc.existing) return dos::kFileNotFound;
   return unlink(loc.Path().c_str()) == 0 ? dos::kOk : DosCodeFromErrno(errno);
+}
+
+void LinuxPlatform::SetCrashRestore(std::string_view fileName, std::string_view backupName) {
+  if (fileName.empty() || backupName.empty()) {
+    crash_restore::Disarm();
+    return;
+  }
+  dospath::Location file = LocateFile(fileName);
+  dospath::Location backup = LocateFile(backupName);
+  if (file.code != dos::kOk || backup.code != dos::kOk || !backup.existing) {
+    crash_restore::Disarm();
+    return;
+  }
+  crash_restore::Arm(file.Path(), backup.Path());
 }

@@ -17,6 +17,7 @@ class LinuxPlatform : public Platform {
   int CloseFile(int handle) override;
   int RenameFile(std::string_view from, std::string_view to) override;
   int DeleteFile(std::string_view name) override;
+  void SetCrashRestore(std::string_view fileName, std::string_view backupName) override;
 
  private:
   dospath::Location Locate(std::string_view name);

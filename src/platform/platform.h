@@ -103,4 +103,8 @@ class Platform {
   virtual int CloseFile(int handle) = 0;
   virtual int RenameFile(std::string_view from, std::string_view to) = 0;
   virtual int DeleteFile(std::string_view name) = 0;
+  // While a file is being rewritten, what a fault that ends the process
+  // at once should still put back: the file's backup under the file's name.
+  // Empty names: nothing to put back.
+  virtual void SetCrashRestore(std::string_view fileName, std::string_view backupName) = 0;
 };

@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstring>
 
+#include "platform/crash_restore.h"
 #include "platform/terminal_device.h"
 
 namespace term_signals {
@@ -17,7 +18,8 @@ namespace {
 // wait; SIGWINCH and SIGCONT make it repaint.
 constexpr std::array<int, 9> kNoted = {SIGHUP,  SIGINT,  SIGQUIT,  SIGTERM, SIGUSR1,
                                        SIGUSR2, SIGALRM, SIGWINCH, SIGCONT};
-// A fault: the terminal's modes are restored and the signal raised again.
+// A fault: a file being rewritten is put back, the terminal's modes are
+// restored and the signal raised again.
 constexpr std::array<int, 7> kFatal = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS, SIGXCPU};
 // Ignored: a file-size limit shows as a failed write, a closed standard
 // output as a failed bell.
@@ -43,6 +45,7 @@ void NoteSignal(int sig) {
 }
 
 void FatalSignal(int sig) {
+  crash_restore::Run();
   tty::RestoreModes();
   raise(sig);  // the handler is reset: the default action follows
 }

@@ -47,14 +47,6 @@ void ReportNotFound(Context& ctx) {
   ctx.state.AbortToMenu = true;
 }
 
-// From here on an abnormal end puts the script back under its own name.
-void ArmRestore(Context& ctx) {
-  RestorePlan& plan = ctx.state.Restore;
-  plan.active = true;
-  plan.fileName = ctx.state.CurrentFileName.Str();
-  plan.backupName = BackupNameOf(ctx.state.CurrentFileName).Str();
-}
-
 // Opens the backup copy and creates the new script; on failure the backup
 // takes the script's name again before the menu returns.
 void OpenBothFiles(Context& ctx) {
@@ -97,7 +89,7 @@ void ReviewNextLine(Context& ctx) {
   void (*edit)(Context&) = EditorFor(s.Marker);
   if (edit == nullptr) {
     s.ContinueLoop = false;
-    s.Restore.active = false;  // the review has ended: the new script stands
+    DisarmRestore(ctx);  // the review has ended: the new script stands
     return;
   }
   edit(ctx);

@@ -322,12 +322,12 @@ std::vector<Row> InterruptRows() {
       rows.push_back({std::string(sc.name) + ", " + in.name, &sc, in, sc.after});
     }
   }
-  // A fault cannot put files back: the script is left under its backup's
-  // name and the new file holds the lines reviewed so far.
+  // A fault still puts the script back: the handler removes the new file
+  // and gives the backup the script's name, before the process dies.
   rows.push_back({"C in the middle of a review, SIGSEGV",
                   &Scenarios()[1],
                   {"SIGSEGV", "", SIGSEGV, 128 + SIGSEGV, SIGSEGV},
-                  {{"TALE.BAK", kTale}, {"TALE.DAT", "%BULL ONE\r\n&a comment\r\n"}}});
+                  {{"TALE.DAT", kTale}}});
   return rows;
 }
 

@@ -202,6 +202,8 @@ const Case kCases[] = {
     {kSizeLimit16, Command::S, {101, {}, Left::Old, Bak::None}},
     {kSizeLimit16, Command::C, {101, {}, Left::Old, Bak::None}},
     {kSizeLimit16, Command::IKeep, {0, {kKept}, Left::Old, Bak::None}},
+    // A new script keeps no backup: the old one was emptied, and the new one
+    // holds what fitted under the limit.
     {kSizeLimit16, Command::IOverwrite, {101, {}, Left::Prefix, Bak::None, kSizeLimit}},
     {kSizeLimit16, Command::D, {0, {}, Left::Gone, Bak::None}},
 
@@ -233,8 +235,8 @@ const Case kCases[] = {
     {kVanishes, Command::INew, {0, {}, Left::Rewritten, Bak::None}},
     {kVanishes, Command::D, {0, {kScriptNotFound, kCode2}, Left::Gone, Bak::None}},
 
-    // Gone between the backup and its opening: the file is missing, and
-    // the backup name holds nothing to put back.
+    // Gone between the backup and its opening: there is nothing left to put
+    // back. (The configuration's question is declined by the next answer.)
     {kBakVanishes,
      Command::S,
      {0, {"CONF.CNF not found.  Do you wish to create a new one (y/n)?"}, Left::Gone, Bak::None}},
@@ -264,7 +266,8 @@ const Case kCases[] = {
     {kReadFails, Command::S, {100, {}, Left::Old, Bak::None}},
     {kReadFails, Command::C, {100, {}, Left::Old, Bak::None}},
     {kReadFails, Command::IKeep, {0, {kKept}, Left::Old, Bak::None}},
-    // The questionnaire's first read fails after the bulletin was written.
+    // The questionnaire's first read fails after the bulletin was written;
+    // as with the size limit, the old script was emptied before.
     {kReadFails, Command::IOverwrite, {100, {}, Left::Prefix, Bak::None, 10}},
     {kReadFails, Command::D, {0, {}, Left::Gone, Bak::None}},
 };
@@ -402,7 +405,7 @@ void PlantBackup(Trap trap, const fs::path& bak) {
       break;
     case Trap::BakImmutable:
       WriteBytes(bak, kOlderBackup);
-      if (!SetImmutable(bak, true)) throw Skip{Why("no immutable attribute here")};
+      if (!SetImmutable(bak, true)) throw Skip{Why("cannot set the immutable attribute")};
       break;
     default: break;
   }
@@ -575,19 +578,31 @@ bool ShowedRowStarting(const Observation& o, std::string_view start) {
   return false;
 }
 
-void CheckScreen(const Case& c, const Observation& o, const std::string& name) {
-  auto showed = [&o](std::string_view line) {
-    return std::find(o.transcript.begin(), o.transcript.end(), line) != o.transcript.end();
-  };
-  for (const std::string& line : c.expected.report) {
-    EXPECT_TRUE(showed(line)) << name << ": the screen never showed \"" << line << "\"";
+// True when the rows follow one another somewhere in the transcript.
+bool ShowedTogether(const Observation& o, const std::vector<std::string>& rows) {
+  if (rows.empty()) return true;
+  auto at = o.transcript.begin();
+  while ((at = std::find(at, o.transcript.end(), rows.front())) != o.transcript.end()) {
+    if (static_cast<std::size_t>(o.transcript.end() - at) >= rows.size() &&
+        std::equal(rows.begin(), rows.end(), at)) {
+      return true;
+    }
+    ++at;
   }
-  bool reportsCode = false;
-  for (const std::string& line : c.expected.report) reportsCode |= line.rfind("Error Code", 0) == 0;
+  return false;
+}
+
+void CheckScreen(const Case& c, const Observation& o, const std::string& name) {
+  const std::vector<std::string>& report = c.expected.report;
+  EXPECT_TRUE(ShowedTogether(o, report))
+      << name << ": the screen never showed, row after row: " << ::testing::PrintToString(report);
+  bool reportsCode = std::any_of(report.begin(), report.end(), [](const std::string& row) {
+    return row.rfind("Error Code", 0) == 0;
+  });
   if (!reportsCode) {
     EXPECT_FALSE(ShowedRowStarting(o, "Error Code")) << name << ": a report nobody expected";
   }
-  EXPECT_EQ(showed(kOverwriteQuestion), AsksToOverwrite(c.command))
+  EXPECT_EQ(ShowedTogether(o, {kOverwriteQuestion}), AsksToOverwrite(c.command))
       << name << ": the overwrite question";
 }
 

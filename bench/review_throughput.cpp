@@ -1,0 +1,158 @@
+// Review throughput. The answers come from redirected standard input: the
+// script's name, then an empty line for every prompt. Each review runs in a
+// process of its own whose peak memory is set against the same review of a
+// 10-line script: memory must not grow with the file.
+#include "review_throughput.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "app/program.h"
+#include "bench_support.h"
+#include "platform/virtual_console.h"
+#include "review_scripts.h"
+
+namespace {
+
+constexpr int kLongScript = 100000;
+constexpr int kShortScript = 10;
+constexpr int kReviewBoundMs = 600000;
+constexpr long kMemoryGoalKiB = 1024;
+constexpr const char* kScriptName = "BIG";
+constexpr const char* kScriptFile = "BIG.DAT";
+constexpr const char* kBackupFile = "BIG.BAK";
+constexpr const char* kAnswersFile = "answers.txt";
+
+struct ReviewFigures {
+  bool done = false;
+  double seconds = 0;
+  long peakKiB = 0;  // the peak resident size of the process that reviewed
+  bool sameScript = false;
+};
+
+// What the forked child tells its parent.
+struct ChildReport {
+  int status = -1;
+  double seconds = 0;
+};
+
+ChildReport ReviewOnVirtualConsole(const std::string& folder, const std::string& answers) {
+  ChildReport report;
+  if (chdir(folder.c_str()) != 0) return report;
+  VirtualConsole console;
+  console.TypeKeys("cq");
+  console.RedirectStdin(answers);
+  Context ctx(console);
+  const long long start = NowNs();
+  try {
+    report.status = RunProgram(ctx).status;
+  } catch (const ScriptExhausted&) {
+    report.status = -2;
+  }
+  report.seconds = MillisSince(start) / 1000.0;
+  return report;
+}
+
+// In a forked child, so that its peak resident size (ru_maxrss) is its own.
+// It begins as a copy of this process: both children of a comparison are
+// forked from the same state, with the answers of both already made.
+ReviewFigures ReviewInChild(const ScratchFolder& folder, const std::string& answers) {
+  ReviewFigures figures;
+  int pipeFds[2];
+  if (pipe(pipeFds) != 0) return figures;
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(pipeFds[0]);
+    ChildReport report = ReviewOnVirtualConsole(folder.Path(), answers);
+    _exit(write(pipeFds[1], &report, sizeof report) == sizeof report ? 0 : 1);
+  }
+  close(pipeFds[1]);
+  ChildReport report;
+  const bool told = read(pipeFds[0], &report, sizeof report) == sizeof report;
+  close(pipeFds[0]);
+  int status = 0;
+  struct rusage usage {};
+  wait4(pid, &status, 0, &usage);
+  figures.done = told && report.status == 0;
+  figures.seconds = report.seconds;
+  figures.peakKiB = usage.ru_maxrss;
+  return figures;
+}
+
+// The program itself, standard input from the answers' file. Its ru_maxrss
+// would keep the size of the forked harness before exec, so its peak is
+// the VmHWM of the program's own image, read when the menu is back.
+ReviewFigures ReviewOnPty(const ScratchFolder& folder) {
+  ReviewFigures figures;
+  PtyOptions options;
+  options.workingDirectory = folder.Path();
+  options.stdinFile = folder.Path() + "/" + kAnswersFile;
+  PtySession s(options);
+  if (!MenuIsUp(s)) return figures;
+  const std::size_t mark = s.Output().size();
+  const long long start = NowNs();
+  s.Send("c");
+  figures.done =
+      s.WaitUntil([&] { return s.Output().size() > mark && MenuShows(s); }, kReviewBoundMs);
+  figures.seconds = MillisSince(start) / 1000.0;
+  figures.peakKiB = ProcStatusKiB(std::to_string(s.Pid()), "VmHWM");
+  s.Send("q");
+  figures.done = s.WaitForExit() == 0 && figures.done;
+  return figures;
+}
+
+struct Place {
+  const char* name;
+  bool onPty;
+};
+
+ReviewFigures Review(const Place& place, const ReviewScript& script, const std::string& answers) {
+  ScratchFolder folder;
+  folder.Write(kScriptFile, script.text);
+  folder.Write(kAnswersFile, answers);
+  ReviewFigures figures = place.onPty ? ReviewOnPty(folder) : ReviewInChild(folder, answers);
+  figures.sameScript =
+      folder.Read(kScriptFile) == script.text && folder.Read(kBackupFile) == script.text;
+  return figures;
+}
+
+void Report(const std::string& what, const Place& place, const ReviewFigures& shortRun,
+            const ReviewFigures& longRun) {
+  if (!shortRun.done || !longRun.done || !shortRun.sameScript || !longRun.sameScript) {
+    PrintFailure(what, "a review did not end at the menu with the script kept as it was");
+    return;
+  }
+  PrintMeasure(what, Format("%.0f lines/s (%d lines in %.2f s)", kLongScript / longRun.seconds,
+                            kLongScript, longRun.seconds));
+  const long growth = longRun.peakKiB - shortRun.peakKiB;
+  PrintFigure(std::string("  peak memory, ") + (place.onPty ? "VmHWM" : "ru_maxrss"),
+              Format("%ld KiB, %d lines %ld KiB: %+ld KiB", longRun.peakKiB, kShortScript,
+                     shortRun.peakKiB, growth),
+              "within 1 MiB", growth <= kMemoryGoalKiB && growth >= -kMemoryGoalKiB);
+}
+
+}  // namespace
+
+void RunReviewThroughput() {
+  PrintHeading("Review with ENTER at every prompt, answers from redirected standard input");
+  const struct {
+    const char* name;
+    ScriptMix mix;
+  } mixes[] = {{"items only", ScriptMix::ItemsOnly},
+               {"items and \"$\" word checks", ScriptMix::WithChecks}};
+  const Place places[] = {{"virtual console, in process", false},
+                          {"program on a pseudo-terminal", true}};
+  for (const auto& mix : mixes) {
+    const ReviewScript shortScript = MakeScript(kShortScript, mix.mix);
+    const ReviewScript longScript = MakeScript(kLongScript, mix.mix);
+    const std::string shortAnswers = ReviewAnswers(kScriptName, shortScript.prompts);
+    const std::string longAnswers = ReviewAnswers(kScriptName, longScript.prompts);
+    for (const Place& place : places) {
+      const ReviewFigures shortRun = Review(place, shortScript, shortAnswers);
+      const ReviewFigures longRun = Review(place, longScript, longAnswers);
+      Report(std::string(mix.name) + ", " + place.name, place, shortRun, longRun);
+    }
+  }
+}

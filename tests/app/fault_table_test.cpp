@@ -130,6 +130,7 @@ enum class Place {
   Plain,
   SizeLimit,      // a file-size limit of kSizeLimit bytes
   FullDisk,       // a tmpfs of 8 KiB, filled up
+  NoInodes,       // a tmpfs with room for its folder and one file, no other
   LockedFolder,   // mode 0555, the program not its owner (uid 65534 when root)
   ReadOnlyMount,  // the folder remounted read-only in a private mount namespace
   OtherUser,      // the program's own folder, as uid 65534 when root
@@ -155,6 +156,7 @@ struct Fault {
 const Fault kNone{"NoFault", Place::Plain, Trap::None};
 const Fault kSizeLimit16{"FileSizeLimit", Place::SizeLimit, Trap::None};
 const Fault kFullDisk{"FullTmpfs", Place::FullDisk, Trap::None};
+const Fault kNoInodes{"TmpfsNoInodes", Place::NoInodes, Trap::None};
 const Fault kLocked{"Folder0555", Place::LockedFolder, Trap::None};
 const Fault kReadOnly{"ReadOnlyMount", Place::ReadOnlyMount, Trap::None};
 const Fault kVanishes{"FileVanishes", Place::Plain, Trap::Vanishes};
@@ -213,6 +215,18 @@ const Case kCases[] = {
     // Emptying the old script gives its space to the new one.
     {kFullDisk, Command::IOverwrite, {0, {}, Left::Rewritten, Bak::None}},
     {kFullDisk, Command::D, {0, {}, Left::Gone, Bak::None}},
+
+    // The rename needs no new file, the new configuration or script does:
+    // its create fails, and the backup takes the file's name again.
+    {kNoInodes,
+     Command::S,
+     {0, {"Unable to open CONF.CNF Press ENTER to continue.", kCode5}, Left::Old, Bak::None}},
+    {kNoInodes,
+     Command::C,
+     {0, {"Unable to open SCRIPT.DAT Press ENTER to continue.", kCode5}, Left::Old, Bak::None}},
+    {kNoInodes, Command::IKeep, {0, {kKept}, Left::Old, Bak::None}},
+    {kNoInodes, Command::IOverwrite, {0, {}, Left::Rewritten, Bak::None}},
+    {kNoInodes, Command::D, {0, {}, Left::Gone, Bak::None}},
 
     {kLocked, Command::S, {0, {kConfBackup, kCode5}, Left::Old, Bak::None}},
     {kLocked, Command::C, {0, {kScriptBackup, kCode5}, Left::Old, Bak::None}},
@@ -357,10 +371,12 @@ void EnterPrivateMounts() {
   }
 }
 
-// A small disk, filled up once the command's file is on it.
-void MountSmallDisk() {
+// A small disk: 8 KiB, filled up once the command's file is on it; or
+// with room for no file but that one.
+void MountSmallDisk(Place place) {
   EnterPrivateMounts();
-  if (mount("tmpfs", kWork, "tmpfs", 0, "size=8k") != 0) throw Skip{Why("cannot mount a tmpfs")};
+  const char* options = place == Place::FullDisk ? "size=8k" : "size=64k,nr_inodes=2";
+  if (mount("tmpfs", kWork, "tmpfs", 0, options) != 0) throw Skip{Why("cannot mount a tmpfs")};
 }
 
 void FillDisk() {
@@ -435,7 +451,9 @@ void LimitFileSize() {
 // The command's file, then the fault's: in the order that each needs.
 void PrepareFolder(const Case& c, const CommandRun& run) {
   const fs::path file = fs::path(kWork) / run.file;
-  if (c.fault.place == Place::FullDisk) MountSmallDisk();
+  if (c.fault.place == Place::FullDisk || c.fault.place == Place::NoInodes) {
+    MountSmallDisk(c.fault.place);
+  }
   WriteBytes(file, *run.old);
   PlantBackup(c.fault.trap, fs::path(kWork) / run.backup);
   switch (c.fault.place) {
@@ -452,6 +470,7 @@ void PrepareFolder(const Case& c, const CommandRun& run) {
       GiveToNobody(file);
       BecomeNobody();
       break;
+    case Place::NoInodes:
     case Place::Plain: break;
   }
   if (chdir(kWork) != 0) throw Skip{Why("cannot enter the folder")};

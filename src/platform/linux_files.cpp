@@ -88,6 +88,13 @@ bool CountsForSearch(const std::string& folder, const std::string& entry, int ma
   return S_ISDIR(st.st_mode) && (mask & kDirectoryAttribute) != 0;
 }
 
+// A file that nobody may write is what DOS calls read-only: it can be
+// renamed, but not deleted or emptied, whoever runs the program.
+bool IsReadOnlyFile(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 0222) == 0;
+}
+
 }  // namespace
 
 int DosCodeFromErrno(int err) {
@@ -164,6 +171,7 @@ int LinuxPlatform::CreateForWriting(std::string_view name, int& handle) {
   struct stat st {};
   // Emptying is for files only: never truncate whatever else has the name.
   if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return dos::kAccessDenied;
+  if (IsReadOnlyFile(path)) return dos::kAccessDenied;
   return OpenChecked(path, O_WRONLY | O_CREAT | O_TRUNC, handle);
 }
 
@@ -206,6 +214,7 @@ int LinuxPlatform::DeleteFile(std::string_view name) {
   dospath::Location loc = LocateFile(name);
   if (loc.code != dos::kOk) return loc.code;
   if (!loc.existing) return dos::kFileNotFound;
+  if (IsReadOnlyFile(loc.Path())) return dos::kAccessDenied;
   return unlink(loc.Path().c_str()) == 0 ? dos::kOk : DosCodeFromErrno(errno);
 }
 

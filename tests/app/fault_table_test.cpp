@@ -264,9 +264,9 @@ const Case kCases[] = {
     {kBakFolder, Command::IOverwrite, {0, {}, Left::Rewritten, Bak::Planted}},
     {kBakFolder, Command::D, {0, {}, Left::Gone, Bak::Planted}},
 
-    // A file's own mode does not keep it: the folder decides.
-    {kBakReadOnly, Command::S, {0, {}, Left::Rewritten, Bak::Old}},
-    {kBakReadOnly, Command::C, {0, {}, Left::Rewritten, Bak::Old}},
+    // A read-only backup is kept, as DOS keeps it: the rename onto it fails.
+    {kBakReadOnly, Command::S, {0, {kConfBackup, kCode5}, Left::Old, Bak::Planted}},
+    {kBakReadOnly, Command::C, {0, {kScriptBackup, kCode5}, Left::Old, Bak::Planted}},
     {kBakReadOnly, Command::IKeep, {0, {kKept}, Left::Old, Bak::Planted}},
     {kBakReadOnly, Command::IOverwrite, {0, {}, Left::Rewritten, Bak::Planted}},
     {kBakReadOnly, Command::D, {0, {}, Left::Gone, Bak::Planted}},

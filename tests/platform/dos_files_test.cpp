@@ -259,6 +259,19 @@ TEST_F(DosFiles, CreatingRefusesWhatIsNoFileAndLeavesItAlone) {
   EXPECT_EQ(folder.Read("adir/inside"), "kept");
 }
 
+TEST_F(DosFiles, AReadOnlyFileCanBeRenamedButNotDeletedOrEmptied) {
+  // As DOS keeps a file with the read-only attribute, also for root.
+  folder.Write("KEEP.BAK", "kept");
+  std::filesystem::permissions(folder.Path() / "KEEP.BAK", std::filesystem::perms(0444));
+  EXPECT_EQ(console.DeleteFile("KEEP.BAK"), 5) << "delete";
+  int handle = -1;
+  EXPECT_EQ(console.CreateForWriting("keep.bak", handle), 5) << "create over it";
+  EXPECT_EQ(handle, -1);
+  EXPECT_EQ(folder.Read("KEEP.BAK"), "kept");
+  EXPECT_EQ(console.RenameFile("KEEP.BAK", "MOVED.BAK"), 0) << "rename";
+  EXPECT_EQ(folder.Read("MOVED.BAK"), "kept");
+}
+
 TEST_F(DosFiles, CreatedFilesHaveMode0666LessTheUmaskAndHandlesCloseOnExec) {
   struct Row {
     mode_t mask;

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "app/program_state.h"
 #include "platform/virtual_console.h"
@@ -23,6 +24,13 @@ class TempFolder {
   std::filesystem::path path_;
   std::filesystem::path previous_;
 };
+
+// The lines of a DOS text file, each ended with CR LF.
+inline std::string Lines(const std::vector<std::string>& lines) {
+  std::string out;
+  for (const std::string& line : lines) out += line + "\r\n";
+  return out;
+}
 
 struct Fixture {
   explicit Fixture(int rows = 25) : console(rows), ctx(console) {}

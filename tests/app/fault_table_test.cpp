@@ -45,12 +45,6 @@ constexpr const char* kWork = "work";          // the folder the program runs in
 constexpr const char* kFiller = "FILLER";      // what fills the small disk
 constexpr const char* kKeepFile = "KEEP.TXT";  // inside a backup name that is a folder
 
-std::string Lines(const std::vector<std::string>& lines) {
-  std::string out;
-  for (const std::string& line : lines) out += line + "\r\n";
-  return out;
-}
-
 const std::string kCheck = "$01;68;N;NONE;N;~;~;~;~;~;~;N;NONE;";
 const std::string kOlderBackup = "older generation\r\n";
 const std::string kQuestionnaire = Lines({"Your name?"});

@@ -35,12 +35,6 @@ std::vector<std::string> FieldsInFileOrder(const DoorConfig& c) {
           a.ExpiredSecurityLevel.Str(), c.OpeningQuestion.Str()};
 }
 
-std::string Lines(const std::vector<std::string>& lines) {
-  std::string out;
-  for (const std::string& l : lines) out += l + "\r\n";
-  return out;
-}
-
 struct ConfigFileFixture {
   TempFolder folder;
   Fixture f;

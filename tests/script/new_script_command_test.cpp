@@ -12,12 +12,6 @@ namespace {
 
 const std::string kCheck = kDefaultCheck;
 
-std::string Lines(const std::vector<std::string>& lines) {
-  std::string out;
-  for (const std::string& line : lines) out += line + "\r\n";
-  return out;
-}
-
 struct NewScriptTest : ::testing::Test {
   TempFolder folder;
   CommandFixture f;

@@ -16,12 +16,6 @@ namespace {
 
 const std::string kCheck = kDefaultCheck;
 
-std::string Lines(const std::vector<std::string>& lines) {
-  std::string out;
-  for (const std::string& line : lines) out += line + "\r\n";
-  return out;
-}
-
 // The question phase of a new script on its own: the questionnaire open,
 // the new file created, then one ConvertNextLine per step.
 std::string Convert(TempFolder& folder, CommandFixture& f, const std::string& questionnaire,

@@ -1,5 +1,7 @@
 #include "bench_support.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdarg>
@@ -23,7 +25,7 @@ namespace {
 
 void PrintRow(std::string_view name, const std::string& figure, std::string_view goal,
               std::string_view verdict) {
-  std::printf("  %-40.*s %-46s %-16.*s %.*s\n", static_cast<int>(name.size()), name.data(),
+  std::printf("  %-40.*s %-52s %-16.*s %.*s\n", static_cast<int>(name.size()), name.data(),
               figure.c_str(), static_cast<int>(goal.size()), goal.data(),
               static_cast<int>(verdict.size()), verdict.data());
   std::fflush(stdout);
@@ -107,6 +109,11 @@ long ProcStatusKiB(const std::string& pid, const char* field) {
     if (line.starts_with(prefix)) return std::atol(line.c_str() + prefix.size());
   }
   return -1;
+}
+
+void RestartPeakMemory() {
+  malloc_trim(0);
+  std::ofstream("/proc/self/clear_refs") << "5";
 }
 
 double CpuSeconds(const struct rusage& usage) {

@@ -45,6 +45,11 @@ std::size_t PlainBytes(const PtySession& s, ScreenPlace from);
 // A field of /proc/<pid>/status in KiB (VmRSS, VmHWM); -1 when not found.
 long ProcStatusKiB(const std::string& pid, const char* field);
 
+// Gives back the heap's free memory and restarts the peak resident size
+// (VmHWM, and with it this process's ru_maxrss) from the present size: a
+// forked child's peak then leaves out what the parent had once used.
+void RestartPeakMemory();
+
 double CpuSeconds(const struct rusage& usage);
 double Median(std::vector<double> values);
 double Percentile(std::vector<double> values, double share);

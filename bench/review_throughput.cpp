@@ -1,7 +1,7 @@
 // Review throughput. The answers come from redirected standard input: the
 // script's name, then an empty line for every prompt. Each review runs in a
-// process of its own whose peak memory is set against the same review of a
-// 10-line script: memory must not grow with the file.
+// process of its own whose peak memory is set against the review of a
+// 10-line script with the same answers: memory must not grow with the file.
 #include "review_throughput.h"
 
 #include <sys/wait.h>
@@ -12,6 +12,7 @@
 #include "app/program.h"
 #include "bench_support.h"
 #include "platform/virtual_console.h"
+#include "pty_drain.h"
 #include "review_scripts.h"
 
 namespace {
@@ -24,11 +25,14 @@ constexpr const char* kScriptName = "BIG";
 constexpr const char* kScriptFile = "BIG.DAT";
 constexpr const char* kBackupFile = "BIG.BAK";
 constexpr const char* kAnswersFile = "answers.txt";
+// The menu's prompt: the second time it comes, the review is over.
+constexpr const char* kMenuPrompt = "Please Enter Your Choice ===>";
 
 struct ReviewFigures {
   bool done = false;
   double seconds = 0;
-  long peakKiB = 0;  // the peak resident size of the process that reviewed
+  double cpuSeconds = 0;  // of the whole run
+  long peakKiB = 0;       // the peak resident size of the process that reviewed
   bool sameScript = false;
 };
 
@@ -41,6 +45,7 @@ struct ChildReport {
 ChildReport ReviewOnVirtualConsole(const std::string& folder, const std::string& answers) {
   ChildReport report;
   if (chdir(folder.c_str()) != 0) return report;
+  RestartPeakMemory();
   VirtualConsole console;
   console.TypeKeys("cq");
   console.RedirectStdin(answers);
@@ -56,8 +61,9 @@ ChildReport ReviewOnVirtualConsole(const std::string& folder, const std::string&
 }
 
 // In a forked child, so that its peak resident size (ru_maxrss) is its own.
-// It begins as a copy of this process: both children of a comparison are
-// forked from the same state, with the answers of both already made.
+// It begins as a copy of this process, its peak restarted from there: both
+// children of a comparison are forked from the same state, with the answers
+// of both already made.
 ReviewFigures ReviewInChild(const ScratchFolder& folder, const std::string& answers) {
   ReviewFigures figures;
   int pipeFds[2];
@@ -78,28 +84,26 @@ ReviewFigures ReviewInChild(const ScratchFolder& folder, const std::string& answ
   figures.done = told && report.status == 0;
   figures.seconds = report.seconds;
   figures.peakKiB = usage.ru_maxrss;
+  figures.cpuSeconds = CpuSeconds(usage);
   return figures;
 }
 
-// The program itself, standard input from the answers' file. Its ru_maxrss
-// would keep the size of the forked harness before exec, so its peak is
-// the VmHWM of the program's own image, read when the menu is back.
+// The program itself, standard input from the answers' file, its output
+// counted but not emulated, so that no emulator holds it back. Its
+// ru_maxrss would keep the size of the forked harness before exec, so its
+// peak is the VmHWM of the program's own image, read when the menu is back.
 ReviewFigures ReviewOnPty(const ScratchFolder& folder) {
   ReviewFigures figures;
-  PtyOptions options;
-  options.workingDirectory = folder.Path();
-  options.stdinFile = folder.Path() + "/" + kAnswersFile;
-  PtySession s(options);
-  if (!MenuIsUp(s)) return figures;
-  const std::size_t mark = s.Output().size();
+  DrainedRun run(folder.Path(), folder.Path() + "/" + kAnswersFile);
+  if (!run.DrainUntilSeen(kMenuPrompt, 1, kWaitMs)) return figures;
   const long long start = NowNs();
-  s.Send("c");
-  figures.done =
-      s.WaitUntil([&] { return s.Output().size() > mark && MenuShows(s); }, kReviewBoundMs);
+  run.Send("c");
+  figures.done = run.DrainUntilSeen(kMenuPrompt, 2, kReviewBoundMs);
   figures.seconds = MillisSince(start) / 1000.0;
-  figures.peakKiB = ProcStatusKiB(std::to_string(s.Pid()), "VmHWM");
-  s.Send("q");
-  figures.done = s.WaitForExit() == 0 && figures.done;
+  figures.peakKiB = ProcStatusKiB(std::to_string(run.Pid()), "VmHWM");
+  run.Send("q");
+  figures.done = run.DrainUntilExit(kWaitMs) == 0 && figures.done;
+  figures.cpuSeconds = CpuSeconds(run.Usage());
   return figures;
 }
 
@@ -124,8 +128,9 @@ void Report(const std::string& what, const Place& place, const ReviewFigures& sh
     PrintFailure(what, "a review did not end at the menu with the script kept as it was");
     return;
   }
-  PrintMeasure(what, Format("%.0f lines/s (%d lines in %.2f s)", kLongScript / longRun.seconds,
-                            kLongScript, longRun.seconds));
+  PrintMeasure(what,
+               Format("%.0f lines/s (%d in %.2f s, CPU %.2f s)", kLongScript / longRun.seconds,
+                      kLongScript, longRun.seconds, longRun.cpuSeconds));
   const long growth = longRun.peakKiB - shortRun.peakKiB;
   PrintFigure(std::string("  peak memory, ") + (place.onPty ? "VmHWM" : "ru_maxrss"),
               Format("%ld KiB, %d lines %ld KiB: %+ld KiB", longRun.peakKiB, kShortScript,
@@ -141,17 +146,18 @@ void RunReviewThroughput() {
     const char* name;
     ScriptMix mix;
   } mixes[] = {{"items only", ScriptMix::ItemsOnly},
-               {"items and \"$\" word checks", ScriptMix::WithChecks}};
-  const Place places[] = {{"virtual console, in process", false},
-                          {"program on a pseudo-terminal", true}};
+               {"items + \"$\" checks", ScriptMix::WithChecks}};
+  const Place places[] = {{"virtual console", false}, {"program on a pty", true}};
   for (const auto& mix : mixes) {
     const ReviewScript shortScript = MakeScript(kShortScript, mix.mix);
     const ReviewScript longScript = MakeScript(kLongScript, mix.mix);
-    const std::string shortAnswers = ReviewAnswers(kScriptName, shortScript.prompts);
-    const std::string longAnswers = ReviewAnswers(kScriptName, longScript.prompts);
+    // Both runs get the long review's answers, so that the answers' own
+    // bytes (held in memory by the virtual console) weigh alike; the short
+    // review leaves most of them unread.
+    const std::string answers = ReviewAnswers(kScriptName, longScript.prompts);
     for (const Place& place : places) {
-      const ReviewFigures shortRun = Review(place, shortScript, shortAnswers);
-      const ReviewFigures longRun = Review(place, longScript, longAnswers);
+      const ReviewFigures shortRun = Review(place, shortScript, answers);
+      const ReviewFigures longRun = Review(place, longScript, answers);
       Report(std::string(mix.name) + ", " + place.name, place, shortRun, longRun);
     }
   }

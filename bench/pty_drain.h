@@ -1,0 +1,45 @@
+// The program on a pseudo-terminal whose output is counted and searched but
+// not emulated: where a terminal emulator in this process would hold the
+// program back (a review that sends megabytes).
+#pragma once
+
+#include <sys/resource.h>
+#include <sys/types.h>
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+class DrainedRun {
+ public:
+  // Starts BRINDSET_BINARY in `folder` on an 80 by 25 pseudo-terminal,
+  // standard input from `stdinFile`.
+  DrainedRun(const std::string& folder, const std::string& stdinFile);
+  ~DrainedRun();
+  DrainedRun(const DrainedRun&) = delete;
+  DrainedRun& operator=(const DrainedRun&) = delete;
+
+  pid_t Pid() const { return pid_; }
+  void Send(std::string_view bytes);
+  // Takes in output until `text` has come `times` times, counted from the
+  // first wait for that text; false when the wait ends first or the
+  // terminal closes.
+  bool DrainUntilSeen(std::string_view text, int times, int timeoutMs);
+  // Takes in output until the program has ended: its exit status, or -1.
+  int DrainUntilExit(int timeoutMs);
+  std::size_t Bytes() const { return bytes_; }
+  // The processor time the program used, once it has ended.
+  const struct rusage& Usage() const { return usage_; }
+
+ private:
+  bool TakeOutput(int timeoutMs);
+
+  int master_ = -1;
+  pid_t pid_ = -1;
+  bool reaped_ = false;
+  std::size_t bytes_ = 0;
+  std::string searched_;  // the text being counted
+  std::string tail_;      // the last bytes, in which a match may begin
+  int seen_ = 0;
+  struct rusage usage_ {};
+};

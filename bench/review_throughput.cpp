@@ -61,9 +61,8 @@ ChildReport ReviewOnVirtualConsole(const std::string& folder, const std::string&
 }
 
 // In a forked child, so that its peak resident size (ru_maxrss) is its own.
-// It begins as a copy of this process, its peak restarted from there: both
-// children of a comparison are forked from the same state, with the answers
-// of both already made.
+// It begins as a copy of this process, its peak restarted from there; both
+// children of a comparison are forked from the same state.
 ReviewFigures ReviewInChild(const ScratchFolder& folder, const std::string& answers) {
   ReviewFigures figures;
   int pipeFds[2];

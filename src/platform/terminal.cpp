@@ -91,7 +91,7 @@ TerminalPlatform::~TerminalPlatform() { Shutdown(); }
 
 void TerminalPlatform::Shutdown() {
   if (!open_) return;
-  EndOfStatement();
+  Flush();
   open_ = false;
   // The shell goes on at the start of a line, in its own colours.
   std::string last = AttributeChange(view_.pen.attribute, kDefaultAttribute);
@@ -116,6 +116,7 @@ void TerminalPlatform::Repaint() {
   std::string bytes = ClearTerminal(view_, clip_);
   bytes += RenderChanges(screen_, cursor_, view_, clip_);
   dirty_ = false;
+  cellsChanged_ = false;
   SendToTerminal(bytes);
 }
 
@@ -132,20 +133,29 @@ void TerminalPlatform::SetCursorPosition(std::uint8_t row, std::uint8_t column) 
 void TerminalPlatform::WriteGlyph(std::uint8_t code, std::uint8_t attribute) {
   screen_.Put(cursor_.row, cursor_.column, code, attribute);
   dirty_ = true;
+  cellsChanged_ = true;
 }
 
 void TerminalPlatform::ScrollWindowUp(std::uint8_t lines, std::uint8_t attribute,
                                       std::uint8_t rows) {
   screen_.ScrollUp(lines, attribute, rows);
   dirty_ = true;
+  cellsChanged_ = true;
 }
 
 void TerminalPlatform::QueryHighestRow(std::uint8_t& highestRow) {
   highestRow = static_cast<std::uint8_t>(rows_ - 1);
 }
 
+// A statement that only moved the cursor sends nothing yet: the next
+// drawing or the next wait takes the cursor where it stands then.
 void TerminalPlatform::EndOfStatement() {
+  if (cellsChanged_) Flush();
+}
+
+void TerminalPlatform::Flush() {
   if (!dirty_ || !open_) return;
   dirty_ = false;
+  cellsChanged_ = false;
   SendToTerminal(RenderChanges(screen_, cursor_, view_, clip_));
 }

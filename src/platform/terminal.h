@@ -54,6 +54,8 @@ class TerminalPlatform : public LinuxPlatform {
   TerminalPlatform(int rows, int columns, int escapeMs);
   void SendToTerminal(const std::string& bytes);
   void Repaint();
+  // Brings the terminal up to date, cursor included: before every wait.
+  void Flush();
   // Waits up to `timeoutMs` (-1: no limit) for a key byte, a signal or, when
   // asked, standard input; takes in what came. True when standard input
   // is ready to be read.
@@ -68,7 +70,8 @@ class TerminalPlatform : public LinuxPlatform {
   int rows_;
   ScreenGrid screen_;
   Position cursor_;
-  bool dirty_ = false;
+  bool dirty_ = false;         // the screen or the cursor changed
+  bool cellsChanged_ = false;  // cells changed: the statement's end sends them
   TerminalView view_;
   Clip clip_;
   KeyDecoder decoder_;

@@ -32,7 +32,7 @@ std::int64_t NowMs() {
 }  // namespace
 
 KeyStroke TerminalPlatform::WaitForKey() {
-  EndOfStatement();
+  Flush();
   while (keys_.empty()) Wait(-1, false);
   KeyStroke key = keys_.front();
   keys_.pop_front();
@@ -40,13 +40,13 @@ KeyStroke TerminalPlatform::WaitForKey() {
 }
 
 bool TerminalPlatform::KeyWaiting() {
-  EndOfStatement();
+  Flush();
   if (keys_.empty()) Wait(kKeyPollMs, false);
   return !keys_.empty();
 }
 
 void TerminalPlatform::IdleWait(int milliseconds) {
-  EndOfStatement();
+  Flush();
   const std::int64_t end = NowMs() + std::max(0, milliseconds);
   std::int64_t left = 0;
   do {
@@ -58,7 +58,7 @@ void TerminalPlatform::IdleWait(int milliseconds) {
 int TerminalPlatform::ReadStdinByte() {
   if (stdinPos_ < stdinBuffer_.size()) return static_cast<unsigned char>(stdinBuffer_[stdinPos_++]);
   if (stdinEnded_) return -1;
-  EndOfStatement();
+  Flush();
   stdinBuffer_.resize(kStdinBufferSize);
   for (;;) {
     if (!Wait(-1, true)) continue;

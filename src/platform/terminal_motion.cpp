@@ -24,7 +24,8 @@ std::string Horizontal(int from, int to) {
   if (to > from) return CountedCsi(to - from, 'C');
   int back = from - to;
   std::string best = CountedCsi(back, 'D');
-  std::string fromStart = "\r" + (to > 0 ? CountedCsi(to, 'C') : std::string());
+  std::string fromStart = "\r";
+  if (to > 0) fromStart += CountedCsi(to, 'C');
   best = Shorter(best, fromStart);
   if (back <= kMostBackspaces)
     best = Shorter(best, std::string(static_cast<std::size_t>(back), '\b'));
@@ -43,7 +44,10 @@ std::string Vertical(int from, int to) {
 std::string CursorTo(Position to) {
   std::string s = "\x1b[";
   if (to.row != 0 || to.column != 0) s += std::to_string(to.row + 1);
-  if (to.column != 0) s += ";" + std::to_string(to.column + 1);
+  if (to.column != 0) {
+    s += ';';
+    s += std::to_string(to.column + 1);
+  }
   return s + "H";
 }
 

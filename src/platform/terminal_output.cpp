@@ -96,9 +96,17 @@ void FinishRow(const RowPainter& p, TerminalView& view, std::string& out) {
   out += p.out;
 }
 
+bool RowDiffers(const ScreenGrid& wanted, const TerminalView& view, int row, Clip clip) {
+  for (int c = 0; c < clip.columns; ++c) {
+    if (view.cells.At(row, c) != wanted.At(row, c)) return true;
+  }
+  return false;
+}
+
 // A changed row: each changed cell drawn, or the cells before the row's
 // blank tail drawn and the tail erased, whichever is shorter.
 void PaintRow(const ScreenGrid& wanted, TerminalView& view, int row, Clip clip, std::string& out) {
+  if (!RowDiffers(wanted, view, row, clip)) return;  // most rows of a statement
   RowPainter plain = StartRow(wanted, view, row, clip);
   plain.Paint(clip.columns);
   int tail = BlankTailStart(wanted, row, clip.columns);

@@ -48,7 +48,11 @@ BoundedText<8> IntToText(std::int16_t n) {
 }
 
 BoundedText<8> TwoDigitText(std::int16_t n) {
-  if (n < 10) return BoundedText<8>("0" + IntToText(n).Str());
+  if (n < 10) {
+    std::string text = "0";
+    text += IntToText(n).View();
+    return BoundedText<8>(text);
+  }
   return IntToText(n);
 }
 

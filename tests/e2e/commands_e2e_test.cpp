@@ -296,14 +296,14 @@ const std::vector<Scenario>& Scenarios() {
 
 struct Interrupt {
   const char* name;
-  std::string keys;  // typed, or
-  int signal;        // sent from outside
-  int status;        // the exit status, or
-  int deathSignal;   // the signal of which the program died
+  std::string_view keys;  // typed, or
+  int signal;             // sent from outside
+  int status;             // the exit status, or
+  int deathSignal;        // the signal of which the program died
 };
 
 const Interrupt kInterrupts[] = {
-    {"Ctrl-C", std::string(pty_keys::kCtrlC), 0, 255, 0},
+    {"Ctrl-C", pty_keys::kCtrlC, 0, 255, 0},
     {"SIGTERM", "", SIGTERM, 128 + SIGTERM, 0},
     {"SIGHUP", "", SIGHUP, 128 + SIGHUP, 0},
 };

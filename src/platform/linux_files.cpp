@@ -95,6 +95,18 @@ bool IsReadOnlyFile(const std::string& path) {
   return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 0222) == 0;
 }
 
+std::string Capitals(std::string_view name) {
+  std::string out(name);
+  for (char& c : out) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  }
+  return out;
+}
+
+std::string MovedAwayKey(const std::string& folder, std::string_view entry) {
+  return folder + '/' + Capitals(entry);
+}
+
 }  // namespace
 
 int DosCodeFromErrno(int err) {
@@ -125,6 +137,13 @@ int DosCodeFromErrno(int err) {
     case EEXIST: return dos::kFileExists;
     default: return kGeneralFailure;
   }
+}
+
+std::string LinuxPlatform::PathFor(const dospath::Location& loc) const {
+  if (loc.existing) return loc.Path();
+  auto moved = movedAway_.find(MovedAwayKey(loc.folder, loc.part));
+  return dospath::JoinPath(loc.folder,
+                           moved != movedAway_.end() ? moved->second : Capitals(loc.part));
 }
 
 dospath::Location LinuxPlatform::Locate(std::string_view name) {
@@ -167,7 +186,7 @@ int LinuxPlatform::CreateForWriting(std::string_view name, int& handle) {
   handle = -1;
   dospath::Location loc = LocateFile(name);
   if (loc.code != dos::kOk) return loc.code;
-  std::string path = loc.Path();
+  std::string path = PathFor(loc);
   struct stat st {};
   // Emptying is for files only: never truncate whatever else has the name.
   if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return dos::kAccessDenied;
@@ -207,7 +226,10 @@ int LinuxPlatform::RenameFile(std::string_view from, std::string_view to) {
   if (target.code != dos::kOk) return target.code;
   if (!source.existing) return dos::kFileNotFound;
   if (target.existing) return IsSameEntry(source, target) ? dos::kOk : dos::kAccessDenied;
-  return RenameNoReplace(source.Path(), target.Path());
+  int code = RenameNoReplace(source.Path(), PathFor(target));
+  if (code == dos::kOk)
+    movedAway_[MovedAwayKey(source.folder, *source.existing)] = *source.existing;
+  return code;
 }
 
 int LinuxPlatform::DeleteFile(std::string_view name) {
@@ -229,5 +251,5 @@ void LinuxPlatform::SetCrashRestore(std::string_view fileName, std::string_view 
     crash_restore::Disarm();
     return;
   }
-  crash_restore::Arm(file.Path(), backup.Path());
+  crash_restore::Arm(PathFor(file), backup.Path());
 }

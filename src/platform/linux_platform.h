@@ -4,6 +4,9 @@
 // through GetEnv, so that a test console can set it).
 #pragma once
 
+#include <map>
+#include <string>
+
 #include "platform/dos_path.h"
 #include "platform/platform.h"
 
@@ -23,6 +26,14 @@ class LinuxPlatform : public Platform {
   dospath::Location Locate(std::string_view name);
   // The same for a name that must name one file: wildcards are refused (3).
   dospath::Location LocateFile(std::string_view name);
+  // Where a located name leads: the existing entry; for a new one, the
+  // name of the file that was moved away from it (so a file written again
+  // after its backup keeps its name), else the name in capitals, as DOS
+  // stores names.
+  std::string PathFor(const dospath::Location& loc) const;
+
+  // Files renamed away, by folder and name in capitals: their own names.
+  std::map<std::string, std::string> movedAway_;
 };
 
 // The DOS code for an errno value.

@@ -295,7 +295,7 @@ TEST(ConfigCommand, CommandLineNameIsUsedAsTypedForEveryCommand) {
   CloseText(t.ctx, t.ctx.state.InputFile);
   CloseText(t.ctx, t.ctx.state.OutputFile);
   EXPECT_EQ(t.folder.Read("brindlex.cnf").substr(0, 11), "INTERRUPT\r\n");
-  EXPECT_EQ(t.folder.Read("brindlex.BAK"), first);
+  EXPECT_EQ(t.folder.Read("BRINDLEX.BAK"), first);
 }
 
 TEST(ConfigCommand, BackupKeepsTheOldFileAndReplacesAnOlderBackup) {

@@ -234,6 +234,22 @@ TEST_F(DosFiles, ACreatedFileTakesTheNameOfAnExistingOneOrTheNameAsHeld) {
   EXPECT_EQ(folder.Read("NEW.DAT"), "fresh");
 }
 
+TEST_F(DosFiles, ANewNameIsStoredInCapitalsAndARewrittenFileKeepsItsOwnName) {
+  folder.Write("basic.dat", "script");
+  EXPECT_EQ(WriteWhole(console, "new.dat", "fresh"), 0) << "a new name";
+  // A review: the script goes to its backup, is written again, and an
+  // early end gives the backup its name back.
+  EXPECT_EQ(console.RenameFile("BASIC.DAT", "BASIC.BAK"), 0);
+  EXPECT_EQ(WriteWhole(console, "BASIC.DAT", "reviewed"), 0);
+  EXPECT_EQ(Entries(folder.Path()),
+            (std::vector<std::string>{"BASIC.BAK", "NEW.DAT", "basic.dat"}));
+  EXPECT_EQ(folder.Read("basic.dat"), "reviewed");
+  EXPECT_EQ(console.DeleteFile("BASIC.DAT"), 0);
+  EXPECT_EQ(console.RenameFile("BASIC.BAK", "BASIC.DAT"), 0);
+  EXPECT_EQ(Entries(folder.Path()), (std::vector<std::string>{"NEW.DAT", "basic.dat"}));
+  EXPECT_EQ(folder.Read("basic.dat"), "script");
+}
+
 TEST_F(DosFiles, CreatingRefusesWhatIsNoFileAndLeavesItAlone) {
   Folder("adir");
   folder.Write("adir/inside", "kept");

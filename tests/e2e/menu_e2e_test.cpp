@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "menu_screen.h"
 #include "pty_session.h"
 
 namespace {
@@ -25,25 +26,9 @@ const std::string kClosing = "                         Thank you for using Brind
 TEST(MenuOnTerminal, ShowsTheMenuWithTheCursorInColumn62OfRow15) {
   PtySession s;
   ASSERT_TRUE(MenuIsUp(s));
-  const std::vector<std::string> expected = {
-      "",
-      "",
-      "                     Brindlex SysOp Configuration Program",
-      "",
-      "     Brindset v1.1b, 03-01-90",
-      "",
-      "",
-      "                (S) Setup an Brindlex Configuration (.CNF)",
-      "                (I) Initialize a new Script data (.DAT) file",
-      "                (C) Change or Review a Script data (.DAT) file",
-      "                (D) Delete a Script.dat from the directory",
-      "                (Q) Quit Configuration Program",
-      "",
-      "",
-      kPrompt,
-  };
-  for (std::size_t r = 0; r < expected.size(); ++r) {
-    EXPECT_EQ(s.Row(static_cast<int>(r + 1)), expected[r]) << "row " << r + 1;
+
+  for (std::size_t r = 0; r < kMenuScreen.size(); ++r) {
+    EXPECT_EQ(s.Row(static_cast<int>(r + 1)), Trimmed(kMenuScreen[r])) << "row " << r + 1;
   }
   for (int r = 16; r <= 25; ++r) EXPECT_EQ(s.Row(r), "") << "row " << r;
   for (int r = 1; r <= 25; ++r) {

@@ -8,6 +8,7 @@
 
 #include "app/main_menu.h"
 #include "console/prompts.h"
+#include "menu_screen.h"
 #include "platform/cp437.h"
 #include "platform/virtual_console.h"
 
@@ -203,23 +204,7 @@ ScreenGrid GridOf(const std::vector<std::string>& lines, int rows = 25) {
   return grid;
 }
 
-const std::vector<std::string> kMenu = {
-    "",
-    "",
-    "                     Brindlex SysOp Configuration Program",
-    "",
-    "     Brindset v1.1b, 03-01-90",
-    "",
-    "",
-    "                (S) Setup an Brindlex Configuration (.CNF)    ",
-    "                (I) Initialize a new Script data (.DAT) file  ",
-    "                (C) Change or Review a Script data (.DAT) file",
-    "                (D) Delete a Script.dat from the directory    ",
-    "                (Q) Quit Configuration Program                ",
-    "",
-    "",
-    "                 [ S,C,I,D,Q ] Please Enter Your Choice ===> ",
-};
+const std::vector<std::string>& kMenu = kMenuScreen;
 constexpr Position kPromptCursor{14, 61};
 
 TEST(TerminalOutput, DrawingTheSameGridTwiceSendsNothingTheSecondTime) {

@@ -67,10 +67,11 @@ void ShowMainMenu(Context& ctx) {
 }
 
 void CloseCommandFiles(Context& ctx) {
+  // The result of the last close is taken and nothing reports it: most
+  // commands leave a file unopened, whose close fails.
   CloseText(ctx, ctx.state.InputFile);
   CloseText(ctx, ctx.state.OutputFile);
-  CloseText(ctx, ctx.state.QuestionnaireFile);
-  ctx.state.LastIoResult = 0;
+  ctx.state.LastIoResult = static_cast<std::int16_t>(CloseText(ctx, ctx.state.QuestionnaireFile));
 }
 
 void DispatchKey(Context& ctx, char key) {

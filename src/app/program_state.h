@@ -36,7 +36,6 @@ struct TextFile {
   enum class Mode { Closed, Reading, Writing };
   Mode mode = Mode::Closed;
   int handle = -1;
-  std::string name;
   char buffer[512] = {};
   int bufferPos = 0;
   int bufferLen = 0;

@@ -50,7 +50,6 @@ class VirtualConsole : public LinuxPlatform {
   int DesqviewYields() const { return desqviewYields_; }
   int DoubleDosYields() const { return doubleDosYields_; }
   int IdleWaits() const { return idleWaits_; }
-  int StatementEnds() const { return statementEnds_; }
   std::size_t KeysLeft() const { return keys_.size(); }
 
   // --- Platform ---
@@ -60,7 +59,7 @@ class VirtualConsole : public LinuxPlatform {
   void ScrollWindowUp(std::uint8_t lines, std::uint8_t attribute, std::uint8_t rows) override;
   void QueryHighestRow(std::uint8_t& highestRow) override;
   std::uint8_t EgaInfoByte() override { return egaInfo_; }
-  void EndOfStatement() override { ++statementEnds_; }
+  void EndOfStatement() override {}
   KeyStroke WaitForKey() override;
   bool KeyWaiting() override;
   void Beep() override { ++beeps_; }
@@ -100,7 +99,6 @@ class VirtualConsole : public LinuxPlatform {
   int desqviewYields_ = 0;
   int doubleDosYields_ = 0;
   int idleWaits_ = 0;
-  int statementEnds_ = 0;
   int emptyPolls_ = 0;
   static constexpr int kMaxEmptyPolls = 3;
 };

@@ -52,7 +52,6 @@ int OpenTextForReading(Context& ctx, TextFile& file, std::string_view name) {
   if (code != dos::kOk) return code;
   file.mode = TextFile::Mode::Reading;
   file.handle = handle;
-  file.name = std::string(name);
   return dos::kOk;
 }
 
@@ -63,7 +62,6 @@ int CreateTextForWriting(Context& ctx, TextFile& file, std::string_view name) {
   if (code != dos::kOk) return code;
   file.mode = TextFile::Mode::Writing;
   file.handle = handle;
-  file.name = std::string(name);
   return dos::kOk;
 }
 

@@ -11,7 +11,8 @@
 
 #include "app/program.h"
 #include "bench_support.h"
-#include "platform/virtual_console.h"
+#include "platform/virtual/console_files.h"
+#include "platform/virtual/virtual_console.h"
 #include "pty_drain.h"
 #include "review_scripts.h"
 
@@ -49,7 +50,8 @@ ChildReport ReviewOnVirtualConsole(const std::string& folder, const std::string&
   VirtualConsole console;
   console.TypeKeys("cq");
   console.RedirectStdin(answers);
-  Context ctx(console);
+  ConsoleFiles files(console);
+  Context ctx(console, files);
   const long long start = NowNs();
   try {
     report.status = RunProgram(ctx).status;

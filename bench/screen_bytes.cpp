@@ -8,8 +8,9 @@
 #include "app/main_menu.h"
 #include "bench_support.h"
 #include "console/prompts.h"
-#include "platform/terminal_output.h"
-#include "platform/virtual_console.h"
+#include "platform/terminal/terminal_output.h"
+#include "platform/virtual/console_files.h"
+#include "platform/virtual/virtual_console.h"
 
 namespace {
 
@@ -110,7 +111,8 @@ class CountingConsole : public VirtualConsole {
 // The menu drawn over a screen full of text, in process through the diff.
 void MenuOverFullScreen() {
   CountingConsole console;
-  Context ctx(console);
+  ConsoleFiles files(console);
+  Context ctx(console, files);
   StartUp(ctx);
   for (int r = 0; r < 25; ++r) Write(ctx, std::string(80, '#'));
   console.TakeSent();

@@ -4,7 +4,7 @@
 
 #include <span>
 
-#include "app/program_state.h"
+#include "state/program_state.h"
 
 struct MenuCommand {
   char key;

@@ -6,7 +6,8 @@
 
 #include "app/command_line.h"
 #include "app/program.h"
-#include "platform/terminal.h"
+#include "platform/dos_files/linux_files.h"
+#include "platform/terminal/terminal.h"
 
 int main(int argc, char** argv) {
   CommandLine args = ParseCommandLine(argc, argv);
@@ -20,7 +21,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "brindset: %s\n", error.c_str());
     return 1;
   }
-  Context ctx(*terminal);
+  LinuxFiles files([&terminal](std::string_view name) { return terminal->GetEnv(name); });
+  Context ctx(*terminal, files);
   ctx.state.HasConfigParameter = args.hasConfigName;
   ctx.state.ConfigParameter = args.configName;
   RunResult result = RunProgram(ctx);

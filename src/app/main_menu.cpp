@@ -6,7 +6,8 @@
 #include "app/commands.h"
 #include "console/prompts.h"
 #include "console/screen_driver.h"
-#include "util/text_file.h"
+#include "files/text_file.h"
+#include "text/text_utils.h"
 
 namespace {
 
@@ -83,7 +84,7 @@ void DispatchKey(Context& ctx, char key) {
   for (const MenuCommand& command : MenuCommands()) {
     if (command.key != key) continue;
     Echo(ctx, command.echo);
-    if (command.run) command.run(ctx);
+    command.run(ctx);
     CloseCommandFiles(ctx);
     return;
   }
@@ -98,9 +99,7 @@ int RunMainLoop(Context& ctx) {
     Write(ctx, kPrompt);
     while (!ctx.state.MenuDone) {
       if (!KeyPressed(ctx)) continue;
-      char key = ReadKey(ctx);
-      if (key >= 'a' && key <= 'z') key = static_cast<char>(key - 32);
-      DispatchKey(ctx, key);
+      DispatchKey(ctx, UpperCaseChar(ReadKey(ctx)));
     }
   }
   return 0;

@@ -2,7 +2,7 @@
 // dispatch of a key, the closing step after every command, and Q.
 #pragma once
 
-#include "app/program_state.h"
+#include "state/program_state.h"
 
 void StartUp(Context& ctx);
 void ShowMainMenu(Context& ctx);

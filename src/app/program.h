@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "app/program_state.h"
+#include "state/program_state.h"
 
 struct RunResult {
   int status = 0;
@@ -12,10 +12,3 @@ struct RunResult {
 };
 
 RunResult RunProgram(Context& ctx);
-// From here until DisarmRestore, an early end of the program puts
-// CurrentFileName back from its backup (also after a fault signal).
-void ArmRestore(Context& ctx);
-void DisarmRestore(Context& ctx);
-// Puts back a file whose rewriting was cut short: the incomplete new file
-// goes, the backup takes its name again.
-void PutFilesBack(Context& ctx);

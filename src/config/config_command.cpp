@@ -3,15 +3,16 @@
 #include <array>
 #include <string>
 
-#include "app/program.h"
 #include "config/door_config.h"
+#include "console/furniture.h"
 #include "console/prompts.h"
 #include "console/screen_driver.h"
+#include "files/file_names.h"
+#include "files/restore.h"
+#include "files/text_file.h"
 #include "script/access_editor.h"
-#include "util/file_names.h"
-#include "util/record_field.h"
-#include "util/text_file.h"
-#include "util/text_utils.h"
+#include "state/record_field.h"
+#include "text/text_utils.h"
 
 namespace {
 
@@ -88,7 +89,7 @@ void AskField(Context& ctx, const ConfigPrompt& prompt) {
   ShowLine(ctx, prompt.label);
   ShowLine(ctx, "       [" + std::string(static_cast<std::size_t>(prompt.dashes), '-') + "]");
   ShowLine(ctx, Join({"Enter = ", ShownValue(prompt.rule, field.get(ctx.config))}).View());
-  AskAnswer(ctx, "------> ");
+  AskAnswer(ctx, kArrow);
   if (prompt.upperCase) UpperCaseInPlace(ctx.state.Answer);
   std::string_view answer = ctx.state.Answer.View();
   if (!Accepts(prompt.rule, answer)) return;
@@ -167,10 +168,8 @@ void StartNewConfig(Context& ctx) {
 // be read from the very name that the new file empties: it is refused with
 // the report of a failed create, as DOS refuses to create over a hidden file.
 void RefuseUnseenFile(Context& ctx) {
-  ProgramState& s = ctx.state;
-  s.LastIoResult = dos::kAccessDenied;
-  s.ErrorText = Join({"Unable to open ", s.CurrentFileName, " Press ENTER to continue."});
-  ReportError(ctx);
+  ctx.state.LastIoResult = dos::kAccessDenied;
+  ReportUnableToOpen(ctx);
 }
 
 }  // namespace

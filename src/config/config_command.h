@@ -1,7 +1,7 @@
 // The S command: find, back up and load the configuration, then its dialogue.
 #pragma once
 
-#include "app/program_state.h"
+#include "state/program_state.h"
 
 void OpenConfig(Context& ctx);
 void EditConfig(Context& ctx);

@@ -2,8 +2,8 @@
 
 #include <array>
 
-#include "util/record_field.h"
-#include "util/text_file.h"
+#include "files/text_file.h"
+#include "state/record_field.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The door's configuration record and its 17-line file.
 #pragma once
 
-#include "app/program_state.h"
+#include "state/program_state.h"
 
 void SetConfigDefaults(Context& ctx);
 void ReadConfig(Context& ctx);

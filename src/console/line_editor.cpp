@@ -4,8 +4,6 @@
 
 namespace {
 
-constexpr int kColumns = 80;
-
 enum ScanCode : std::uint8_t {
   kHome = 0x47,
   kLeft = 0x4B,
@@ -23,9 +21,9 @@ struct Editor {
 
   void PlaceCursor() {
     int offset = startColumn - 1 + static_cast<int>(pos);
-    SetCursor(ctx, static_cast<std::uint8_t>(offset % kColumns + 1),
-              static_cast<std::uint8_t>(startRow + offset / kColumns));
-    ctx.platform.EndOfStatement();
+    SetCursor(ctx, static_cast<std::uint8_t>(offset % kScreenColumns + 1),
+              static_cast<std::uint8_t>(startRow + offset / kScreenColumns));
+    ctx.console.EndOfStatement();
   }
 
   // Draws the line from its start, one blank past its end to erase what a
@@ -33,7 +31,7 @@ struct Editor {
   void Redraw() {
     SetCursor(ctx, static_cast<std::uint8_t>(startColumn), static_cast<std::uint8_t>(startRow));
     int end = startColumn - 1 + static_cast<int>(text.size()) + 1;
-    int lastRow = startRow + end / kColumns;
+    int lastRow = startRow + end / kScreenColumns;
     int rows = ctx.state.Screen.ScreenRows;
     ScreenWrite(ctx, text + " ");
     if (lastRow > rows) startRow -= lastRow - rows;
@@ -42,7 +40,7 @@ struct Editor {
 
   void Insert(char c) {
     if (text.size() >= kMaxTypedLine) {
-      ctx.platform.Beep();
+      ctx.console.Beep();
       return;
     }
     text.insert(pos, 1, c);
@@ -97,11 +95,11 @@ EditedLine EditConsoleLine(Context& ctx) {
   Editor ed{ctx, {}, 0, 1, 1};
   std::uint8_t row0 = 0;
   std::uint8_t col0 = 0;
-  ctx.platform.ReadCursor(row0, col0);
+  ctx.console.ReadCursor(row0, col0);
   ed.startRow = row0 + 1;
   ed.startColumn = col0 + 1;
   for (;;) {
-    KeyStroke k = ctx.platform.WaitForKey();
+    KeyStroke k = ctx.console.WaitForKey();
     switch (k.charCode) {
       case 0: ed.Extended(k.scanCode); break;
       case 13: ed.Finish(); return {ed.text, false};
@@ -111,7 +109,7 @@ EditedLine EditConsoleLine(Context& ctx) {
       case 21: ed.Clear(); break;
       default:
         if (k.charCode < 32) {
-          ctx.platform.Beep();
+          ctx.console.Beep();
         } else {
           ed.Insert(static_cast<char>(k.charCode));
         }

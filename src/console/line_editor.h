@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "app/program_state.h"
+#include "state/program_state.h"
 
 struct EditedLine {
   std::string text;

@@ -11,16 +11,16 @@ std::int32_t MillisOfDay(Context& ctx) {
   int m = 0;
   int s = 0;
   int hs = 0;
-  ctx.platform.GetTimeOfDay(h, m, s, hs);
+  ctx.console.GetTimeOfDay(h, m, s, hs);
   return h * 3600000 + m * 60000 + s * 1000 + hs * 10;
 }
 
 void DetectMultitasker(Context& ctx) {
-  if (ctx.platform.DesqviewVersion() != 0) {
+  if (ctx.console.DesqviewVersion() != 0) {
     ctx.state.MultitaskerKind = Multitasker::Desqview;
     return;
   }
-  int status = ctx.platform.DoubleDosStatus();
+  int status = ctx.console.DoubleDosStatus();
   ctx.state.MultitaskerKind =
       (status == 1 || status == 2) ? Multitasker::DoubleDos : Multitasker::None;
 }
@@ -28,9 +28,9 @@ void DetectMultitasker(Context& ctx) {
 void YieldTimeSlice(Context& ctx) {
   if (ctx.state.MultitaskerKind == Multitasker::Unknown) DetectMultitasker(ctx);
   switch (ctx.state.MultitaskerKind) {
-    case Multitasker::Desqview: ctx.platform.DesqviewGiveUpSlice(); break;
-    case Multitasker::DoubleDos: ctx.platform.DoubleDosGiveAway(); break;
-    default: ctx.platform.IdleWait(kIdleSliceMs); break;
+    case Multitasker::Desqview: ctx.console.DesqviewGiveUpSlice(); break;
+    case Multitasker::DoubleDos: ctx.console.DoubleDosGiveAway(); break;
+    default: ctx.console.IdleWait(kIdleSliceMs); break;
   }
 }
 

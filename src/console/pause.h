@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "app/program_state.h"
+#include "state/program_state.h"
 
 std::int32_t MillisOfDay(Context& ctx);
 void DetectMultitasker(Context& ctx);

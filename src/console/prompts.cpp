@@ -8,18 +8,15 @@
 namespace {
 
 constexpr int kEndOfInputMark = 26;
-constexpr int kNoByte = -3;
-constexpr int kStdinEnd = -1;
-constexpr int kStdinFailed = -2;
 
 int NextStdinByte(Context& ctx) {
   int& look = ctx.state.StdinLookahead;
-  if (look != kNoByte) {
+  if (look != kNoLookahead) {
     int b = look;
-    look = kNoByte;
+    look = kNoLookahead;
     return b;
   }
-  int b = ctx.platform.ReadStdinByte();
+  int b = ctx.console.ReadStdinByte();
   if (b == kStdinFailed) HaltWithRuntimeError(dos::kDiskReadError, "ReadInputLine");
   return b;
 }
@@ -28,7 +25,7 @@ int NextStdinByte(Context& ctx) {
 // behind it) or a LF alone; the end mark stays unread and ends input.
 void SkipRestOfLine(Context& ctx, int b) {
   while (b != '\r' && b != '\n') {
-    if (b == kStdinEnd || b == kEndOfInputMark) {
+    if (b == kStdinEnded || b == kEndOfInputMark) {
       ctx.state.InputEnded = true;
       return;
     }
@@ -43,7 +40,8 @@ void SkipRestOfLine(Context& ctx, int b) {
 std::string ReadRedirectedLine(Context& ctx, std::size_t width) {
   std::string line;
   int b = NextStdinByte(ctx);
-  while (b != '\r' && b != '\n' && b != kStdinEnd && b != kEndOfInputMark && line.size() < width) {
+  while (b != '\r' && b != '\n' && b != kStdinEnded && b != kEndOfInputMark &&
+         line.size() < width) {
     line.push_back(static_cast<char>(b));
     b = NextStdinByte(ctx);
   }
@@ -53,10 +51,9 @@ std::string ReadRedirectedLine(Context& ctx, std::size_t width) {
 
 std::string ReadConsoleLine(Context& ctx, std::size_t width) {
   EditedLine typed = EditConsoleLine(ctx);
-  std::string line = typed.text.substr(0, typed.text.find(static_cast<char>(kEndOfInputMark)));
-  if (typed.endOfInput || line.size() != typed.text.size()) ctx.state.InputEnded = true;
-  if (line.size() > width) line.resize(width);
-  return line;
+  if (typed.endOfInput) ctx.state.InputEnded = true;
+  if (typed.text.size() > width) typed.text.resize(width);
+  return typed.text;
 }
 
 }  // namespace
@@ -70,7 +67,7 @@ void ShowLine(Context& ctx, std::string_view text) {
 
 std::string ReadInputLine(Context& ctx, std::size_t width) {
   if (ctx.state.InputEnded) return {};
-  if (ctx.platform.StdinIsConsole()) return ReadConsoleLine(ctx, width);
+  if (ctx.console.StdinIsConsole()) return ReadConsoleLine(ctx, width);
   return ReadRedirectedLine(ctx, width);
 }
 
@@ -85,7 +82,9 @@ void AskReply(Context& ctx, std::string_view prompt) {
 }
 
 void WriteBell(Context& ctx) {
-  if (!ctx.platform.WriteStdout("\a")) HaltWithRuntimeError(dos::kDiskWriteError, "WriteBell");
+  if (ctx.console.WriteStdout("\a") != dos::kOk) {
+    HaltWithRuntimeError(dos::kDiskWriteError, "WriteBell");
+  }
 }
 
 void HaltWithRuntimeError(int code, std::string_view place) {

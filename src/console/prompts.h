@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/program_state.h"
+#include "state/program_state.h"
 
 // Writes the text without a line end (one write statement).
 void Write(Context& ctx, std::string_view text);

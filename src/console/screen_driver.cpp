@@ -4,7 +4,6 @@
 
 namespace {
 
-constexpr std::uint8_t kColumns = 80;
 constexpr char kBell = 7;
 constexpr char kBackspace = 8;
 constexpr char kTab = 9;
@@ -19,8 +18,8 @@ struct Cursor {
 
 void DrawOrdinary(Context& ctx, Cursor& at, unsigned char c) {
   ScreenDriverState& s = ctx.state.Screen;
-  ctx.platform.WriteGlyph(c, s.TextAttribute);
-  if (at.column >= kColumns) {
+  ctx.console.WriteGlyph(c, s.TextAttribute);
+  if (at.column >= kScreenColumns) {
     at.column = 1;
     if (at.row >= s.ScreenRows) {
       ScrollUpOneLine(ctx);
@@ -40,7 +39,7 @@ void DrawOne(Context& ctx, Cursor& at, char c) {
       break;
     case kTab:
       // The next multiple of 8; a tab in column 80 stays there.
-      at.column = at.column >= kColumns ? kColumns : ((at.column + 8) & ~7);
+      at.column = at.column >= kScreenColumns ? kScreenColumns : ((at.column + 8) & ~7);
       break;
     case kLineFeed:
       if (at.row == ctx.state.Screen.ScreenRows) {
@@ -52,20 +51,20 @@ void DrawOne(Context& ctx, Cursor& at, char c) {
     case kReturn: at.column = 1; break;
     default: DrawOrdinary(ctx, at, static_cast<unsigned char>(c)); break;
   }
-  ctx.platform.SetCursorPosition(static_cast<std::uint8_t>(at.row - 1),
-                                 static_cast<std::uint8_t>(at.column - 1));
+  ctx.console.SetCursorPosition(static_cast<std::uint8_t>(at.row - 1),
+                                static_cast<std::uint8_t>(at.column - 1));
 }
 
 }  // namespace
 
 void InitScreenDriver(Context& ctx) {
   ScreenDriverState& s = ctx.state.Screen;
-  auto ovcrt = ctx.platform.GetEnv("OVCRT");
+  auto ovcrt = ctx.console.GetEnv("OVCRT");
   if (ovcrt && !ovcrt->empty()) s.QueryRows = false;
   s.ScreenRows = 25;
-  if (s.QueryRows && (ctx.platform.EgaInfoByte() & kEgaInactive) == 0) {
+  if (s.QueryRows && (ctx.console.EgaInfoByte() & kEgaInactive) == 0) {
     std::uint8_t highest = 24;
-    ctx.platform.QueryHighestRow(highest);
+    ctx.console.QueryHighestRow(highest);
     s.ScreenRows = static_cast<std::uint8_t>(highest + 1);
   }
 }
@@ -74,37 +73,37 @@ void ScreenWrite(Context& ctx, std::string_view text) {
   if (!text.empty()) {
     std::uint8_t row0 = 0;
     std::uint8_t col0 = 0;
-    ctx.platform.ReadCursor(row0, col0);
+    ctx.console.ReadCursor(row0, col0);
     Cursor at{row0 + 1, col0 + 1};
     for (char c : text) DrawOne(ctx, at, c);
   }
-  ctx.platform.EndOfStatement();
+  ctx.console.EndOfStatement();
 }
 
 void ClearScreen(Context& ctx) {
-  ctx.platform.ScrollWindowUp(0, ctx.state.Screen.TextAttribute, ctx.state.Screen.ScreenRows);
-  ctx.platform.SetCursorPosition(0, 0);
-  ctx.platform.EndOfStatement();
+  ctx.console.ScrollWindowUp(0, ctx.state.Screen.TextAttribute, ctx.state.Screen.ScreenRows);
+  ctx.console.SetCursorPosition(0, 0);
+  ctx.console.EndOfStatement();
 }
 
 void ScrollUpOneLine(Context& ctx) {
-  ctx.platform.ScrollWindowUp(1, ctx.state.Screen.TextAttribute, ctx.state.Screen.ScreenRows);
+  ctx.console.ScrollWindowUp(1, ctx.state.Screen.TextAttribute, ctx.state.Screen.ScreenRows);
 }
 
 void SetCursor(Context& ctx, std::uint8_t column, std::uint8_t row) {
-  ctx.platform.SetCursorPosition(static_cast<std::uint8_t>(row - 1),
-                                 static_cast<std::uint8_t>(column - 1));
+  ctx.console.SetCursorPosition(static_cast<std::uint8_t>(row - 1),
+                                static_cast<std::uint8_t>(column - 1));
 }
 
 std::uint8_t GetCursorRow(Context& ctx) {
   std::uint8_t row0 = 0;
   std::uint8_t col0 = 0;
-  ctx.platform.ReadCursor(row0, col0);
+  ctx.console.ReadCursor(row0, col0);
   return static_cast<std::uint8_t>(row0 + 1);
 }
 
 bool KeyPressed(Context& ctx) {
-  return ctx.platform.KeyWaiting() || ctx.state.Screen.PendingScanCode != 0;
+  return ctx.console.KeyWaiting() || ctx.state.Screen.PendingScanCode != 0;
 }
 
 char ReadKey(Context& ctx) {
@@ -114,7 +113,7 @@ char ReadKey(Context& ctx) {
     s.PendingScanCode = 0;
     return c;
   }
-  KeyStroke k = ctx.platform.WaitForKey();
+  KeyStroke k = ctx.console.WaitForKey();
   if (k.charCode == 0) s.PendingScanCode = k.scanCode;
   return static_cast<char>(k.charCode);
 }

@@ -3,10 +3,11 @@
 #include <array>
 #include <string>
 
+#include "console/furniture.h"
 #include "console/prompts.h"
 #include "console/screen_driver.h"
 #include "script/state_fields.h"
-#include "util/text_utils.h"
+#include "text/text_utils.h"
 
 namespace {
 
@@ -113,7 +114,7 @@ void EditConferenceList(Context& ctx) {
   Write(ctx, "Enter = ");
   MarkListedConferences(ctx);
   ShowLine(ctx);
-  Write(ctx, "------> ");
+  Write(ctx, kArrow);
   s.ConferenceEntry = ReadInputLine(ctx, kEntryWidth);
   UpperCaseInPlace(s.ConferenceEntry);
   if (s.ConferenceEntry.Empty()) return;

@@ -2,7 +2,7 @@
 // the conference list on its ruler of conference columns.
 #pragma once
 
-#include "app/program_state.h"
+#include "state/program_state.h"
 
 void EditAccessAdjustment(Context& ctx);
 void EditConferenceList(Context& ctx);

@@ -3,17 +3,17 @@
 #include <array>
 #include <string>
 
+#include "console/furniture.h"
 #include "console/prompts.h"
 #include "script/access_editor.h"
 #include "script/script_format.h"
 #include "script/state_fields.h"
-#include "util/text_utils.h"
+#include "text/text_utils.h"
 
 namespace {
 
-constexpr std::string_view kArrow = " ] ---> ";
+constexpr std::string_view kValueArrow = " ] ---> ";
 constexpr std::string_view kEnterEquals = "Enter = ";
-constexpr std::string_view kAnswerArrow = "------> ";
 
 using S = ProgramState;
 using C = AnswerCheck;
@@ -46,14 +46,15 @@ struct YesNoWording {
 };
 
 constexpr std::array<YesNoWording, 5> kYesNoWordings = {{
-    {YesNo::Branch, "W", "   If ", " is found, branch to another script? [ Enter = ", kArrow},
+    {YesNo::Branch, "W", "   If ", " is found, branch to another script? [ Enter = ", kValueArrow},
     {YesNo::Branch, "C", "   If answer is ",
      " or greater, branch to another script? [ Enter =", " ] --> "},
-    {YesNo::Adjust, "W", "   If ", " is found, will you adjust caller access? [ Enter = ", kArrow},
+    {YesNo::Adjust, "W", "   If ",
+     " is found, will you adjust caller access? [ Enter = ", kValueArrow},
     {YesNo::Adjust, "C", "   Adjust access if answer equal to or greater than ",
-     " ? [ Enter = ", kArrow},
+     " ? [ Enter = ", kValueArrow},
     {YesNo::Adjust, "L", "   If a match is found in",
-     ".LST, adjust caller access? [ Enter = ", kArrow},
+     ".LST, adjust caller access? [ Enter = ", kValueArrow},
 }};
 
 // The wording for the current edit type; a type without one of its own
@@ -71,7 +72,7 @@ const YesNoWording& WordingFor(YesNo question, std::string_view editType) {
 void EditLength(Context& ctx, const LengthStep& step) {
   ProgramState& s = ctx.state;
   ShowLine(ctx);
-  AskAnswer(ctx, Join({step.prompt, step.field.get(s), kArrow}).View());
+  AskAnswer(ctx, Join({step.prompt, step.field.get(s), kValueArrow}).View());
   if (s.Answer.Empty()) return;
   if (s.Answer.StartsWith(' ')) {
     step.field.set(s, "00");
@@ -134,10 +135,9 @@ void EditEditType(Context& ctx) {
   ProgramState& s = ctx.state;
   ShowLine(ctx);
   for (std::string_view line : kEditTypeMenu) ShowLine(ctx, line);
-  AskAnswer(
-      ctx,
-      Join({"   What type of editing would you like? [ Enter = ", s.Check.EditType.View(), kArrow})
-          .View());
+  AskAnswer(ctx, Join({"   What type of editing would you like? [ Enter = ",
+                       s.Check.EditType.View(), kValueArrow})
+                     .View());
   UpperCaseInPlace(s.Answer);
   if (s.Answer.Empty()) return;
   for (std::string_view type : kEditTypes) {
@@ -153,9 +153,9 @@ void EditKeyword(Context& ctx) {
   ProgramState& s = ctx.state;
   ShowLine(ctx);
   ShowLine(ctx, "   Keyword to search for?");
-  ShowLine(ctx, "       [----------------------------------------]");
+  ShowLine(ctx, kNameRuler);
   ShowCurrentValue(ctx, s.Check.KeywordOrNumber.View());
-  AskAnswer(ctx, kAnswerArrow);
+  AskAnswer(ctx, kArrow);
   UpperCaseInPlace(s.Answer);
   TakeKeywordReply(s);
 }
@@ -167,7 +167,7 @@ void EditNumber(Context& ctx) {
   ShowLine(ctx, "   Compare answer to what number?");
   ShowLine(ctx, "       [--------]");
   ShowCurrentValue(ctx, s.Check.KeywordOrNumber.View());
-  AskAnswer(ctx, kAnswerArrow);
+  AskAnswer(ctx, kArrow);
   TakeKeywordReply(s);
 }
 
@@ -178,9 +178,9 @@ void EditBranchFile(Context& ctx) {
   ProgramState& s = ctx.state;
   ShowLine(ctx);
   ShowLine(ctx, "   Name of file to branch to ");
-  ShowLine(ctx, "       [-----------------------------------------------------------------]");
+  ShowLine(ctx, kTextRuler);
   ShowCurrentValue(ctx, ShownBranchName(s.Check.BranchFile));
-  AskAnswer(ctx, kAnswerArrow);
+  AskAnswer(ctx, kArrow);
   UpperCaseInPlace(s.Answer);
   if (s.Answer.Empty() || s.Answer.StartsWith(' ')) return;
   // The name as it can stand in the line, then the extension.

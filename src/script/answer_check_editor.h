@@ -1,7 +1,7 @@
 // The dialogue that sets the answer check of one question.
 #pragma once
 
-#include "app/program_state.h"
+#include "state/program_state.h"
 
 void EditAnswerCheck(Context& ctx);
 void EditMinLength(Context& ctx);

@@ -1,20 +1,18 @@
 #include "script/delete_script.h"
 
+#include "console/furniture.h"
 #include "console/pause.h"
 #include "console/prompts.h"
-#include "util/file_names.h"
-#include "util/text_utils.h"
+#include "files/file_names.h"
+#include "text/text_utils.h"
 
 namespace {
 
 constexpr const char* kDeleteQuestion =
     "   Name of script configuration to delete? (NO extension please) ";
-constexpr const char* kNameTemplate = "       [----------------------------------------]";
-constexpr const char* kArrow = "------> ";
 constexpr const char* kScriptExtension = ".DAT";
 constexpr const char* kNotFound = " not found.";
 constexpr const char* kTooLong = " is too long for a script name. Returning to menu.";
-constexpr int kReportPauseMs = 5000;
 
 // The name with ".DAT" must fit the 12 bytes of a file name: a cut name
 // would name some other file.
@@ -35,7 +33,7 @@ void DeleteScript(Context& ctx) {
   ShowLine(ctx);
   s.AbortToMenu = false;
   ShowLine(ctx, kDeleteQuestion);
-  ShowLine(ctx, kNameTemplate);
+  ShowLine(ctx, kNameRuler);
   AskAnswer(ctx, kArrow);
   UpperCaseInPlace(s.Answer);
   if (!s.Answer.Empty()) s.CurrentFileName = Join({s.Answer, kScriptExtension});
@@ -48,7 +46,7 @@ void DeleteScript(Context& ctx) {
     RefuseLongName(ctx);
     return;
   }
-  s.LastIoResult = static_cast<std::int16_t>(ctx.platform.DeleteFile(s.CurrentFileName));
+  s.LastIoResult = static_cast<std::int16_t>(ctx.files.DeleteFile(s.CurrentFileName));
   if (s.LastIoResult == 0) return;
   s.ErrorText = Join({s.CurrentFileName, kNotFound});
   ReportError(ctx);

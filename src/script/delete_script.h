@@ -1,7 +1,7 @@
 // Menu command D: deletes a script data file, named without its extension.
 #pragma once
 
-#include "app/program_state.h"
+#include "state/program_state.h"
 
 // The whole command. Leaves AbortToMenu set when it gave up.
 void DeleteScript(Context& ctx);

@@ -3,14 +3,12 @@
 #include <array>
 #include <string>
 
+#include "console/furniture.h"
 #include "console/prompts.h"
 #include "console/screen_driver.h"
-#include "util/text_utils.h"
+#include "text/text_utils.h"
 
 namespace {
-
-constexpr std::string_view kRuler =
-    "       [-----------------------------------------------------------------]";
 
 void StartBulletin(Context& ctx) {
   ClearScreen(ctx);
@@ -78,9 +76,9 @@ void RunItemEditor(Context& ctx, const ItemEditor& e) {
   const BoundedText<79>& item = s.*e.itemText;
   ShowLine(ctx);
   ShowLine(ctx, e.promptLine);
-  ShowLine(ctx, kRuler);
+  ShowLine(ctx, kTextRuler);
   ShowLine(ctx, Join({"Enter = ", item.View()}).View());
-  AskAnswer(ctx, "------> ");
+  AskAnswer(ctx, kArrow);
   if (e.upperCaseReply) UpperCaseInPlace(s.Answer);
   const std::string chosen = s.Answer.Empty() ? item.Str() : s.Answer.Str();
   if (!chosen.empty() && chosen[0] == ' ') {

@@ -1,7 +1,7 @@
 // The five item editors: one family driven by a table.
 #pragma once
 
-#include "app/program_state.h"
+#include "state/program_state.h"
 
 void EditBulletin(Context& ctx);
 void EditBulletinComment(Context& ctx);

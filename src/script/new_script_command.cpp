@@ -1,14 +1,15 @@
 #include "script/new_script_command.h"
 
+#include "console/furniture.h"
 #include "console/pause.h"
 #include "console/prompts.h"
+#include "files/file_names.h"
+#include "files/text_file.h"
 #include "script/answer_check_editor.h"
 #include "script/item_editors.h"
 #include "script/questionnaire.h"
 #include "script/script_format.h"
-#include "util/file_names.h"
-#include "util/text_file.h"
-#include "util/text_utils.h"
+#include "text/text_utils.h"
 
 namespace {
 
@@ -18,7 +19,6 @@ constexpr const char* kExistsQuestion = ", exists. Do you wish to overwrite the 
 constexpr const char* kReturning = "Returning to menu. ";
 constexpr const char* kAnotherBulletin = "   Show another bulletin? (Enter = Yes) ---> ";
 constexpr const char* kAnotherQuestion = "   Ask another question? (Enter = Yes) ---> ";
-constexpr int kReportPauseMs = 5000;
 
 // The file exists: true when the operator lets it be overwritten.
 bool MayOverwrite(Context& ctx) {

@@ -3,7 +3,7 @@
 // written as soon as its item is accepted.
 #pragma once
 
-#include "app/program_state.h"
+#include "state/program_state.h"
 
 // Asks for the name, asks before overwriting, asks about a questionnaire
 // and creates the new file; leaves AbortToMenu set when it gives up.

@@ -1,12 +1,13 @@
 #include "script/questionnaire.h"
 
+#include "console/furniture.h"
 #include "console/prompts.h"
+#include "files/file_names.h"
+#include "files/text_file.h"
 #include "script/answer_check_editor.h"
 #include "script/item_editors.h"
 #include "script/script_format.h"
-#include "util/file_names.h"
-#include "util/text_file.h"
-#include "util/text_utils.h"
+#include "text/text_utils.h"
 
 namespace {
 
@@ -14,8 +15,6 @@ constexpr const char* kConvertQuestion =
     "   Would you like to convert an existing PCBoard script questionaire? (y/n) ";
 constexpr const char* kShortTemplate = "       [---]";
 constexpr const char* kPathQuestion = "   Drive, Path, Name of script questionaire? ";
-constexpr const char* kPathTemplate = "       [----------------------------------------]";
-constexpr const char* kArrow = "------> ";
 constexpr const char* kUnableToOpen = "Unable to open ";
 constexpr std::size_t kLineWidth = 255;
 
@@ -30,7 +29,7 @@ void AskBoxed(Context& ctx, const char* question, const char* ruler) {
 // conversion in this run (empty before the first one).
 void AskPath(Context& ctx) {
   ShowLine(ctx);
-  AskBoxed(ctx, kPathQuestion, kPathTemplate);
+  AskBoxed(ctx, kPathQuestion, kNameRuler);
   if (!ctx.state.Answer.Empty()) ctx.state.QuestionnairePath = ctx.state.Answer;
   ShowLine(ctx);
 }

@@ -2,7 +2,7 @@
 // line per question step, from an existing questionnaire file.
 #pragma once
 
-#include "app/program_state.h"
+#include "state/program_state.h"
 
 // Asks whether to convert and where the questionnaire is, and opens it.
 // Sets ConvertMode; sets AbortToMenu when the path is refused or the file

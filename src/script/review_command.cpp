@@ -2,21 +2,21 @@
 
 #include <array>
 
-#include "app/program.h"
+#include "console/furniture.h"
 #include "console/pause.h"
 #include "console/prompts.h"
+#include "files/file_names.h"
+#include "files/restore.h"
+#include "files/text_file.h"
 #include "script/answer_check_editor.h"
 #include "script/item_editors.h"
 #include "script/script_format.h"
-#include "util/file_names.h"
-#include "util/text_file.h"
 
 namespace {
 
 constexpr const char* kReviewPrompt =
     "Name of script configuration to view/change? (NO extension please) ";
 constexpr const char* kNotFound = " not found.  Returning to menu. ";
-constexpr int kReportPauseMs = 5000;
 
 // Which editor a line goes to, by its marker.
 struct LineEditor {

@@ -2,7 +2,7 @@
 // line by line, every line passing through the editor of its kind.
 #pragma once
 
-#include "app/program_state.h"
+#include "state/program_state.h"
 
 // Asks for the script, makes the backup and opens both files; leaves
 // AbortToMenu set when the command gives up.

@@ -2,9 +2,9 @@
 
 #include <array>
 
+#include "files/text_file.h"
 #include "script/state_fields.h"
-#include "util/text_file.h"
-#include "util/text_utils.h"
+#include "text/text_utils.h"
 
 namespace {
 

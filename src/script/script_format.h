@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/program_state.h"
+#include "state/program_state.h"
 
 void ReadScriptLine(Context& ctx);
 void WriteScriptLine(Context& ctx);

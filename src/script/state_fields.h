@@ -2,7 +2,7 @@
 // modules.
 #pragma once
 
-#include "app/program_state.h"
-#include "util/record_field.h"
+#include "state/program_state.h"
+#include "state/record_field.h"
 
 using StateField = RecordField<ProgramState>;

@@ -31,8 +31,8 @@
 #include <vector>
 
 #include "app/program.h"
-#include "fault_console.h"
-#include "test_support.h"
+#include "support/fault_console.h"
+#include "support/test_support.h"
 
 namespace {
 
@@ -490,10 +490,11 @@ std::map<std::string, std::string> LookAtFolder() {
 
 Observation RunInFolder(const Case& c, const CommandRun& run) {
   FaultConsole console;
-  Context ctx(console);
-  if (c.fault.trap == Trap::Vanishes) console.vanishingFile = run.file;
-  if (c.fault.trap == Trap::BakVanishes) console.vanishingFile = run.backup;
-  if (c.fault.trap == Trap::ReadFails) console.readsBeforeFailure = 0;
+  FaultFiles files(console);
+  Context ctx(console, files);
+  if (c.fault.trap == Trap::Vanishes) files.vanishingFile = run.file;
+  if (c.fault.trap == Trap::BakVanishes) files.vanishingFile = run.backup;
+  if (c.fault.trap == Trap::ReadFails) files.readsBeforeFailure = 0;
   for (const std::string& answer : run.answers) console.AddInputLine(answer);
   console.TypeKeys(std::string(1, run.key));
   console.TypeKeys("q");

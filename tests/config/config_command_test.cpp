@@ -9,9 +9,9 @@
 #include "config/door_config.h"
 #include "console/prompts.h"
 #include "console/screen_driver.h"
-#include "fault_console.h"
-#include "test_support.h"
-#include "util/text_file.h"
+#include "files/text_file.h"
+#include "support/fault_console.h"
+#include "support/test_support.h"
 
 namespace {
 
@@ -29,9 +29,10 @@ const std::string kOldFile =
 const std::string kOldFileRewritten = kOldFile.substr(0, kOldFile.size() - 7);
 
 struct ConfigTest {
-  ConfigTest() : ctx(console) { InitScreenDriver(ctx); }
+  ConfigTest() : files(console), ctx(console, files) { InitScreenDriver(ctx); }
   TempFolder folder;
   FaultConsole console;
+  FaultFiles files;
   Context ctx;
 
   void Answers(const std::vector<std::string>& lines) {
@@ -337,7 +338,7 @@ TEST(ConfigCommand, FailedCreatePutsTheFileBackUnderItsName) {
   ConfigTest t;
   t.folder.Write("CONF.CNF", kOldFile);
   t.NameOnCommandLine("CONF.CNF");
-  t.console.createsBeforeFailure = 0;
+  t.files.createsBeforeFailure = 0;
   RunConfigCommand(t.ctx);
   EXPECT_TRUE(t.ctx.state.AbortToMenu);
   EXPECT_TRUE(t.Shows("Unable to open CONF.CNF Press ENTER to continue."));
@@ -409,7 +410,7 @@ TEST(ConfigCommand, ProgramEndingMidCommandLeavesTheConfigurationInPlace) {
     t.NameOnCommandLine("CONF.CNF");
     t.Answers(std::vector<std::string>(17, ""));
     t.console.stdinBytesBeforeFailure = row.stdinBytesBeforeFailure;
-    if (row.failWrite) t.console.writesBeforeFailure = 0;
+    if (row.failWrite) t.files.writesBeforeFailure = 0;
     t.console.TypeKeys("s");
     RunResult r{};
     try {

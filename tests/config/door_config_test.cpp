@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "test_support.h"
-#include "util/text_file.h"
+#include "files/text_file.h"
+#include "support/test_support.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "console/screen_driver.h"
-#include "test_support.h"
+#include "support/test_support.h"
 
 namespace {
 

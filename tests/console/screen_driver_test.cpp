@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "console/prompts.h"
-#include "test_support.h"
+#include "support/test_support.h"
 
 namespace {
 
@@ -77,7 +77,9 @@ TEST(ScreenDriver, EveryOtherCodeIsDrawnAsItsGlyph) {
   for (int c : {0, 1, 6, 11, 12, 14, 27, 31, 127, 128, 255}) codes.push_back(static_cast<char>(c));
   ScreenWrite(f.ctx, codes);
   for (std::size_t i = 0; i < codes.size(); ++i) {
-    EXPECT_EQ(f.console.Cell(1, static_cast<int>(i) + 1), static_cast<unsigned char>(codes[i]))
+    // Glyph 0 of the code page is a blank.
+    unsigned char drawn = codes[i] == 0 ? ' ' : static_cast<unsigned char>(codes[i]);
+    EXPECT_EQ(f.console.Cell(1, static_cast<int>(i) + 1), drawn)
         << "code " << static_cast<int>(static_cast<unsigned char>(codes[i]));
   }
 }

@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/cp437.h"
-#include "platform/terminal.h"
+#include "platform/terminal/cp437.h"
+#include "platform/terminal/terminal.h"
 #include "pty_session.h"
 
 namespace {

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "menu_screen.h"
 #include "pty_session.h"
+#include "support/menu_screen.h"
 
 namespace {
 

@@ -7,8 +7,9 @@
 #include <vector>
 
 #include "app/program.h"
-#include "platform/cp437.h"
-#include "platform/virtual_console.h"
+#include "platform/terminal/cp437.h"
+#include "platform/virtual/console_files.h"
+#include "platform/virtual/virtual_console.h"
 #include "pty_session.h"
 
 namespace {
@@ -41,7 +42,8 @@ std::string ToUtf8(const std::string& cp437) {
 
 Screen OnVirtualConsole(const Script& script) {
   VirtualConsole console;
-  Context ctx(console);
+  ConsoleFiles files(console);
+  Context ctx(console, files);
   script.pressKeys(console);
   try {
     RunProgram(ctx);

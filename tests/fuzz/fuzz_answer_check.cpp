@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/program_state.h"
 #include "fuzz_support.h"
 #include "script/script_format.h"
+#include "state/program_state.h"
 
 namespace {
 
@@ -28,8 +28,9 @@ std::string Fields(const ProgramState& s) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  SandboxConsole console;
-  Context ctx(console);
+  VirtualConsole console;
+  SandboxFiles files(console);
+  Context ctx(console, files);
   ctx.state.LineText = std::string_view(reinterpret_cast<const char*>(data), size);
   ParseAnswerCheck(ctx);
   const std::string first = Fields(ctx.state);

@@ -6,10 +6,10 @@
 #include <sstream>
 #include <string_view>
 
-#include "app/program_state.h"
 #include "config/door_config.h"
+#include "files/text_file.h"
 #include "fuzz_support.h"
-#include "util/text_file.h"
+#include "state/program_state.h"
 
 namespace {
 
@@ -38,8 +38,9 @@ void WriteTo(Context& ctx, const char* name) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   EnterScratchFolder();
   WriteScratchFile("IN.CNF", std::string_view(reinterpret_cast<const char*>(data), size));
-  SandboxConsole console;
-  Context ctx(console);
+  VirtualConsole console;
+  SandboxFiles files(console);
+  Context ctx(console, files);
   ReadFrom(ctx, "IN.CNF");
   WriteTo(ctx, "ONE.CNF");
   ReadFrom(ctx, "ONE.CNF");

@@ -1,23 +1,39 @@
 // The whole program on the virtual console, fed random keys and answers in
 // a scratch folder that holds a script, a configuration and a
-// questionnaire: no crash, no sanitizer report, and every run ends.
+// questionnaire: no crash, no sanitizer report, every run ends, and no run
+// leaves a file open.
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
 #include <string_view>
 
+#include "app/main_menu.h"
 #include "app/program.h"
-#include "app/program_state.h"
+#include "files/restore.h"
 #include "fuzz_support.h"
+#include "platform/virtual/console_files.h"
+#include "state/program_state.h"
 
 namespace {
 
 // Most keys are menu commands, so the dialogues are reached often.
-void PressKeyFor(SandboxConsole& console, std::uint8_t b) {
+void PressKeyFor(VirtualConsole& console, std::uint8_t b) {
   static constexpr char kMenu[] = {'S', 'I', 'C', 'D', 'c', 'q', 'x'};
   switch (b >> 5) {
     case 0: console.PressExtended(b); break;
     case 1: console.PressKey(b & 0x7F, 0); break;
     default: console.PressKey(static_cast<std::uint8_t>(kMenu[b % sizeof kMenu]), 0); break;
   }
+}
+
+int OpenDescriptors() {
+  int n = 0;
+  std::error_code ec;
+  for (auto it = std::filesystem::directory_iterator("/proc/self/fd", ec);
+       it != std::filesystem::directory_iterator(); it.increment(ec)) {
+    ++n;
+  }
+  return n;
 }
 
 void PrepareFolder() {
@@ -34,7 +50,8 @@ void PrepareFolder() {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 2) return 0;
   PrepareFolder();
-  SandboxConsole console(25);
+  const int openBefore = OpenDescriptors();
+  VirtualConsole console(25);
   const bool typedAnswers = (data[0] & 0x80) != 0;
   const std::size_t keys = std::min<std::size_t>(data[0] & 0x3F, size - 1);
   for (std::size_t i = 1; i <= keys; ++i) PressKeyFor(console, data[i]);
@@ -44,7 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } else {
     console.RedirectStdin(rest);
   }
-  Context ctx(console);
+  SandboxFiles files(console);
+  Context ctx(console, files);
   if (data[1] & 1) {
     ctx.state.HasConfigParameter = true;
     ctx.state.ConfigParameter = "brindlex.cnf";
@@ -52,7 +70,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   try {
     RunProgram(ctx);
   } catch (const ScriptExhausted&) {
+    // The keys ran out in the middle of a command: end it as the program
+    // would.
     PutFilesBack(ctx);
+    CloseCommandFiles(ctx);
   }
+  if (OpenDescriptors() != openBefore) std::abort();  // a file left open
   return 0;
 }

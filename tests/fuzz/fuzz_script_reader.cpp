@@ -4,16 +4,17 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "app/program_state.h"
+#include "files/text_file.h"
 #include "fuzz_support.h"
 #include "script/script_format.h"
-#include "util/text_file.h"
+#include "state/program_state.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   EnterScratchFolder();
   WriteScratchFile("FUZZ.DAT", std::string_view(reinterpret_cast<const char*>(data), size));
-  SandboxConsole console;
-  Context ctx(console);
+  VirtualConsole console;
+  SandboxFiles files(console);
+  Context ctx(console, files);
   if (OpenTextForReading(ctx, ctx.state.InputFile, "FUZZ.DAT") != 0) std::abort();
   std::size_t lines = 0;
   while (!TextAtEnd(ctx, ctx.state.InputFile)) {

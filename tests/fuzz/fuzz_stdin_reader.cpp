@@ -4,13 +4,14 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "app/program_state.h"
 #include "console/prompts.h"
 #include "fuzz_support.h"
+#include "state/program_state.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  SandboxConsole console;
-  Context ctx(console);
+  VirtualConsole console;
+  SandboxFiles files(console);
+  Context ctx(console, files);
   console.RedirectStdin(std::string_view(reinterpret_cast<const char*>(data), size));
   for (std::size_t i = 0; i <= size + 1; ++i) {
     AskAnswer(ctx, "");

@@ -14,24 +14,24 @@ bool Confined(std::string_view name) {
 
 }  // namespace
 
-bool SandboxConsole::FindFirst(std::string_view name, int mask) {
-  return Confined(name) && VirtualConsole::FindFirst(name, mask);
+int SandboxFiles::FindFirst(std::string_view name, int mask) {
+  return Confined(name) ? ConsoleFiles::FindFirst(name, mask) : dos::kAccessDenied;
 }
 
-int SandboxConsole::OpenForReading(std::string_view name, int& handle) {
-  return Confined(name) ? VirtualConsole::OpenForReading(name, handle) : dos::kAccessDenied;
+int SandboxFiles::OpenForReading(std::string_view name, int& handle) {
+  return Confined(name) ? ConsoleFiles::OpenForReading(name, handle) : dos::kAccessDenied;
 }
 
-int SandboxConsole::CreateForWriting(std::string_view name, int& handle) {
-  return Confined(name) ? VirtualConsole::CreateForWriting(name, handle) : dos::kAccessDenied;
+int SandboxFiles::CreateForWriting(std::string_view name, int& handle) {
+  return Confined(name) ? ConsoleFiles::CreateForWriting(name, handle) : dos::kAccessDenied;
 }
 
-int SandboxConsole::RenameFile(std::string_view from, std::string_view to) {
-  return Confined(from) && Confined(to) ? VirtualConsole::RenameFile(from, to) : dos::kAccessDenied;
+int SandboxFiles::RenameFile(std::string_view from, std::string_view to) {
+  return Confined(from) && Confined(to) ? ConsoleFiles::RenameFile(from, to) : dos::kAccessDenied;
 }
 
-int SandboxConsole::DeleteFile(std::string_view name) {
-  return Confined(name) ? VirtualConsole::DeleteFile(name) : dos::kAccessDenied;
+int SandboxFiles::DeleteFile(std::string_view name) {
+  return Confined(name) ? ConsoleFiles::DeleteFile(name) : dos::kAccessDenied;
 }
 
 std::string EnterScratchFolder() {

@@ -1,19 +1,20 @@
-// What the fuzz targets share: a virtual console whose file services stay
-// inside the working folder, and a scratch folder for each process.
+// What the fuzz targets share: file services that stay inside the
+// working folder, and a scratch folder for each process.
 #pragma once
 
 #include <string>
 #include <string_view>
 
-#include "platform/virtual_console.h"
+#include "platform/virtual/console_files.h"
+#include "platform/virtual/virtual_console.h"
 
 // Refuses, as access denied, every name that could leave the working
 // folder (a folder separator or a drive), so that nothing the fuzzer types
 // touches a file outside it.
-class SandboxConsole : public VirtualConsole {
+class SandboxFiles : public ConsoleFiles {
  public:
-  using VirtualConsole::VirtualConsole;
-  bool FindFirst(std::string_view name, int attributeMask) override;
+  using ConsoleFiles::ConsoleFiles;
+  int FindFirst(std::string_view name, int attributeMask) override;
   int OpenForReading(std::string_view name, int& handle) override;
   int CreateForWriting(std::string_view name, int& handle) override;
   int RenameFile(std::string_view from, std::string_view to) override;

@@ -7,7 +7,7 @@
 
 #include "console/prompts.h"
 #include "console/screen_driver.h"
-#include "test_support.h"
+#include "support/test_support.h"
 
 namespace {
 

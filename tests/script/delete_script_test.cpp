@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "script_command_support.h"
-#include "test_support.h"
+#include "support/test_support.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "script_command_support.h"
-#include "test_support.h"
+#include "support/test_support.h"
 
 namespace {
 
@@ -99,7 +99,7 @@ TEST_F(NewScriptTest, TheOverwriteQuestion) {
 }
 
 TEST_F(NewScriptTest, ANewFileThatCannotBeCreated) {
-  f.console.failCreateOf = "NEWS.DAT";
+  f.files.failCreateOf = "NEWS.DAT";
   f.Answers({"news", ""});
   OpenScriptForCreate(f.ctx);
   EXPECT_TRUE(f.ctx.state.AbortToMenu);

@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "console/prompts.h"
+#include "files/text_file.h"
 #include "script/new_script_command.h"
 #include "script/script_format.h"
 #include "script_command_support.h"
-#include "test_support.h"
-#include "util/text_file.h"
+#include "support/test_support.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "script_command_support.h"
-#include "test_support.h"
+#include "support/test_support.h"
 
 namespace {
 
@@ -194,7 +194,7 @@ TEST_F(ReviewTest, ABackupCopyThatCannotBeOpenedIsRenamedBack) {
 TEST_F(ReviewTest, ANewFileThatCannotBeCreatedLeavesTheScriptAsItWas) {
   const std::string script = Lines({"#Q", "$"});
   folder.Write("BASIC.DAT", script);
-  f.console.failCreateOf = "BASIC.DAT";
+  f.files.failCreateOf = "BASIC.DAT";
   f.Answers({"basic"});
   RunResult r = f.RunMenu("c");
   EXPECT_EQ(r.status, 0);
@@ -204,7 +204,7 @@ TEST_F(ReviewTest, ANewFileThatCannotBeCreatedLeavesTheScriptAsItWas) {
 
 TEST_F(ReviewTest, ANewFileThatCannotBeCreatedIsReported) {
   folder.Write("BASIC.DAT", Lines({"#Q"}));
-  f.console.failCreateOf = "BASIC.DAT";
+  f.files.failCreateOf = "BASIC.DAT";
   f.Answers({"basic"});
   RunReviewCommand(f.ctx);
   EXPECT_TRUE(f.ctx.state.AbortToMenu);
@@ -235,8 +235,8 @@ TEST_F(ReviewTest, AnEndInTheMiddlePutsTheScriptBack) {
     TempFolder folder;
     CommandFixture f;
     folder.Write("BASIC.DAT", script);
-    f.console.writesBeforeFailure = row.writes;
-    f.console.readsBeforeFailure = row.reads;
+    f.files.writesBeforeFailure = row.writes;
+    f.files.readsBeforeFailure = row.reads;
     f.console.stdinBytesBeforeInterrupt = row.stdinBytes;
     f.Answers({"basic", "", "", ""});
     RunResult r = f.RunMenu("c");

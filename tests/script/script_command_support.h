@@ -1,5 +1,5 @@
-// What the script command tests share: a virtual console whose file
-// services can be made to fail (fault_console.h), a context on it, and a
+// What the script command tests share: a virtual console and file
+// services that can be made to fail (fault_console.h), a context on it, and a
 // run of the program through its menu.
 #pragma once
 
@@ -7,15 +7,16 @@
 #include <string_view>
 
 #include "app/program.h"
-#include "app/program_state.h"
 #include "console/screen_driver.h"
-#include "fault_console.h"
+#include "state/program_state.h"
+#include "support/fault_console.h"
 
 inline constexpr const char* kDefaultCheck = "$01;68;N;NONE;N;~;~;~;~;~;~;N;NONE;";
 
 struct CommandFixture {
-  CommandFixture() : ctx(console) { InitScreenDriver(ctx); }
-  FaultConsole console;  // file services and standard input that fail on request
+  CommandFixture() : files(console), ctx(console, files) { InitScreenDriver(ctx); }
+  FaultConsole console;  // standard input that fails on request
+  FaultFiles files;      // file services that fail on request
   Context ctx;
 
   // Answers from redirected standard input, one line each.

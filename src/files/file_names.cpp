@@ -1,0 +1,111 @@
+#include "files/file_names.h"
+
+#include <algorithm>
+
+#include "console/furniture.h"
+#include "console/pause.h"
+#include "console/prompts.h"
+#include "files/text_file.h"
+#include "text/text_utils.h"
+
+namespace {
+
+constexpr const char* kNoExtension = "   Please do NOT add an extension!";
+constexpr const char* kIllegalName = "   Illegal filename. Returning to menu.";
+constexpr const char* kBackupExtension = ".BAK";
+
+// One round of the question: shows it, reads the answer and judges it.
+// An empty answer leaves both flags clear, so the question comes again.
+void AskNameOnce(Context& ctx) {
+  ProgramState& s = ctx.state;
+  ShowLine(ctx, Join({"   ", s.FileNamePrompt}).View());
+  ShowLine(ctx, kNameRuler);
+  AskAnswer(ctx, kArrow);
+  UpperCaseInPlace(s.Answer);
+  if (s.Answer.Empty()) {
+    // Once input has ended every answer is empty: asking again is endless.
+    if (s.InputEnded) HaltInputEnded("the file name prompt");
+    return;
+  }
+  bool hasDot = s.Answer.Contains('.');
+  bool blankFirst = s.Answer.StartsWith(' ');
+  if (hasDot) {
+    ShowLine(ctx, kNoExtension);
+  } else if (blankFirst) {
+    ShowLine(ctx, kIllegalName);
+  } else {
+    s.CurrentFileName = Join({s.Answer, s.FileExtension}).View();
+  }
+  s.NameAccepted = !hasDot;
+  s.AbortToMenu = blankFirst;
+}
+
+}  // namespace
+
+void AskFileName(Context& ctx) {
+  ProgramState& s = ctx.state;
+  ShowLine(ctx);
+  s.NameAccepted = false;
+  s.AbortToMenu = false;
+  do {
+    AskNameOnce(ctx);
+  } while (!s.NameAccepted && !s.AbortToMenu);
+  ShowLine(ctx);
+  s.FileNamePrompt = " ";
+  if (s.AbortToMenu) PauseMillis(ctx, kReportPauseMs);
+}
+
+bool FileExists(Context& ctx, std::string_view name) {
+  BoundedText<50> searched(name);
+  return ctx.files.FindFirst(searched, kOrdinaryFiles) == dos::kOk;
+}
+
+BoundedText<128> BackupNameOf(std::string_view name) {
+  return BoundedText<128>(Join({StripExtension(name), kBackupExtension}));
+}
+
+// The old backup is deleted before the rename. Two names must never reach
+// that step: a name that is its own backup name (the delete would remove
+// the file itself) and a name that names no file (the old backup would go
+// for nothing).
+int BackupFile(Context& ctx, std::string_view name) {
+  BoundedText<128> file(name);
+  BoundedText<128> backup = BackupNameOf(file);
+  if (SameIgnoringCase(file, backup)) return dos::kAccessDenied;
+  if (ctx.files.FindFirst(file, kOrdinaryFiles) != dos::kOk) return dos::kFileNotFound;
+  ctx.files.DeleteFile(backup);  // a missing older backup is normal
+  return ctx.files.RenameFile(file, backup);
+}
+
+void MakeBackup(Context& ctx) {
+  ProgramState& s = ctx.state;
+  s.LastIoResult = static_cast<std::int16_t>(BackupFile(ctx, s.CurrentFileName));
+  s.BackupFileName = Join({StripExtension(s.CurrentFileName), kBackupExtension}).View();
+  if (s.LastIoResult == dos::kOk) return;
+  s.ErrorText = Join({"Unable to backup ", s.CurrentFileName, "."});
+  ReportError(ctx);
+}
+
+void CreateOutputFile(Context& ctx) {
+  ProgramState& s = ctx.state;
+  s.LastIoResult =
+      static_cast<std::int16_t>(CreateTextForWriting(ctx, s.OutputFile, s.CurrentFileName));
+  if (s.LastIoResult == dos::kOk) return;
+  ReportUnableToOpen(ctx);
+}
+
+void ReportUnableToOpen(Context& ctx) {
+  ProgramState& s = ctx.state;
+  s.ErrorText = Join({"Unable to open ", s.CurrentFileName, " Press ENTER to continue."});
+  ReportError(ctx);
+}
+
+void ReportError(Context& ctx) {
+  ProgramState& s = ctx.state;
+  ShowLine(ctx, s.ErrorText);
+  Write(ctx, "Error Code =  ");
+  ShowLine(ctx, IntToText(s.LastIoResult));
+  PauseMillis(ctx, kReportPauseMs);
+  s.AbortToMenu = true;
+  s.ErrorText = " ";
+}

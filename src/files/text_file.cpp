@@ -1,0 +1,105 @@
+#include "files/text_file.h"
+
+#include "console/prompts.h"
+
+namespace {
+
+constexpr int kCtrlZ = 26;
+constexpr int kEnd = -1;
+
+void Reset(TextFile& file) {
+  file.mode = TextFile::Mode::Closed;
+  file.handle = -1;
+  file.bufferPos = 0;
+  file.bufferLen = 0;
+  file.atEnd = false;
+}
+
+// As the run time does, opening a file that is still open closes it first,
+// so that its handle is not lost.
+void CloseIfOpen(Context& ctx, TextFile& file) {
+  if (file.mode != TextFile::Mode::Closed) ctx.files.CloseFile(file.handle);
+  Reset(file);
+}
+
+void RequireReading(const TextFile& file, std::string_view place) {
+  if (file.mode != TextFile::Mode::Reading) HaltWithRuntimeError(dos::kFileNotOpen, place);
+}
+
+// The next byte without taking it; -1 at the physical end.
+int Peek(Context& ctx, TextFile& file) {
+  if (file.bufferPos < file.bufferLen)
+    return static_cast<unsigned char>(file.buffer[file.bufferPos]);
+  if (file.atEnd) return kEnd;
+  int got = 0;
+  int code = ctx.files.ReadFile(file.handle, file.buffer, sizeof file.buffer, got);
+  if (code != dos::kOk) HaltWithRuntimeError(dos::kDiskReadError, "ReadTextLine");
+  file.bufferPos = 0;
+  file.bufferLen = got;
+  if (got == 0) {
+    file.atEnd = true;
+    return kEnd;
+  }
+  return static_cast<unsigned char>(file.buffer[0]);
+}
+
+}  // namespace
+
+int OpenTextForReading(Context& ctx, TextFile& file, std::string_view name) {
+  CloseIfOpen(ctx, file);
+  int handle = -1;
+  int code = ctx.files.OpenForReading(name, handle);
+  if (code != dos::kOk) return code;
+  file.mode = TextFile::Mode::Reading;
+  file.handle = handle;
+  return dos::kOk;
+}
+
+int CreateTextForWriting(Context& ctx, TextFile& file, std::string_view name) {
+  CloseIfOpen(ctx, file);
+  int handle = -1;
+  int code = ctx.files.CreateForWriting(name, handle);
+  if (code != dos::kOk) return code;
+  file.mode = TextFile::Mode::Writing;
+  file.handle = handle;
+  return dos::kOk;
+}
+
+int CloseText(Context& ctx, TextFile& file) {
+  if (file.mode == TextFile::Mode::Closed) return dos::kFileNotOpen;
+  int code = ctx.files.CloseFile(file.handle);
+  Reset(file);
+  return code;
+}
+
+std::string ReadTextLine(Context& ctx, TextFile& file, std::size_t width) {
+  RequireReading(file, "ReadTextLine");
+  std::string line;
+  int b = Peek(ctx, file);
+  while (b != kEnd && b != kCtrlZ && b != '\r') {
+    if (line.size() < width) line.push_back(static_cast<char>(b));
+    ++file.bufferPos;
+    b = Peek(ctx, file);
+  }
+  if (b == '\r') {
+    ++file.bufferPos;
+    if (Peek(ctx, file) == '\n') ++file.bufferPos;
+  }
+  return line;
+}
+
+bool TextAtEnd(Context& ctx, TextFile& file) {
+  RequireReading(file, "TextAtEnd");
+  int b = Peek(ctx, file);
+  return b == kEnd || b == kCtrlZ;
+}
+
+void WriteTextLine(Context& ctx, TextFile& file, std::string_view text) {
+  if (file.mode != TextFile::Mode::Writing)
+    HaltWithRuntimeError(dos::kFileNotOpen, "WriteTextLine");
+  std::string bytes(text);
+  bytes += "\r\n";
+  if (ctx.files.WriteFile(file.handle, bytes) != dos::kOk) {
+    HaltWithRuntimeError(dos::kDiskWriteError, "WriteTextLine");
+  }
+}

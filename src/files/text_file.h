@@ -1,0 +1,24 @@
+// DOS text files as the run time handles them. Opening, creating and
+// closing give a result code and never stop the program; reading and
+// writing a line are halting: a failure ends the program with the run
+// time's message (100 read, 101 write, 103 not open).
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "state/program_state.h"
+
+int OpenTextForReading(Context& ctx, TextFile& file, std::string_view name);
+int CreateTextForWriting(Context& ctx, TextFile& file, std::string_view name);
+// Closing a file that is not open gives 103.
+int CloseText(Context& ctx, TextFile& file);
+// A CR ends a line (one LF right behind it is skipped); a LF alone is an
+// ordinary character; Ctrl-Z or the physical end ends the file, and every
+// read there gives an empty line. At most `width` bytes are kept.
+std::string ReadTextLine(Context& ctx, TextFile& file, std::size_t width);
+// True at the physical end or at a Ctrl-Z.
+bool TextAtEnd(Context& ctx, TextFile& file);
+// Writes the text and CR LF, checked at once.
+void WriteTextLine(Context& ctx, TextFile& file, std::string_view text);

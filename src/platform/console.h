@@ -1,0 +1,81 @@
+// The console the program runs on: the video adapter, the keyboard,
+// standard input and output, the environment, the clock and the
+// multitasker. On Linux these are our own: the terminal backend for real
+// use, the virtual console for tests. Coordinates are 0-based here, as the
+// adapter counts them; the screen driver adds one.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+struct KeyStroke {
+  std::uint8_t charCode = 0;
+  std::uint8_t scanCode = 0;
+};
+
+// The program ends: a Q, an operator interrupt (255), a failed halting test
+// (its run-time code) or input that has run out for good. Thrown from deep
+// inside a dialogue and caught by the program entry, which puts the files
+// back, restores the terminal and prints `message` (when not empty) on
+// standard output.
+struct ProgramExit {
+  int status = 0;
+  std::string message;
+};
+
+// The width of the screen; its height is the driver's ScreenRows.
+inline constexpr int kScreenColumns = 80;
+
+// What ReadStdinByte gives besides a byte (0 to 255).
+inline constexpr int kStdinEnded = -1;
+inline constexpr int kStdinFailed = -2;
+
+class Console {
+ public:
+  virtual ~Console() = default;
+
+  // --- video (page 0) ---
+  virtual void ReadCursor(std::uint8_t& row, std::uint8_t& column) = 0;
+  virtual void SetCursorPosition(std::uint8_t row, std::uint8_t column) = 0;
+  // Draws one glyph (any code 0 to 255) at the cursor without moving it.
+  virtual void WriteGlyph(std::uint8_t code, std::uint8_t attribute) = 0;
+  // Scrolls rows 0..rows-1, columns 0..79 up; 0 lines blanks the window.
+  virtual void ScrollWindowUp(std::uint8_t lines, std::uint8_t attribute, std::uint8_t rows) = 0;
+  // The font-information service: sets the highest row number, or leaves
+  // it untouched when the adapter has no such service.
+  virtual void QueryHighestRow(std::uint8_t& highestRow) = 0;
+  virtual std::uint8_t EgaInfoByte() = 0;
+  // The end of a console write statement: what was drawn reaches the screen.
+  virtual void EndOfStatement() = 0;
+
+  // --- keyboard ---
+  virtual KeyStroke WaitForKey() = 0;
+  virtual bool KeyWaiting() = 0;
+  // The bell of the line editor and of a refused key (not a console write).
+  virtual void Beep() = 0;
+
+  // --- standard input and output ---
+  // True when standard input is the console: answers then come from our
+  // own line editor, fed by WaitForKey.
+  virtual bool StdinIsConsole() = 0;
+  // One byte of redirected standard input, kStdinEnded at its end or
+  // kStdinFailed on a read failure.
+  virtual int ReadStdinByte() = 0;
+  // Writes bytes to the process's standard output: 0, or the run-time
+  // code of a failed write (101).
+  virtual int WriteStdout(std::string_view bytes) = 0;
+
+  // --- environment ---
+  virtual std::optional<std::string> GetEnv(std::string_view name) = 0;
+
+  // --- clock and multitasker ---
+  virtual void GetTimeOfDay(int& hours, int& minutes, int& seconds, int& hundredths) = 0;
+  virtual std::uint16_t DesqviewVersion() = 0;
+  virtual void DesqviewGiveUpSlice() = 0;
+  virtual int DoubleDosStatus() = 0;
+  virtual void DoubleDosGiveAway() = 0;
+  // With no multitasker, the pause gives its time to the operating system.
+  virtual void IdleWait(int milliseconds) = 0;
+};

@@ -1,0 +1,182 @@
+#include "platform/dos_files/dos_path.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <memory>
+
+#include "platform/dos_files.h"
+#include "text/text_utils.h"
+
+namespace dospath {
+
+namespace {
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+bool IsFolder(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The raw parts between separators, empty ones included.
+std::vector<std::string_view> RawParts(std::string_view name) {
+  std::vector<std::string_view> parts;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= name.size(); ++i) {
+    if (i == name.size() || IsSeparator(name[i])) {
+      parts.push_back(name.substr(start, i - start));
+      start = i + 1;
+    }
+  }
+  return parts;
+}
+
+// Drops "." and empty parts; ".." takes back the part before it, or stays
+// at the start of a relative name, or is dropped at a root.
+std::vector<std::string> NormalParts(const std::vector<std::string_view>& raw, bool rooted) {
+  std::vector<std::string> kept;
+  for (std::string_view part : raw) {
+    if (part.empty() || part == ".") continue;
+    if (part != "..") {
+      kept.emplace_back(part);
+    } else if (!kept.empty() && kept.back() != "..") {
+      kept.pop_back();
+    } else if (!rooted) {
+      kept.emplace_back(part);
+    }
+  }
+  return kept;
+}
+
+bool GlobMatch(std::string_view p, std::string_view n) {
+  std::size_t pi = 0;
+  std::size_t ni = 0;
+  std::size_t star = std::string_view::npos;
+  std::size_t mark = 0;
+  while (ni < n.size()) {
+    if (pi < p.size() && p[pi] != '*' &&
+        (p[pi] == '?' || UpperCaseChar(p[pi]) == UpperCaseChar(n[ni]))) {
+      ++pi;
+      ++ni;
+    } else if (pi < p.size() && p[pi] == '*') {
+      star = pi++;
+      mark = ni;
+    } else if (star != std::string_view::npos) {
+      pi = star + 1;
+      ni = ++mark;
+    } else {
+      return false;
+    }
+  }
+  while (pi < p.size() && p[pi] == '*') ++pi;
+  return pi == p.size();
+}
+
+// The folder a name starts from: a drive's folder, the root, or the
+// working folder; nullopt when the drive is not mapped to a folder.
+std::optional<std::string> StartFolder(const DosName& name, const EnvLookup& env) {
+  if (name.drive == 0) return std::string(name.rooted ? "/" : ".");
+  std::optional<std::string> value = env(DriveVariable(name.drive));
+  if (!value || value->empty()) return std::nullopt;
+  std::string folder = *value;
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  if (!IsFolder(folder)) return std::nullopt;
+  return folder;
+}
+
+}  // namespace
+
+std::string DriveVariable(char letter) {
+  return std::string("BRINDSET_DRIVE_") + UpperCaseChar(letter);
+}
+
+bool HasWildcards(std::string_view name) {
+  return name.find_first_of("*?") != std::string_view::npos;
+}
+
+bool MatchesDosPattern(std::string_view pattern, std::string_view name) {
+  if (GlobMatch(pattern, name)) return true;
+  if (pattern.size() >= 2 && pattern.substr(pattern.size() - 2) == ".*" &&
+      name.find('.') == std::string_view::npos) {
+    return GlobMatch(pattern.substr(0, pattern.size() - 2), name);
+  }
+  return false;
+}
+
+DosName SplitDosName(std::string_view name) {
+  DosName out;
+  if (name.size() >= 2 && IsAsciiLetter(name[0]) && name[1] == ':') {
+    out.drive = UpperCaseChar(name[0]);
+    out.rooted = true;  // a drive's names start at its folder
+    name.remove_prefix(2);
+  }
+  if (!name.empty() && IsSeparator(name[0])) out.rooted = true;
+  std::vector<std::string_view> raw = RawParts(name);
+  std::string_view final = raw.back();
+  bool namesFolder = final.empty() || final == "." || final == "..";
+  out.folders = NormalParts(raw, out.rooted);
+  if (!namesFolder) {
+    out.last = out.folders.back();
+    out.folders.pop_back();
+  }
+  return out;
+}
+
+std::vector<std::string> FolderEntries(const std::string& folder) {
+  std::vector<std::string> entries;
+  std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(folder.c_str()), closedir);
+  if (!dir) return entries;
+  while (const dirent* e = readdir(dir.get())) {
+    std::string_view n = e->d_name;
+    if (n != "." && n != "..") entries.emplace_back(n);
+  }
+  std::sort(entries.begin(), entries.end());
+  return entries;
+}
+
+std::optional<std::string> FindEntry(const std::string& folder, std::string_view part) {
+  struct stat st {};
+  if (lstat(JoinPath(folder, part).c_str(), &st) == 0) return std::string(part);
+  if (errno != ENOENT) return std::nullopt;
+  for (const std::string& entry : FolderEntries(folder)) {
+    if (SameIgnoringCase(entry, part)) return entry;
+  }
+  return std::nullopt;
+}
+
+std::string JoinPath(const std::string& folder, std::string_view entry) {
+  std::string path = folder;
+  if (path.empty() || path.back() != '/') path += '/';
+  path.append(entry);
+  return path;
+}
+
+Location Locate(std::string_view name, const EnvLookup& env) {
+  Location loc;
+  if (name.empty()) {
+    loc.code = dos::kFileNotFound;
+    return loc;
+  }
+  loc.code = dos::kPathNotFound;
+  if (name.find('\0') != std::string_view::npos) return loc;  // no such DOS name
+  DosName parts = SplitDosName(name);
+  std::optional<std::string> folder = StartFolder(parts, env);
+  if (!folder) return loc;
+  for (const std::string& part : parts.folders) {
+    std::optional<std::string> entry = FindEntry(*folder, part);
+    if (!entry) return loc;
+    *folder = JoinPath(*folder, *entry);
+    if (!IsFolder(*folder)) return loc;
+  }
+  if (parts.last.empty()) return loc;
+  loc.code = dos::kOk;
+  loc.folder = *folder;
+  loc.part = parts.last;
+  if (!HasWildcards(parts.last)) loc.existing = FindEntry(*folder, parts.last);
+  return loc;
+}
+
+}  // namespace dospath

@@ -1,0 +1,57 @@
+// DOS names on a Linux file system. A name is taken apart textually: "\"
+// and "/" separate its parts, "X:" at its start names the folder that the
+// variable BRINDSET_DRIVE_X holds, "." is dropped and ".." takes back the
+// part before it (never climbing above a root). Each part is then found in
+// its folder case-insensitively, an exact match first. Nothing else is
+// done to a name: no shell, no expansion, no globbing.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace dospath {
+
+using EnvLookup = std::function<std::optional<std::string>(std::string_view)>;
+
+// "BRINDSET_DRIVE_C" for the letter c or C.
+std::string DriveVariable(char letter);
+
+bool HasWildcards(std::string_view name);
+// "*" matches any run of characters, "?" exactly one; letters match in
+// either case. A pattern ending in ".*" also matches a name without a dot,
+// as "*.*" matches every file.
+bool MatchesDosPattern(std::string_view pattern, std::string_view name);
+
+// A name taken apart, before any folder is looked at.
+struct DosName {
+  char drive = 0;       // the upper-case drive letter, 0 when none
+  bool rooted = false;  // the parts start at the root (of the drive)
+  std::vector<std::string> folders;
+  std::string last;  // empty when the name names a folder, not a file
+};
+DosName SplitDosName(std::string_view name);
+
+// Every entry of a folder ("." and ".." left out), in byte order; empty when
+// the folder cannot be listed.
+std::vector<std::string> FolderEntries(const std::string& folder);
+// The entry of `folder` that `part` names: the exact name when it exists,
+// otherwise the first entry in byte order that differs only in case.
+std::optional<std::string> FindEntry(const std::string& folder, std::string_view part);
+std::string JoinPath(const std::string& folder, std::string_view entry);
+
+// Where a name leads on the Linux side.
+struct Location {
+  int code = 0;                         // 0, or the DOS code why the name names no file
+  std::string folder;                   // the Linux path of the folder, each part found
+  std::string part;                     // the last part as given (a pattern for a search)
+  std::optional<std::string> existing;  // the entry matching `part` (not for patterns)
+
+  // The entry's path: the existing one, or the part as given for a new file.
+  std::string Path() const { return JoinPath(folder, existing ? *existing : part); }
+};
+Location Locate(std::string_view name, const EnvLookup& env);
+
+}  // namespace dospath

@@ -1,0 +1,41 @@
+// A screen of cells, 80 columns wide: the shadow grid that the program
+// draws on, and the backend's picture of what the terminal shows.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/console.h"
+
+inline constexpr std::uint8_t kDefaultAttribute = 7;
+
+struct Cell {
+  std::uint8_t code = ' ';
+  std::uint8_t attribute = kDefaultAttribute;
+  bool known = true;  // false: what the terminal shows there is not known
+  bool operator==(const Cell&) const = default;
+};
+
+inline constexpr Cell kBlankCell{};
+
+class ScreenGrid {
+ public:
+  explicit ScreenGrid(int rows);
+  int Rows() const { return rows_; }
+  const Cell& At(int row, int column) const { return cells_[Index(row, column)]; }
+  // Draws a glyph; 0 is drawn as a blank. Outside the grid nothing happens.
+  void Put(int row, int column, std::uint8_t code, std::uint8_t attribute);
+  void Set(int row, int column, const Cell& cell) { cells_[Index(row, column)] = cell; }
+  // Moves rows 1 to window-1 up by `lines` and blanks the rows that come
+  // free; 0 lines, or as many as the window, blanks all of it.
+  void ScrollUp(int lines, std::uint8_t attribute, int windowRows);
+  // How many rows a scroll of `lines` moves out of a window of that many.
+  static int RowsLeaving(int lines, int windowRows);
+
+ private:
+  std::size_t Index(int row, int column) const {
+    return static_cast<std::size_t>(row) * kScreenColumns + static_cast<std::size_t>(column);
+  }
+  int rows_;
+  std::vector<Cell> cells_;
+};

@@ -1,0 +1,40 @@
+// The terminal backend's other services: the bell, standard output, the
+// environment and the time of day.
+#include <unistd.h>
+
+#include <cstdlib>
+#include <ctime>
+
+#include "platform/dos_files.h"
+#include "platform/terminal/terminal.h"
+#include "platform/terminal/terminal_device.h"
+#include "text/text_utils.h"
+
+void TerminalPlatform::Beep() {
+  if (open_) tty::WriteAll(tty::Fd(), "\a");
+}
+
+bool TerminalPlatform::StdinIsConsole() { return isatty(STDIN_FILENO) == 1; }
+
+int TerminalPlatform::WriteStdout(std::string_view bytes) {
+  return tty::WriteAll(STDOUT_FILENO, bytes) ? dos::kOk : dos::kDiskWriteError;
+}
+
+// DOS keeps its variables' names in upper case.
+std::optional<std::string> TerminalPlatform::GetEnv(std::string_view name) {
+  std::string upper = UpperCaseCopy(name);
+  const char* value = std::getenv(upper.c_str());
+  if (value == nullptr) return std::nullopt;
+  return std::string(value);
+}
+
+void TerminalPlatform::GetTimeOfDay(int& hours, int& minutes, int& seconds, int& hundredths) {
+  struct timespec now {};
+  clock_gettime(CLOCK_REALTIME, &now);
+  struct tm local {};
+  localtime_r(&now.tv_sec, &local);
+  hours = local.tm_hour;
+  minutes = local.tm_min;
+  seconds = local.tm_sec;
+  hundredths = static_cast<int>(now.tv_nsec / 10000000);
+}

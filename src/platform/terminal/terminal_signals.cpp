@@ -1,0 +1,139 @@
+#include "platform/terminal/terminal_signals.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+
+#include "platform/dos_files/crash_restore.h"
+#include "platform/terminal/terminal_device.h"
+
+namespace term_signals {
+namespace {
+
+// Noted in the pipe: a terminating signal ends the program at the next
+// wait; SIGWINCH and SIGCONT make it repaint.
+constexpr std::array<int, 9> kNoted = {SIGHUP,  SIGINT,  SIGQUIT,  SIGTERM, SIGUSR1,
+                                       SIGUSR2, SIGALRM, SIGWINCH, SIGCONT};
+// A fault: a file being rewritten is put back, the terminal's modes are
+// restored and the signal raised again.
+constexpr std::array<int, 7> kFatal = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS, SIGXCPU};
+// Ignored: a file-size limit shows as a failed write, a closed standard
+// output as a failed bell.
+constexpr std::array<int, 2> kIgnored = {SIGXFSZ, SIGPIPE};
+
+constexpr std::size_t kHandled = kNoted.size() + kFatal.size() + kIgnored.size() + 1;
+
+int g_pipe[2] = {-1, -1};
+struct Previous {
+  int signal = 0;
+  struct sigaction action;
+};
+std::array<Previous, kHandled> g_previous;
+std::size_t g_saved = 0;
+
+void NoteSignal(int sig) {
+  int saved = errno;
+  unsigned char b = static_cast<unsigned char>(sig);
+  if (write(g_pipe[1], &b, 1) < 0) {
+    // A full pipe already holds enough to act on.
+  }
+  errno = saved;
+}
+
+void FatalSignal(int sig) {
+  crash_restore::Run();
+  tty::RestoreModes();
+  raise(sig);  // the handler is reset: the default action follows
+}
+
+void SetHandler(int sig, void (*handler)(int), int flags) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  action.sa_flags = flags;
+  sigemptyset(&action.sa_mask);
+  sigaction(sig, &action, nullptr);
+}
+
+// A stop from outside: the terminal gets its own modes back while the
+// shell has it; once continued, the handler is set again and the note of
+// a continue makes the backend restore raw mode and repaint. (A process
+// group without a shell is not stopped at all; it goes on the same way.)
+void StopSignal(int) {
+  int saved = errno;
+  tty::RestoreModes();
+  SetHandler(SIGTSTP, SIG_DFL, 0);
+  sigset_t stop;
+  sigemptyset(&stop);
+  sigaddset(&stop, SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &stop, nullptr);
+  raise(SIGTSTP);
+  SetHandler(SIGTSTP, StopSignal, SA_RESTART);
+  NoteSignal(SIGCONT);
+  errno = saved;
+}
+
+void Handle(int sig, void (*handler)(int), int flags) {
+  Previous& p = g_previous[g_saved++];
+  p.signal = sig;
+  struct sigaction action {};
+  action.sa_handler = handler;
+  action.sa_flags = flags;
+  sigemptyset(&action.sa_mask);
+  sigaction(sig, &action, &p.action);
+}
+
+bool OpenPipe(std::string& error) {
+  if (pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) == 0) return true;
+  error = std::string("cannot make the signal pipe: ") + std::strerror(errno);
+  return false;
+}
+
+}  // namespace
+
+bool Install(std::string& error) {
+  if (!OpenPipe(error)) return false;
+  g_saved = 0;
+  for (int sig : kNoted) Handle(sig, NoteSignal, SA_RESTART);
+  for (int sig : kFatal) Handle(sig, FatalSignal, SA_RESETHAND);
+  for (int sig : kIgnored) Handle(sig, SIG_IGN, 0);
+  Handle(SIGTSTP, StopSignal, SA_RESTART);
+  return true;
+}
+
+void Uninstall() {
+  while (g_saved > 0) {
+    Previous& p = g_previous[--g_saved];
+    sigaction(p.signal, &p.action, nullptr);
+  }
+  for (int& fd : g_pipe) {
+    if (fd >= 0) close(fd);
+    fd = -1;
+  }
+}
+
+int PipeFd() { return g_pipe[0]; }
+
+Pending Take() {
+  Pending pending;
+  unsigned char buffer[64];
+  ssize_t n = 0;
+  while ((n = read(g_pipe[0], buffer, sizeof buffer)) > 0) {
+    for (ssize_t i = 0; i < n; ++i) {
+      int sig = buffer[i];
+      if (sig == SIGWINCH) {
+        pending.resized = true;
+      } else if (sig == SIGCONT) {
+        pending.continued = true;
+      } else if (pending.terminating == 0) {
+        pending.terminating = sig;
+      }
+    }
+  }
+  return pending;
+}
+
+}  // namespace term_signals

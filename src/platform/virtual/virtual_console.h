@@ -1,0 +1,113 @@
+// The virtual console for tests: a grid of cells with the adapter's cursor
+// rules, a queue of scripted keys, scripted standard input (typed at the
+// console or redirected), captured standard output and a clock that moves
+// only when the program yields or sleeps. Test equipment: the program never
+// links it.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/console.h"
+#include "platform/terminal/terminal_grid.h"
+
+// Thrown when the program waits for a key that the test did not script.
+struct ScriptExhausted {};
+
+class VirtualConsole : public Console {
+ public:
+  explicit VirtualConsole(int rows = 25);
+
+  // --- scripting ---
+  void TypeKeys(std::string_view keys);  // each byte a key, scan code 0
+  void TypeLine(std::string_view line);  // the keys, then ENTER
+  void PressExtended(std::uint8_t scanCode);
+  void PressKey(std::uint8_t charCode, std::uint8_t scanCode);
+  // Redirected standard input: `lines` each end with CR LF.
+  void RedirectStdin(std::string_view bytes);
+  void AddInputLine(std::string_view line);
+  void SetStdinFails(bool fails) { stdinFails_ = fails; }
+  void SetStdoutFails(bool fails) { stdoutFails_ = fails; }
+  void SetEnv(const std::string& name, const std::string& value) { env_[name] = value; }
+  void SetTimeOfDay(std::int64_t millis) { clockMs_ = millis; }
+  void SetFontService(bool present) { fontService_ = present; }
+  void SetEgaInfo(std::uint8_t byte) { egaInfo_ = byte; }
+  void SetDesqview(std::uint16_t version) { desqview_ = version; }
+  void SetDoubleDos(int status) { doubleDos_ = status; }
+
+  // --- inspection ---
+  int Rows() const { return rows_; }
+  std::string Line(int row) const;  // 1-based, trailing blanks dropped
+  std::vector<std::string> Lines() const;
+  std::string Text() const;  // every line up to the last non-empty, joined by '\n'
+  unsigned char Cell(int row, int column) const;  // 1-based
+  int CursorRow() const { return cursorRow_ + 1; }
+  int CursorColumn() const { return cursorCol_ + 1; }
+  const std::string& Stdout() const { return stdout_; }
+  std::int64_t ElapsedMs() const { return elapsedMs_; }
+  int Beeps() const { return beeps_; }
+  int DesqviewYields() const { return desqviewYields_; }
+  int DoubleDosYields() const { return doubleDosYields_; }
+  int IdleWaits() const { return idleWaits_; }
+  std::size_t KeysLeft() const { return keys_.size(); }
+  // Every row the screen has shown, oldest first: those scrolled away or
+  // cleared, then the screen as it is now. Kept once asked for.
+  void KeepTranscript() { keepTranscript_ = true; }
+  std::vector<std::string> Transcript() const;
+  bool Showed(std::string_view line) const;
+
+  // --- Console ---
+  void ReadCursor(std::uint8_t& row, std::uint8_t& column) override;
+  void SetCursorPosition(std::uint8_t row, std::uint8_t column) override;
+  void WriteGlyph(std::uint8_t code, std::uint8_t attribute) override;
+  void ScrollWindowUp(std::uint8_t lines, std::uint8_t attribute, std::uint8_t rows) override;
+  void QueryHighestRow(std::uint8_t& highestRow) override;
+  std::uint8_t EgaInfoByte() override { return egaInfo_; }
+  void EndOfStatement() override {}
+  KeyStroke WaitForKey() override;
+  bool KeyWaiting() override;
+  void Beep() override { ++beeps_; }
+  bool StdinIsConsole() override { return stdinIsConsole_; }
+  int ReadStdinByte() override;
+  int WriteStdout(std::string_view bytes) override;
+  std::optional<std::string> GetEnv(std::string_view name) override;
+  void GetTimeOfDay(int& hours, int& minutes, int& seconds, int& hundredths) override;
+  std::uint16_t DesqviewVersion() override { return desqview_; }
+  void DesqviewGiveUpSlice() override;
+  int DoubleDosStatus() override { return doubleDos_; }
+  void DoubleDosGiveAway() override;
+  void IdleWait(int milliseconds) override;
+
+ private:
+  void Advance(std::int64_t ms);
+
+  int rows_;
+  ScreenGrid grid_;
+  bool keepTranscript_ = false;
+  std::vector<std::string> scrolledAway_;
+  int cursorRow_ = 0;
+  int cursorCol_ = 0;
+  std::deque<KeyStroke> keys_;
+  bool stdinIsConsole_ = true;
+  std::string stdin_;
+  std::size_t stdinPos_ = 0;
+  bool stdinFails_ = false;
+  bool stdoutFails_ = false;
+  std::string stdout_;
+  std::map<std::string, std::string> env_;
+  std::int64_t clockMs_ = 12LL * 3600 * 1000;  // noon
+  std::int64_t elapsedMs_ = 0;
+  bool fontService_ = true;
+  std::uint8_t egaInfo_ = 0;
+  std::uint16_t desqview_ = 0;
+  int doubleDos_ = 0;
+  int beeps_ = 0;
+  int desqviewYields_ = 0;
+  int doubleDosYields_ = 0;
+  int idleWaits_ = 0;
+  int emptyPolls_ = 0;
+  static constexpr int kMaxEmptyPolls = 3;
+};

@@ -1,0 +1,33 @@
+// Small operations on bounded texts: fields, trimming, numbers, names and
+// upper case. A blank or control character is any byte of code 32 or less.
+// Case rules, for every part of the program: only a to z have an upper
+// case (the DOS code page's other letters keep theirs).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "text/bounded_text.h"
+
+inline bool IsBlankOrControl(unsigned char c) { return c <= 32; }
+
+void TrimLeft(BoundedText<255>& text);
+void TrimRight(BoundedText<255>& text);
+// Takes the first field off the front of the (trimmed) source.
+BoundedText<128> NextToken(BoundedText<255>& source);
+std::int16_t DigitsToInt(std::string_view text);
+BoundedText<8> IntToText(std::int16_t n);
+// "0" before a number below 10, as the length and access prompts show it.
+BoundedText<8> TwoDigitText(std::int16_t n);
+BoundedText<50> StripExtension(std::string_view name);
+
+inline char UpperCaseChar(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+inline bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+std::string UpperCaseCopy(std::string_view text);
+// Equal but for the case of a to z.
+bool SameIgnoringCase(std::string_view a, std::string_view b);
+template <std::size_t N>
+void UpperCaseInPlace(BoundedText<N>& text) {
+  for (std::size_t i = 0; i < text.Length(); ++i) text.SetAt(i, UpperCaseChar(text.At(i)));
+}

@@ -1,0 +1,208 @@
+// DOS text files on real files: how lines are read and written, and the
+// run time's halting codes when a read or write fails or the file is not
+// open.
+#include "files/text_file.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/virtual/console_files.h"
+#include "support/test_support.h"
+
+namespace {
+
+int HaltStatus(const std::function<void()>& body, std::string* message = nullptr) {
+  try {
+    body();
+  } catch (const ProgramExit& e) {
+    if (message) *message = e.message;
+    return e.status;
+  }
+  return 0;
+}
+
+std::size_t OpenDescriptors() {
+  std::size_t n = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) ++n;
+  return n;
+}
+
+TEST(TextFileReading, LinesEndAtCrAndTheFileAtCtrlZ) {
+  struct Row {
+    const char* name;
+    std::string bytes;
+    std::size_t width;
+    std::vector<std::string> lines;
+  };
+  const std::vector<Row> rows = {
+      {"CR LF ends a line", "ab\r\ncd\r\n", 255, {"ab", "cd"}},
+      {"CR alone ends a line", "ab\rcd", 255, {"ab", "cd"}},
+      {"LF alone is an ordinary character", "ab\ncd\r\n", 255, {"ab\ncd"}},
+      {"only one LF after the CR is skipped", "ab\r\n\ncd\r\n", 255, {"ab", "\ncd"}},
+      {"CR CR is an empty line", "ab\r\r\ncd", 255, {"ab", "", "cd"}},
+      {"Ctrl-Z ends the file",
+       "ab\r\ncd\x1a"
+       "ef\r\ngh\r\n",
+       255,
+       {"ab", "cd"}},
+      {"Ctrl-Z at the start of a line",
+       "ab\r\n\x1a"
+       "cd\r\n",
+       255,
+       {"ab"}},
+      {"the width cuts, the rest of the line is skipped", "abcdef\r\nxy\r\n", 3, {"abc", "xy"}},
+      {"a long line across buffer refills",
+       std::string(600, 'a') + "\r\nz",
+       255,
+       {std::string(255, 'a'), "z"}},
+      {"CR LF split by a refill",
+       std::string(511, 'b') + "\r\nnext",
+       1000,
+       {std::string(511, 'b'), "next"}},
+      {"an empty file", "", 255, {}},
+      {"any other byte is kept",
+       std::string("\0\x80\xff\t", 4) + "\r\n",
+       255,
+       {std::string("\0\x80\xff\t", 4)}},
+  };
+  for (const Row& r : rows) {
+    TempFolder folder;
+    Fixture f;
+    folder.Write("T.TXT", r.bytes);
+    TextFile file;
+    ASSERT_EQ(OpenTextForReading(f.ctx, file, "T.TXT"), 0) << r.name;
+    for (std::size_t i = 0; i < r.lines.size(); ++i) {
+      EXPECT_FALSE(TextAtEnd(f.ctx, file)) << r.name << " before line " << i;
+      EXPECT_EQ(ReadTextLine(f.ctx, file, r.width), r.lines[i]) << r.name << " line " << i;
+    }
+    EXPECT_TRUE(TextAtEnd(f.ctx, file)) << r.name;
+    for (int extra = 0; extra < 3; ++extra) {
+      EXPECT_EQ(ReadTextLine(f.ctx, file, r.width), "") << r.name << " read at the end";
+    }
+    EXPECT_EQ(CloseText(f.ctx, file), 0) << r.name;
+  }
+}
+
+TEST(TextFileReading, AFileThatIsNotOpenForReadingHaltsWith103) {
+  TempFolder folder;
+  Fixture f;
+  TextFile closed;
+  TextFile missing;
+  TextFile writing;
+  EXPECT_EQ(OpenTextForReading(f.ctx, missing, "NOSUCH.TXT"), 2);
+  ASSERT_EQ(CreateTextForWriting(f.ctx, writing, "OUT.TXT"), 0);
+  struct Row {
+    const char* name;
+    std::function<void()> body;
+    const char* message;
+  };
+  const std::vector<Row> rows = {
+      {"read a closed file", [&] { ReadTextLine(f.ctx, closed, 10); },
+       "Runtime error 103 at ReadTextLine.\r\n"},
+      {"test the end of a closed file", [&] { TextAtEnd(f.ctx, closed); },
+       "Runtime error 103 at TextAtEnd.\r\n"},
+      {"read a file whose open failed", [&] { ReadTextLine(f.ctx, missing, 10); },
+       "Runtime error 103 at ReadTextLine.\r\n"},
+      {"read a file open for writing", [&] { ReadTextLine(f.ctx, writing, 10); },
+       "Runtime error 103 at ReadTextLine.\r\n"},
+      {"write a closed file", [&] { WriteTextLine(f.ctx, closed, "x"); },
+       "Runtime error 103 at WriteTextLine.\r\n"},
+  };
+  for (const Row& r : rows) {
+    std::string message;
+    EXPECT_EQ(HaltStatus(r.body, &message), 103) << r.name;
+    EXPECT_EQ(message, r.message) << r.name;
+  }
+  EXPECT_EQ(CloseText(f.ctx, closed), 103) << "closing is not halting";
+  EXPECT_EQ(CloseText(f.ctx, writing), 0);
+  EXPECT_EQ(CloseText(f.ctx, writing), 103) << "closing twice";
+}
+
+class FailingReads : public ConsoleFiles {
+ public:
+  using ConsoleFiles::ConsoleFiles;
+  int ReadFile(int, char*, int, int& got) override {
+    got = 0;
+    return dos::kDiskReadError;
+  }
+};
+
+TEST(TextFileReading, AFailedReadHaltsWith100) {
+  TempFolder folder;
+  folder.Write("T.TXT", "abc\r\n");
+  VirtualConsole console;
+  FailingReads files(console);
+  Context ctx(console, files);
+  TextFile file;
+  ASSERT_EQ(OpenTextForReading(ctx, file, "T.TXT"), 0);
+  std::string message;
+  EXPECT_EQ(HaltStatus([&] { ReadTextLine(ctx, file, 10); }, &message), 100);
+  EXPECT_EQ(message, "Runtime error 100 at ReadTextLine.\r\n");
+  EXPECT_EQ(HaltStatus([&] { TextAtEnd(ctx, file); }), 100);
+  CloseText(ctx, file);
+}
+
+TEST(TextFileWriting, EachLineReachesTheFileAtOnceWithCrLf) {
+  TempFolder folder;
+  Fixture f;
+  folder.Write("OUT.TXT", "old contents that must go");
+  TextFile file;
+  ASSERT_EQ(CreateTextForWriting(f.ctx, file, "OUT.TXT"), 0);
+  EXPECT_EQ(folder.Read("OUT.TXT"), "") << "creating empties the file";
+  WriteTextLine(f.ctx, file, "first");
+  EXPECT_EQ(folder.Read("OUT.TXT"), "first\r\n") << "before the file is closed";
+  WriteTextLine(f.ctx, file, "");
+  WriteTextLine(f.ctx, file, std::string("\x80\xff", 2));
+  EXPECT_EQ(folder.Read("OUT.TXT"), "first\r\n\r\n\x80\xff\r\n");
+  EXPECT_EQ(CloseText(f.ctx, file), 0);
+}
+
+TEST(TextFileWriting, AWriteBeyondTheFileSizeLimitHaltsWith101) {
+  TempFolder folder;
+  pid_t pid = fork();
+  if (pid == 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    Fixture f;
+    TextFile file;
+    if (CreateTextForWriting(f.ctx, file, "BIG.TXT") != 0) _exit(1);
+    rlimit limit{10, 10};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(77);
+    int status = HaltStatus([&] {
+      WriteTextLine(f.ctx, file, "1234");  // 6 bytes: under the limit
+      WriteTextLine(f.ctx, file, "this one is too long");
+    });
+    _exit(status);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "the file-size limit cannot be set";
+  EXPECT_EQ(WEXITSTATUS(status), 101);
+  EXPECT_EQ(folder.Read("BIG.TXT").substr(0, 6), "1234\r\n");
+}
+
+TEST(TextFileOpening, OpeningAnOpenFileAgainClosesItsHandleFirst) {
+  TempFolder folder;
+  Fixture f;
+  folder.Write("IN.TXT", "line\r\n");
+  TextFile file;
+  ASSERT_EQ(OpenTextForReading(f.ctx, file, "IN.TXT"), 0);
+  const std::size_t before = OpenDescriptors();
+  for (int i = 0; i < 5; ++i) {
+    ASSERT_EQ(OpenTextForReading(f.ctx, file, "IN.TXT"), 0);
+    ASSERT_EQ(CreateTextForWriting(f.ctx, file, "OUT.TXT"), 0);
+  }
+  EXPECT_EQ(OpenDescriptors(), before);
+  EXPECT_EQ(CloseText(f.ctx, file), 0);
+  EXPECT_EQ(OpenDescriptors(), before - 1);
+}
+
+}  // namespace

@@ -1,0 +1,121 @@
+#include "platform/terminal/cp437.h"
+
+#include <gtest/gtest.h>
+#include <iconv.h>
+
+#include <array>
+#include <set>
+#include <string>
+
+namespace {
+
+// A UTF-8 decoder of the test's own, to check the encoded glyphs.
+char32_t DecodeUtf8(std::string_view s) {
+  auto b = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
+  if (s.size() == 1) return b(0);
+  if (s.size() == 2) return (b(0) & 0x1Fu) << 6 | (b(1) & 0x3Fu);
+  return (b(0) & 0x0Fu) << 12 | (b(1) & 0x3Fu) << 6 | (b(2) & 0x3Fu);
+}
+
+struct Spot {
+  const char* name;
+  std::uint8_t code;
+  char32_t glyph;
+  const char* utf8;
+};
+
+const Spot kSpots[] = {
+    {"0 is a blank", 0x00, 0x0020, " "},
+    {"1 smiling face", 0x01, 0x263A, "\xE2\x98\xBA"},
+    {"7 bullet, not the bell", 0x07, 0x2022, "\xE2\x80\xA2"},
+    {"10 not a line feed", 0x0A, 0x25D9, "\xE2\x97\x99"},
+    {"13 not a return", 0x0D, 0x266A, "\xE2\x99\xAA"},
+    {"27 not an escape", 0x1B, 0x2190, "\xE2\x86\x90"},
+    {"31 down triangle", 0x1F, 0x25BC, "\xE2\x96\xBC"},
+    {"32 blank", 0x20, 0x0020, " "},
+    {"65 A", 0x41, 0x0041, "A"},
+    {"127 house", 0x7F, 0x2302, "\xE2\x8C\x82"},
+    {"128 C cedilla", 0x80, 0x00C7, "\xC3\x87"},
+    {"176 light shade", 0xB0, 0x2591, "\xE2\x96\x91"},
+    {"205 double horizontal", 0xCD, 0x2550, "\xE2\x95\x90"},
+    {"225 sharp s", 0xE1, 0x00DF, "\xC3\x9F"},
+    {"255 no-break space", 0xFF, 0x00A0, "\xC2\xA0"},
+};
+
+TEST(Cp437, SpotChecks) {
+  for (const Spot& s : kSpots) {
+    EXPECT_EQ(Cp437ToUnicode(s.code), s.glyph) << s.name;
+    EXPECT_EQ(Cp437Utf8(s.code), std::string(s.utf8)) << s.name;
+  }
+}
+
+TEST(Cp437, PicturesOfTheControlCodes) {
+  const std::array<char32_t, 31> pictures = {
+      0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022, 0x25D8, 0x25CB, 0x25D9, 0x2642,
+      0x2640, 0x266A, 0x266B, 0x263C, 0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7, 0x25AC,
+      0x21A8, 0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC};
+  for (int code = 1; code < 32; ++code) {
+    EXPECT_EQ(Cp437ToUnicode(static_cast<std::uint8_t>(code)), pictures[code - 1]) << code;
+  }
+}
+
+TEST(Cp437, NoGlyphIsAControlCode) {
+  for (int code = 0; code < 256; ++code) {
+    std::string_view utf8 = Cp437Utf8(static_cast<std::uint8_t>(code));
+    char32_t c = DecodeUtf8(utf8);
+    EXPECT_EQ(c, Cp437ToUnicode(static_cast<std::uint8_t>(code))) << code;
+    EXPECT_FALSE(c < 0x20 || (c >= 0x7F && c < 0xA0)) << code;
+  }
+}
+
+TEST(Cp437, EveryByteButZeroHasAGlyphOfItsOwn) {
+  std::set<char32_t> seen;
+  for (int code = 1; code < 256; ++code) {
+    EXPECT_TRUE(seen.insert(Cp437ToUnicode(static_cast<std::uint8_t>(code))).second) << code;
+  }
+}
+
+TEST(Cp437, EveryByteComesBackThroughTheReverseMap) {
+  for (int code = 1; code < 256; ++code) {
+    std::optional<std::uint8_t> back =
+        UnicodeToCp437(Cp437ToUnicode(static_cast<std::uint8_t>(code)));
+    ASSERT_TRUE(back.has_value()) << code;
+    EXPECT_EQ(*back, code) << code;
+  }
+  // 0 shows as a blank, and a typed blank is 32.
+  EXPECT_EQ(UnicodeToCp437(Cp437ToUnicode(0)), std::optional<std::uint8_t>(0x20));
+}
+
+TEST(Cp437, ReverseMapAliasesAndGaps) {
+  struct Row {
+    const char* name;
+    char32_t character;
+    std::optional<std::uint8_t> code;
+  };
+  const Row rows[] = {
+      {"Greek beta as sharp s", 0x03B2, 0xE1}, {"Greek mu as micro sign", 0x03BC, 0xE6},
+      {"ohm sign as omega", 0x2126, 0xEA},     {"euro sign", 0x20AC, std::nullopt},
+      {"C1 control", 0x0085, std::nullopt},    {"NUL", 0x0000, std::nullopt},
+      {"DEL", 0x007F, std::nullopt},           {"emoji", 0x1F600, std::nullopt},
+  };
+  for (const Row& r : rows) EXPECT_EQ(UnicodeToCp437(r.character), r.code) << r.name;
+}
+
+// The upper half as the C library's converter has it.
+TEST(Cp437, UpperHalfMatchesTheLibraryConverter) {
+  iconv_t cd = iconv_open("UTF-32LE", "IBM437");
+  if (cd == reinterpret_cast<iconv_t>(-1)) GTEST_SKIP() << "no IBM437 converter here";
+  for (int code = 128; code < 256; ++code) {
+    char in = static_cast<char>(code);
+    char32_t out = 0;
+    char* inp = &in;
+    char* outp = reinterpret_cast<char*>(&out);
+    std::size_t inLeft = 1;
+    std::size_t outLeft = sizeof out;
+    ASSERT_NE(iconv(cd, &inp, &inLeft, &outp, &outLeft), static_cast<std::size_t>(-1)) << code;
+    EXPECT_EQ(Cp437ToUnicode(static_cast<std::uint8_t>(code)), out) << code;
+  }
+  iconv_close(cd);
+}
+
+}  // namespace

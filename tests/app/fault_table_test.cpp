@@ -38,7 +38,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kSkipStatus = 77;
+constexpr int kSkipStatus = kSkipped;
 constexpr uid_t kNobody = 65534;
 constexpr rlim_t kSizeLimit = 16;
 constexpr const char* kWork = "work";          // the folder the program runs in

@@ -188,29 +188,3 @@ char ProcessState(pid_t pid) {
   std::size_t name = stat.rfind(')');  // the command's name may hold blanks
   return name == std::string::npos || name + 2 >= stat.size() ? '?' : stat[name + 2];
 }
-
-ScratchFolder::ScratchFolder() {
-  char name[] = "/tmp/brindset-e2e-XXXXXX";
-  if (mkdtemp(name) == nullptr) throw std::runtime_error("mkdtemp");
-  path_ = name;
-}
-
-ScratchFolder::~ScratchFolder() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
-}
-
-void ScratchFolder::Write(const std::string& name, const std::string& bytes) const {
-  std::ofstream(path_ + "/" + name, std::ios::binary) << bytes;
-}
-
-std::string ScratchFolder::Read(const std::string& name) const {
-  std::ifstream in(path_ + "/" + name, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-bool ScratchFolder::Exists(const std::string& name) const {
-  return std::filesystem::exists(path_ + "/" + name);
-}

@@ -29,6 +29,8 @@
 #include <utility>
 #include <vector>
 
+#include "support/test_support.h"
+
 struct VTerm;
 struct VTermScreen;
 
@@ -170,17 +172,9 @@ struct DetachedRun {
 DetachedRun RunWithoutTerminal(const std::vector<std::string>& args = {});
 
 // A scratch folder for a test's files, removed with what it holds.
-class ScratchFolder {
- public:
-  ScratchFolder();
-  ~ScratchFolder();
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-  const std::string& Path() const { return path_; }
-  void Write(const std::string& name, const std::string& bytes) const;
-  std::string Read(const std::string& name) const;
-  bool Exists(const std::string& name) const;
-
- private:
-  std::string path_;
+// The files a command works on, in a folder the program starts in (the
+// test runner stays where it is).
+struct ScratchFolder : TempFolder {
+  ScratchFolder() : TempFolder(Enter::No) {}
+  std::string Path() const { return PathText(); }
 };

@@ -167,25 +167,20 @@ TEST(TextFileWriting, EachLineReachesTheFileAtOnceWithCrLf) {
 
 TEST(TextFileWriting, AWriteBeyondTheFileSizeLimitHaltsWith101) {
   TempFolder folder;
-  pid_t pid = fork();
-  if (pid == 0) {
+  int status = RunInChild([] {
     signal(SIGXFSZ, SIG_IGN);
     Fixture f;
     TextFile file;
-    if (CreateTextForWriting(f.ctx, file, "BIG.TXT") != 0) _exit(1);
+    if (CreateTextForWriting(f.ctx, file, "BIG.TXT") != 0) return 1;
     rlimit limit{10, 10};
-    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(77);
-    int status = HaltStatus([&] {
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return kSkipped;
+    return HaltStatus([&] {
       WriteTextLine(f.ctx, file, "1234");  // 6 bytes: under the limit
       WriteTextLine(f.ctx, file, "this one is too long");
     });
-    _exit(status);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status));
-  if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "the file-size limit cannot be set";
-  EXPECT_EQ(WEXITSTATUS(status), 101);
+  });
+  if (status == kSkipped) GTEST_SKIP() << "the file-size limit cannot be set";
+  EXPECT_EQ(status, 101);
   EXPECT_EQ(folder.Read("BIG.TXT").substr(0, 6), "1234\r\n");
 }
 

@@ -1,22 +1,24 @@
 #include "support/test_support.h"
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 
-TempFolder::TempFolder() {
+TempFolder::TempFolder(Enter enter) {
   std::string tmpl = (std::filesystem::temp_directory_path() / "brindset-test-XXXXXX").string();
   if (mkdtemp(tmpl.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
   path_ = tmpl;
+  if (enter == Enter::No) return;
   previous_ = std::filesystem::current_path();
   std::filesystem::current_path(path_);
 }
 
 TempFolder::~TempFolder() {
   std::error_code ec;
-  std::filesystem::current_path(previous_, ec);
+  if (!previous_.empty()) std::filesystem::current_path(previous_, ec);
   std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
                                std::filesystem::perm_options::add, ec);
   std::filesystem::remove_all(path_, ec);
@@ -36,4 +38,20 @@ std::string TempFolder::Read(const std::string& name) const {
 
 bool TempFolder::Exists(const std::string& name) const {
   return std::filesystem::exists(path_ / name);
+}
+
+int RunInChild(const std::function<int()>& body) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    int status = 250;
+    try {
+      status = body();
+    } catch (...) {
+      status = 250;
+    }
+    _exit(status);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 252;
 }

@@ -1,8 +1,10 @@
-// A fresh program context on a virtual console, with a temporary folder
-// that the test's files live in (the working directory while it runs).
+// What the tests share: a temporary folder for a test's files, a fresh
+// program context on a virtual console, and a child process to run a body
+// in.
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -10,13 +12,18 @@
 #include "platform/virtual/virtual_console.h"
 #include "state/program_state.h"
 
+// A folder of its own under the temporary directory, removed with all it
+// holds when the test ends (also when it fails). By default it is the
+// working directory while it lives.
 class TempFolder {
  public:
-  TempFolder();
+  enum class Enter { Yes, No };
+  explicit TempFolder(Enter enter = Enter::Yes);
   ~TempFolder();
   TempFolder(const TempFolder&) = delete;
   TempFolder& operator=(const TempFolder&) = delete;
   const std::filesystem::path& Path() const { return path_; }
+  std::string PathText() const { return path_.string(); }
   void Write(const std::string& name, const std::string& bytes) const;
   std::string Read(const std::string& name) const;
   bool Exists(const std::string& name) const;
@@ -32,6 +39,14 @@ inline std::string Lines(const std::vector<std::string>& lines) {
   for (const std::string& line : lines) out += line + "\r\n";
   return out;
 }
+
+// The exit status of a child that could not set itself up (a limit, a
+// user or a mount it may not have): the test skips.
+inline constexpr int kSkipped = 77;
+// Runs the body in a child process (for limits, users and mounts that must
+// not touch the test runner) and gives its exit status: 250 when the body
+// threw, 252 when the child died of a signal.
+int RunInChild(const std::function<int()>& body);
 
 struct Fixture {
   explicit Fixture(int rows = 25) : console(rows), files(console), ctx(console, files) {}

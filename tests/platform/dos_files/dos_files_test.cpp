@@ -30,8 +30,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kSkipped = 77;
-
 struct ReadResult {
   int code = -1;
   std::string bytes;
@@ -64,25 +62,6 @@ std::vector<std::string> Entries(const fs::path& folder) {
   for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename());
   std::sort(names.begin(), names.end());
   return names;
-}
-
-// Runs the body in a child process (for limits, users and mounts that must
-// not touch the test runner) and gives its exit status; kSkipped when the
-// child could not set itself up.
-int RunInChild(const std::function<int()>& body) {
-  pid_t pid = fork();
-  if (pid == 0) {
-    int status = 250;
-    try {
-      status = body();
-    } catch (...) {
-      status = 251;
-    }
-    _exit(status);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 252;
 }
 
 // The checks a child makes: the number of the first that fails, 0 if none.

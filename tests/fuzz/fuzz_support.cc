@@ -1,10 +1,9 @@
 #include "fuzz_support.h"
 
-#include <unistd.h>
-
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+
+#include "support/test_support.h"
 
 namespace {
 
@@ -35,17 +34,14 @@ int SandboxFiles::DeleteFile(std::string_view name) {
 }
 
 std::string EnterScratchFolder() {
-  static std::string folder = [] {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "brindset-fuzz-XXXXXX").string();
-    if (mkdtemp(tmpl.data()) == nullptr) std::abort();
-    std::filesystem::current_path(tmpl);
-    return tmpl;
-  }();
+  // Made at the first input and removed when the process ends: the fuzzer
+  // ends a run with exit(), which destroys it.
+  static const TempFolder folder;
   std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+  for (const auto& entry : std::filesystem::directory_iterator(folder.Path(), ec)) {
     std::filesystem::remove_all(entry.path(), ec);
   }
-  return folder;
+  return folder.PathText();
 }
 
 void WriteScratchFile(const std::string& name, std::string_view bytes) {

@@ -21,7 +21,7 @@ class SandboxFiles : public ConsoleFiles {
   int DeleteFile(std::string_view name) override;
 };
 
-// Makes a scratch folder the working directory (once per process) and
-// empties it; returns its path.
+// Makes a scratch folder the working directory (once per process, removed
+// when the process exits) and empties it; returns its path.
 std::string EnterScratchFolder();
 void WriteScratchFile(const std::string& name, std::string_view bytes);

@@ -12,8 +12,14 @@ TempFolder::TempFolder(Enter enter) {
   if (mkdtemp(tmpl.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
   path_ = tmpl;
   if (enter == Enter::No) return;
-  previous_ = std::filesystem::current_path();
-  std::filesystem::current_path(path_);
+  std::error_code ec;
+  previous_ = std::filesystem::current_path(ec);
+  std::filesystem::current_path(path_, ec);
+  if (ec) {
+    // A destructor only runs for a finished constructor: remove it here.
+    std::filesystem::remove(path_, ec);
+    throw std::runtime_error("cannot enter the temporary folder " + path_.string());
+  }
 }
 
 TempFolder::~TempFolder() {

@@ -405,9 +405,10 @@ TEST_F(DosFileServices, RunningOutOfHandlesIs4) {
   // pipe of its own, which cannot be made once the handles have run out.
   GTEST_SKIP() << "needs handles that the sanitizer's runtime takes";
 #endif
+  // The file is made here: once the handles have run out, the child
+  // could not remove a folder of its own.
+  folder.Write("A.DAT", "x");
   int status = RunInChild([] {
-    TempFolder local;
-    local.Write("A.DAT", "x");
     VirtualConsole c;
     ConsoleFiles cf(c);
     // A few handles above those already open (a sanitizer's runtime holds

@@ -12,6 +12,7 @@ struct CommandLine {
   std::string configName;
 };
 
-inline constexpr const char* kVersion = "1.1b";
+// The version is the build's (the project's version in CMakeLists.txt).
+inline constexpr const char* kVersion = BRINDSET_VERSION;
 
 CommandLine ParseCommandLine(int argc, char** argv);

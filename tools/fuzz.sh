@@ -1,46 +1,79 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang and runs each for a bounded time.
-#   bash tools/fuzz.sh [SECONDS-PER-TARGET] [TARGET...]
-# Seeds are in tests/fuzz/corpus/<target>; new finds go to build-fuzz/corpus.
+#   bash tools/fuzz.sh [SECONDS-PER-TARGET] [TARGET...]   build, then run (60 s each)
+#   bash tools/fuzz.sh --build-only [TARGET...]            install, configure and build
+#   bash tools/fuzz.sh --no-build [SECONDS] [TARGET...]    run what is built
+# Without targets, every tests/fuzz/fuzz_*.cpp. Seeds are in
+# tests/fuzz/corpus/<target>; new finds go to build-fuzz/corpus, each
+# target's log and any failing input to build-fuzz/artifacts. Each target
+# runs in a temporary folder of its own, removed afterwards, and fails if
+# it left anything there. Every target runs, also after one has failed;
+# the exit status is 1 if any failed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
-seconds=${1:-60}
-shift || true
+source tools/lib.sh
 
-need=()
-for pkg in clang libfuzzer-14-dev libclang-rt-14-dev; do
-  dpkg -s "$pkg" >/dev/null 2>&1 || need+=("$pkg")
-done
-if [ ${#need[@]} -gt 0 ]; then
-  sudo_cmd=()
-  [ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
-  "${sudo_cmd[@]}" apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq "${need[@]}"
+build=yes
+run=yes
+case "${1:-}" in
+  --build-only) run=no; shift ;;
+  --no-build) build=no; shift ;;
+esac
+seconds=60
+if [ "$run" = yes ] && [ $# -gt 0 ] && [[ "$1" =~ ^[0-9]+$ ]]; then
+  seconds=$1
+  shift
 fi
-
-cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DBRINDSET_FUZZ=ON -DBRINDSET_E2E=OFF \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 targets=("$@")
-if [ ${#targets[@]} -eq 0 ]; then
-  for f in tests/fuzz/fuzz_*.cpp; do targets+=("$(basename "$f" .cpp)"); done
-fi
-cmake --build build-fuzz -j "$(nproc)" --target "${targets[@]}"
+[ ${#targets[@]} -gt 0 ] || mapfile -t targets < <(fuzz_targets)
 
-for t in "${targets[@]}"; do
-  seeds="$root/tests/fuzz/corpus/$t"
-  work="$root/build-fuzz/corpus/$t"
-  artifacts="$root/build-fuzz/artifacts"
+if [ "$build" = yes ]; then
+  install_missing clang libfuzzer-14-dev libclang-rt-14-dev
+  cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DBRINDSET_FUZZ=ON -DBRINDSET_E2E=OFF \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake --build build-fuzz -j "${BRINDSET_JOBS:-$(nproc)}" --target "${targets[@]}"
+fi
+[ "$run" = yes ] || exit 0
+
+# Runs one target; its statistics, and on a failure the end of its log.
+run_target() {
+  local t=$1
+  local seeds="$root/tests/fuzz/corpus/$t"
+  local work="$root/build-fuzz/corpus/$t"
+  local artifacts="$root/build-fuzz/artifacts"
+  local log="$artifacts/$t.log"
   mkdir -p "$seeds" "$work" "$artifacts"
-  echo "== $t for ${seconds}s"
-  status=0
-  "$root/build-fuzz/tests/fuzz/$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-    -artifact_prefix="$artifacts/$t-" -print_final_stats=1 "$work" "$seeds" \
-    >"$artifacts/$t.log" 2>&1 || status=$?
-  grep -E '^(stat::number_of_executed_units|Done)' "$artifacts/$t.log" || true
+  local tmp
+  tmp=$(mktemp -d "${TMPDIR:-/tmp}/brindset-fuzz-run.XXXXXX")
+  echo "running $t for ${seconds} s"
+  local status=0
+  TMPDIR=$tmp "$root/build-fuzz/tests/fuzz/$t" -max_total_time="$seconds" -timeout=10 \
+    -rss_limit_mb=2048 -artifact_prefix="$artifacts/$t-" -print_final_stats=1 "$work" "$seeds" \
+    >"$log" 2>&1 || status=$?
+  grep -E '^(stat::number_of_executed_units|Done)' "$log" || true
+  local left
+  left=$(ls -A "$tmp")
+  chmod -R u+rwX "$tmp" 2>/dev/null || true
+  rm -rf "$tmp"
   if [ "$status" -ne 0 ]; then
-    tail -n 40 "$artifacts/$t.log"
-    echo "fuzz target $t found a fault (artifacts in $artifacts)"
-    exit 1
+    tail -n 40 "$log"
+    echo "$t: FAILED, status $status (log and failing input in $artifacts)"
+    return 1
   fi
+  if [ -n "$left" ]; then
+    echo "$t: FAILED, it left in the temporary folder: $left"
+    return 1
+  fi
+  echo "$t: passed"
+}
+
+failed=()
+for t in "${targets[@]}"; do
+  run_target "$t" || failed+=("$t")
 done
+if [ ${#failed[@]} -gt 0 ]; then
+  echo "fuzzing: ${#failed[@]} of ${#targets[@]} targets failed: ${failed[*]}"
+  exit 1
+fi
+[ ${#targets[@]} -eq 1 ] || echo "fuzzing: all ${#targets[@]} targets passed"

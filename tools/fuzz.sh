@@ -43,14 +43,21 @@ run_target() {
   local work="$root/build-fuzz/corpus/$t"
   local artifacts="$root/build-fuzz/artifacts"
   local log="$artifacts/$t.log"
-  mkdir -p "$seeds" "$work" "$artifacts"
+  local binary="$root/build-fuzz/tests/fuzz/$t"
+  if [ ! -x "$binary" ]; then
+    echo "$t: FAILED, not built ($binary)"
+    return 1
+  fi
+  local corpora=("$work")
+  [ -d "$seeds" ] && corpora+=("$seeds")
+  mkdir -p "$work" "$artifacts"
   local tmp
   tmp=$(mktemp -d "${TMPDIR:-/tmp}/brindset-fuzz-run.XXXXXX")
   echo "running $t for ${seconds} s"
   local status=0
-  TMPDIR=$tmp "$root/build-fuzz/tests/fuzz/$t" -max_total_time="$seconds" -timeout=10 \
-    -rss_limit_mb=2048 -artifact_prefix="$artifacts/$t-" -print_final_stats=1 "$work" "$seeds" \
-    >"$log" 2>&1 || status=$?
+  TMPDIR=$tmp "$binary" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+    -artifact_prefix="$artifacts/$t-" -print_final_stats=1 "${corpora[@]}" >"$log" 2>&1 ||
+    status=$?
   grep -E '^(stat::number_of_executed_units|Done)' "$log" || true
   local left
   left=$(ls -A "$tmp")

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # What the tool scripts share; sourced, not run.
 
 # Installs with apt-get the Debian packages of the list that are missing,
@@ -18,12 +19,11 @@ install_missing() {
     sudo_cmd=(sudo)
     [ -t 0 ] || sudo_cmd=(sudo -n)
   fi
-  "${sudo_cmd[@]}" apt-get update -qq &&
-    DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq "${need[@]}" ||
-    {
-      echo "Could not install: ${need[*]} (apt-get install ${need[*]})"
-      return 1
-    }
+  if ! "${sudo_cmd[@]}" apt-get update -qq ||
+    ! DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq "${need[@]}"; then
+    echo "Could not install: ${need[*]} (apt-get install ${need[*]})"
+    return 1
+  fi
 }
 
 # The time since the epoch in milliseconds.

@@ -15,8 +15,10 @@
 # then whether all passed (the exit status is 1 if not). It builds into
 # ./build, ./build-asan and ./build-fuzz, with BRINDSET_JOBS (all processors)
 # jobs.
+# shellcheck disable=SC2317  # the stages' functions are called through stage
 set -uo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/.." || exit 1
+# shellcheck source=tools/lib.sh
 source tools/lib.sh
 
 jobs=${BRINDSET_JOBS:-$(nproc)}

@@ -24,8 +24,8 @@ constexpr const char* kNotFound = " not found.  Do you wish to create a new one 
 constexpr const char* kUpgradeHeading = "Please enter the starting values for user upgrade ";
 
 // The script name is shown up to its first dot; without a dot, as nothing.
-std::string_view ShownValue(Rule rule, std::string_view value) {
-  if (rule != Rule::ScriptName) return value;
+std::string_view ShownValue(AnswerRule rule, std::string_view value) {
+  if (rule != AnswerRule::ScriptName) return value;
   std::size_t dot = value.find('.');
   return dot == std::string_view::npos ? std::string_view() : value.substr(0, dot);
 }
@@ -40,7 +40,7 @@ void AskField(Context& ctx, const ConfigPrompt& prompt) {
   if (prompt.upperCase) UpperCaseInPlace(ctx.state.Answer);
   std::string_view answer = ctx.state.Answer.View();
   if (!Accepts(prompt.rule, answer)) return;
-  if (prompt.rule == Rule::ScriptName) {
+  if (prompt.rule == AnswerRule::ScriptName) {
     field.set(ctx.config, Join({answer, kInitialScriptExtension}).View());
   } else {
     field.set(ctx.config, answer);

@@ -13,7 +13,7 @@
 #include "state/record_field.h"
 
 // How a prompt's answer is judged.
-enum class Rule {
+enum class AnswerRule {
   DriverWord,  // exactly one of the three driver types
   TwoOrMore,   // at least two characters, blanks included
   ScriptName,  // at least one character; shown and stored without / with ".DAT"
@@ -24,7 +24,7 @@ struct ConfigPrompt {
   const char* label;
   int dashes;  // the template's width
   bool upperCase;
-  Rule rule;
+  AnswerRule rule;
   int fileLine;  // the line of the file that the field is written to
 };
 
@@ -32,12 +32,11 @@ struct ConfigPrompt {
 // last line of the file).
 std::span<const ConfigPrompt, 11> ConfigPrompts();
 
-inline constexpr std::array<std::string_view, 3> kDriverTypes = {"HANDSHAKE", "INTERRUPT",
-                                                                  "BIOS"};
+inline constexpr std::array<std::string_view, 3> kDriverTypes = {"HANDSHAKE", "INTERRUPT", "BIOS"};
 // What a yes/no setting is meant to hold (the dialogue takes any answer of
 // two characters or more).
 inline constexpr std::array<std::string_view, 2> kYesNoWords = {"YES", "NO"};
 // The initial script is stored as the answer followed by this.
 inline constexpr std::string_view kInitialScriptExtension = ".DAT";
 
-bool Accepts(Rule rule, std::string_view answer);
+bool Accepts(AnswerRule rule, std::string_view answer);

@@ -31,8 +31,8 @@ struct AccessValue {
 };
 
 inline constexpr std::array<AccessValue, 6> kAccessValues = {{
-    {"security level", "   Security level [ Enter = ",
-     FieldOf<&AccessAdjustment::SecurityLevel>(), AccessForm::AsTyped},
+    {"security level", "   Security level [ Enter = ", FieldOf<&AccessAdjustment::SecurityLevel>(),
+     AccessForm::AsTyped},
     {"daily time limit", "   Daily time limit [ Enter = ",
      FieldOf<&AccessAdjustment::DailyTimeLimit>(), AccessForm::AsTyped},
     {"daily download byte limit", "   Daily d/l byte limit [ Enter = ",

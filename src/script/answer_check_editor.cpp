@@ -46,8 +46,8 @@ struct YesNoWording {
 };
 
 constexpr std::array<YesNoWording, 5> kYesNoWordings = {{
-    {YesNo::Branch, kWordCheck, "   If ", " is found, branch to another script? [ Enter = ",
-     kValueArrow},
+    {YesNo::Branch, kWordCheck, "   If ",
+     " is found, branch to another script? [ Enter = ", kValueArrow},
     {YesNo::Branch, kNumberCheck, "   If answer is ",
      " or greater, branch to another script? [ Enter =", " ] --> "},
     {YesNo::Adjust, kWordCheck, "   If ",

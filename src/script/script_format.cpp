@@ -26,8 +26,7 @@ constexpr std::array<Place, 13> kPlaces = {{
     {kAccessValues[2].name, FieldOf<&S::WorkingAccess, &A::DailyByteLimit>(), kAccessDefault},
     {kAccessValues[3].name, FieldOf<&S::WorkingAccess, &A::ConferenceList>(), kAccessDefault},
     {kAccessValues[4].name, FieldOf<&S::WorkingAccess, &A::DaysUntilExpiry>(), kAccessDefault},
-    {kAccessValues[5].name, FieldOf<&S::WorkingAccess, &A::ExpiredSecurityLevel>(),
-     kAccessDefault},
+    {kAccessValues[5].name, FieldOf<&S::WorkingAccess, &A::ExpiredSecurityLevel>(), kAccessDefault},
     {"branch flag", FieldOf<&S::Check, &C::BranchFlag>(), kFlagNo},
     {"branch file", FieldOf<&S::Check, &C::BranchFile>(), kNoValue},
 }};

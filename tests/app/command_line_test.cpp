@@ -33,6 +33,10 @@ TEST(CommandLine, FirstParameterIsTheConfigurationFileAsTyped) {
       {"later parameters are ignored", {"A.CNF", "--bogus", "B.CNF"}, true, "A.CNF"},
       {"an empty word is no name", {""}, false, ""},
       {"a backup name is passed on", {"OLD.BAK"}, true, "OLD.BAK"},
+      {"a double dash alone ends the options", {"--"}, false, ""},
+      {"after a double dash a name may look like an option", {"--", "--NAME"}, true, "--NAME"},
+      {"after a double dash, --help is a name", {"--", "--help"}, true, "--help"},
+      {"a double dash before a plain name", {"--", "A.CNF", "B.CNF"}, true, "A.CNF"},
   };
   for (const NameCase& row : rows) {
     CommandLine c = Parse(row.args);
@@ -53,7 +57,10 @@ TEST(CommandLine, RefusedParametersEndWithStatusTwoAndOneLine) {
       {"13 characters", {"ABCDEFGHI.CNF"}, "12 characters"},
       {"a long path", {"C:\\PCB\\BRINDLEX.CNF"}, "12 characters"},
       {"unknown option", {"--bogus"}, "--help"},
-      {"a double dash alone", {"--"}, "--help"},
+      {"a long name after a double dash", {"--", "--ABCDEFGHIJK"}, "12 characters"},
+      {"an unknown option among the files to check", {"--check", "A.DAT", "--bogus"}, "--bogus"},
+      {"--show without a file", {"--show"}, "one FILE"},
+      {"--show with two files", {"--show", "A.DAT", "B.DAT"}, "one FILE"},
   };
   for (const RefusalCase& row : rows) {
     CommandLine c = Parse(row.args);

@@ -148,10 +148,10 @@ CheckValues CheckAnswerFields(std::string_view text, ValuePlace place, FindingLi
   const bool layoutHolds = LayoutHolds(text, fields.size(), place, findings);
   if (layoutHolds && fields.size() < kCheckPlaces) {
     findings.Add(Rule::FieldCountShort, place.line, place.readerLine,
-                 {std::to_string(fields.size())});
+                 {Counted(fields.size(), "field")});
   } else if (layoutHolds && fields.size() > kCheckPlaces) {
     findings.Add(Rule::FieldCountLong, place.line, place.readerLine,
-                 {std::to_string(fields.size())});
+                 {Counted(fields.size(), "field")});
   }
   FindingList cuts;
   const CheckValues values = TakeValues(fields, place, layoutHolds ? findings : cuts);

@@ -11,12 +11,11 @@ constexpr std::array<RuleRow, 49> kRules = {{
      "line end LF without CR: the reader does not end a line here but reads on to the next CR "
      "(%1 in the file)"},
     {Rule::CtrlZ, Error, "ctrl-z",
-     "Ctrl-Z before the end of the file: the reader stops here and never reads the %1 bytes after "
-     "it"},
+     "Ctrl-Z before the end of the file: the reader stops here and never reads the %1 after it"},
     {Rule::LongLine, Error, "long-line",
      "line of %1 characters: the reader keeps the first 255 and skips the rest"},
     {Rule::ScriptStops, Error, "script-stops",
-     "%1: the review and the door stop here; %2 lines after it are never read"},
+     "%1: the review and the door stop here; %2 never read"},
     {Rule::UnreadLastLine, Warning, "unread-last-line",
      "line with the unknown marker '%1': the review and the door stop here, and C drops it"},
     {Rule::EmptyScript, Note, "empty-script", "the script holds no item"},
@@ -33,9 +32,9 @@ constexpr std::array<RuleRow, 49> kRules = {{
      "%1 without a \"$\" line after it: its answer has no check"},
 
     {Rule::FieldCountShort, Warning, "field-count",
-     "\"$\" line of %1 fields, not thirteen: the missing ones take their defaults"},
+     "\"$\" line of %1, not thirteen: the missing ones take their defaults"},
     {Rule::FieldCountLong, Warning, "field-count-over",
-     "\"$\" line of %1 fields, not thirteen: the fields after the thirteenth are ignored, and C "
+     "\"$\" line of %1, not thirteen: the fields after the thirteenth are ignored, and C "
      "drops them"},
     {Rule::FieldSplit, Error, "field-split",
      "%1 '%2' holds %3, where the split cuts it: the fields after it move"},
@@ -75,9 +74,9 @@ constexpr std::array<RuleRow, 49> kRules = {{
     {Rule::NotChecked, Note, "not-checked", "%1 %2 is not checked: %3 is not set"},
 
     {Rule::ConfigShort, Error, "config-short",
-     "%1 lines, not 17: the fields of lines %2 to 17 are read as empty, not as their defaults"},
+     "%1, not 17: the fields of lines %2 to 17 are read as empty, not as their defaults"},
     {Rule::ConfigLong, Warning, "config-long",
-     "%1 lines, not 17: the lines after the 17th are never read, and S drops them"},
+     "%1, not 17: the lines after the 17th are never read, and S drops them"},
     {Rule::ConfigTooWide, Warning, "config-too-wide",
      "%1 of %2 characters: the reader keeps the first %3"},
     {Rule::DriverType, Error, "driver-type", "driver type '%1' is not one of %2"},

@@ -166,9 +166,10 @@ void TakeLine(ConfigFile& c, const ReaderLine& line, const Surroundings& where) 
 
 void FinishFile(ConfigFile& c, const ReaderLines& reader, std::size_t line18) {
   if (c.lines < kConfigLineCount) {
-    c.findings.Add(Rule::ConfigShort, 0, 0, {std::to_string(c.lines), std::to_string(c.lines + 1)});
+    c.findings.Add(Rule::ConfigShort, 0, 0,
+                   {Counted(c.lines, "line"), std::to_string(c.lines + 1)});
   } else if (c.lines > kConfigLineCount) {
-    c.findings.Add(Rule::ConfigLong, line18, kConfigLineCount + 1, {std::to_string(c.lines)});
+    c.findings.Add(Rule::ConfigLong, line18, kConfigLineCount + 1, {Counted(c.lines, "line")});
   }
   if (reader.LoneLfCount() > 0) {
     c.findings.Add(Rule::LfLineEnd, reader.FirstLoneLfEditorLine(), reader.FirstLoneLfReaderLine(),
@@ -176,7 +177,7 @@ void FinishFile(ConfigFile& c, const ReaderLines& reader, std::size_t line18) {
   }
   if (reader.EndedAtCtrlZ() && reader.BytesAfterCtrlZ() > 0) {
     c.findings.Add(Rule::CtrlZ, reader.CtrlZEditorLine(), 0,
-                   {std::to_string(reader.BytesAfterCtrlZ())});
+                   {Counted(reader.BytesAfterCtrlZ(), "byte")});
   }
 }
 

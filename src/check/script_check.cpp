@@ -121,7 +121,9 @@ void FinishStop(ScriptWalk& w) {
                                ? "empty line"
                                : "line with the unknown marker '" + line.text.substr(0, 1) + "'";
   if (w.stop->linesAfter > 0) {
-    Add(w, Rule::ScriptStops, line, {what, std::to_string(w.stop->linesAfter)});
+    const std::size_t after = w.stop->linesAfter;
+    Add(w, Rule::ScriptStops, line,
+        {what, Counted(after, "line") + (after == 1 ? " after it is" : " after it are")});
   } else if (!line.text.empty()) {
     Add(w, Rule::UnreadLastLine, line, {line.text.substr(0, 1)});
   }
@@ -136,7 +138,7 @@ void FinishFile(ScriptWalk& w, const ReaderLines& reader) {
   }
   if (reader.EndedAtCtrlZ() && reader.BytesAfterCtrlZ() > 0) {
     w.out.findings.Add(Rule::CtrlZ, reader.CtrlZEditorLine(), 0,
-                       {std::to_string(reader.BytesAfterCtrlZ())});
+                       {Counted(reader.BytesAfterCtrlZ(), "byte")});
   }
   if (w.out.itemCount == 0) w.out.findings.Add(Rule::EmptyScript, 0, 0, {});
 }

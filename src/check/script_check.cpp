@@ -1,5 +1,7 @@
 #include "check/script_check.h"
 
+#include <map>
+
 #include "check/reader_lines.h"
 #include "script/answer_check_rules.h"
 #include "script/item_editors.h"
@@ -21,6 +23,7 @@ struct ScriptWalk {
   const ScriptLineKind* questionKind = nullptr;
   bool checkDue = false;
   std::optional<Stop> stop;
+  std::map<std::string, FileRef> found;  // each branch target looked for once
 };
 
 ValuePlace PlaceOf(const ReaderLine& line) { return {line.editorLine, line.number}; }
@@ -66,10 +69,13 @@ void TakeBranch(ScriptWalk& w, const CheckValues& v, const ReaderLine& line) {
     Add(w, Rule::BranchNone, line);
     return;
   }
-  const FileRef ref = FindNamedFile(target, w.where);
+  auto known = w.found.find(target);
+  const bool first = known == w.found.end();
+  if (first) known = w.found.emplace(target, FindNamedFile(target, w.where)).first;
+  const FileRef& ref = known->second;
   switch (ref.state) {
     case FileRef::State::Found:
-      w.out.branches.push_back({line.editorLine, target, ref.path, ref.id});
+      if (first) w.out.branches.push_back({line.editorLine, target, ref.path, ref.id});
       return;
     case FileRef::State::DriveNotSet:
       Add(w, Rule::NotChecked, line, {"branch file", target, ref.variable});
@@ -88,7 +94,7 @@ void TakeCheckLine(ScriptWalk& w, const ScriptLineKind& kind, const ReaderLine& 
   w.checkDue = false;
   if (!owned) KeepItem(w, &kind, line);
   if (!w.keepItems || w.out.items.empty()) return;
-  w.out.items.back().check = values;
+  w.out.items.back().check = line.text.substr(1);
   w.out.items.back().checkReaderLine = line.number;
 }
 
@@ -149,7 +155,7 @@ bool CheckScriptFile(const std::string& path, const Surroundings& where, bool ke
                      ScriptFile& out, std::string& why) {
   ReaderLines reader;
   if (!reader.Open(path, why)) return false;
-  ScriptWalk walk{where, keepItems, out, nullptr, {}, nullptr, false, std::nullopt};
+  ScriptWalk walk{where, keepItems, out, nullptr, {}, nullptr, false, std::nullopt, {}};
   ReaderLine line;
   while (reader.Next(line)) {
     ++out.lines;

@@ -13,7 +13,8 @@
 #include "check/findings.h"
 #include "script/script_format.h"
 
-// A branch of a passed check to a script that is there.
+// A branch of a passed check to a script that is there, at the first line
+// that names it.
 struct Branch {
   std::size_t line = 0;
   std::string target;  // as the line names it
@@ -26,13 +27,13 @@ struct ScriptItem {
   const ScriptLineKind* kind = nullptr;  // an answer check alone when no question owns it
   std::size_t readerLine = 0;
   std::string text;  // behind the marker, as the reader keeps it
-  std::optional<CheckValues> check;
+  std::optional<std::string> check;  // its "$" line behind the marker
   std::size_t checkReaderLine = 0;
 };
 
 struct ScriptFile {
   FindingList findings;
-  std::vector<Branch> branches;
+  std::vector<Branch> branches;  // each target once
   std::vector<ScriptItem> items;  // kept only when asked for
   std::size_t lines = 0;
   std::size_t itemCount = 0;

@@ -68,7 +68,9 @@ void ShowScript(const std::string& path, const ScriptFile& script, const CheckOp
     out(ItemLine(item, o.charset) + "\n");
     ShowMarks(findings, shown, item.readerLine, kItemIndent, o, out);
     if (!item.check) continue;
-    out(kItemIndent + Visible(CheckInWords(*item.check), o.charset) + "\n");
+    FindingList again;  // found once already
+    const CheckValues values = CheckAnswerFields(*item.check, {}, again);
+    out(kItemIndent + Visible(CheckInWords(values), o.charset) + "\n");
     if (item.checkReaderLine != item.readerLine) {
       ShowMarks(findings, shown, item.checkReaderLine, kItemIndent, o, out);
     }

@@ -134,8 +134,9 @@ void Report(const char* what, const Figures& shortRun, const Figures& longRun, b
 void RunCheckSpeed() {
   PrintHeading(
       "Checking a script of 100,000 lines (every line kind, a branch in every other check)");
-  Report("--check, in process", Run(kShortScript, false), Run(kLongScript, false));
-  Report("--show, in process, output thrown away", Run(kShortScript, true), Run(kLongScript, true));
+  Report("--check, in process", Run(kShortScript, false), Run(kLongScript, false), true);
+  Report("--show, in process, output thrown away", Run(kShortScript, true), Run(kLongScript, true),
+         false);
   ScratchFolder folder;
   folder.Write("BIG.DAT", MakeCheckScript(kLongScript));
   folder.Write("NEXT.DAT", "#Next\r\n$\r\n");

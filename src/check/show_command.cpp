@@ -58,10 +58,9 @@ std::string ItemLine(const ScriptItem& item, Charset charset) {
   return head + (alone ? std::string("(no question before it)") : Visible(item.text, charset));
 }
 
-void ShowScript(const std::string& path, const ScriptFile& script, const CheckOptions& o,
-                const LineSink& out) {
-  out(VisibleName(ShownPath(path)) + ": script of " + Counted(script.lines, "line") + ", " +
-      Counted(script.itemCount, "item") + "\n");
+void ShowScript(const ScriptFile& script, const CheckOptions& o, const LineSink& out) {
+  out("script of " + Counted(script.lines, "line") + ", " + Counted(script.itemCount, "item") +
+      "\n");
   const std::vector<Finding> findings = SortedFindings(script.findings);
   std::vector<bool> shown(findings.size(), false);
   for (const ScriptItem& item : script.items) {
@@ -85,9 +84,8 @@ std::string ShownValue(const std::string& value, Charset charset) {
   return visible;
 }
 
-void ShowConfig(const std::string& path, const ConfigFile& config, const CheckOptions& o,
-                const LineSink& out) {
-  out(VisibleName(ShownPath(path)) + ": configuration of " + Counted(config.lines, "line") + "\n");
+void ShowConfig(const ConfigFile& config, const CheckOptions& o, const LineSink& out) {
+  out("configuration of " + Counted(config.lines, "line") + "\n");
   const std::vector<Finding> findings = SortedFindings(config.findings);
   std::vector<bool> shown(findings.size(), false);
   for (std::size_t line = 1; line <= kConfigLineCount; ++line) {
@@ -115,11 +113,11 @@ int RunShowCommand(const std::string& name, const CheckOptions& options, const L
   if (read && KindOfFile(path) == FileKind::Config) {
     ConfigFile config;
     read = CheckConfigFile(path, {FolderOf(path), options.env}, config, why);
-    if (read) ShowConfig(path, config, options, out);
+    if (read) ShowConfig(config, options, out);
   } else if (read) {
     ScriptFile script;
     read = CheckScriptFile(path, {FolderOf(path), options.env}, true, script, why);
-    if (read) ShowScript(path, script, options, out);
+    if (read) ShowScript(script, options, out);
   }
   if (read) return 0;
   Finding finding{Rule::CannotRead, 0, 0, {why}};

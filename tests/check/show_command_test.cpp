@@ -103,8 +103,8 @@ TEST(ShowCommand, AFileOfAnotherNameIsTakenByWhatItHolds) {
   TempFolder folder;
   folder.Write("OLD.BAK", Lines({"#Q", "$"}));
   folder.Write("BRINDLEX", Lines({"BIOS", "BBS"}));
-  EXPECT_EQ(RunShow("old.bak").out.rfind("OLD.BAK: script of 2 lines, 1 item\n", 0), 0u);
-  EXPECT_EQ(RunShow("brindlex").out.rfind("BRINDLEX: configuration of 2 lines\n", 0), 0u);
+  EXPECT_EQ(RunShow("old.bak").out.rfind("script of 2 lines, 1 item\n", 0), 0u);
+  EXPECT_EQ(RunShow("brindlex").out.rfind("configuration of 2 lines\n", 0), 0u);
 }
 
 }  // namespace

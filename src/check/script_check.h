@@ -26,14 +26,14 @@ struct ScriptItem {
   std::size_t number = 0;
   const ScriptLineKind* kind = nullptr;  // an answer check alone when no question owns it
   std::size_t readerLine = 0;
-  std::string text;  // behind the marker, as the reader keeps it
+  std::string text;                  // behind the marker, as the reader keeps it
   std::optional<std::string> check;  // its "$" line behind the marker
   std::size_t checkReaderLine = 0;
 };
 
 struct ScriptFile {
   FindingList findings;
-  std::vector<Branch> branches;  // each target once
+  std::vector<Branch> branches;   // each target once
   std::vector<ScriptItem> items;  // kept only when asked for
   std::size_t lines = 0;
   std::size_t itemCount = 0;

@@ -134,7 +134,7 @@ std::string MessageOf(const Finding& finding, Charset charset) {
 
 std::string CompilerLine(std::string_view fileName, const Finding& finding, Charset charset) {
   const RuleRow& row = RowOf(finding.rule);
-  std::string out = VisibleName(fileName);
+  std::string out = VisibleName(fileName, charset);
   if (finding.line > 0) out += ":" + std::to_string(finding.line);
   out += ": ";
   out += LevelName(row.level);

@@ -15,5 +15,7 @@ Charset CharsetOfLocale();
 
 // Bytes of a script or a configuration.
 std::string Visible(std::string_view dosBytes, Charset charset);
-// A Linux file name: its bytes as they are, but for the control bytes.
-std::string VisibleName(std::string_view name);
+// A Linux file name: its bytes as they are, but for the control bytes and,
+// beyond ASCII, any byte that is not part of a printable UTF-8 character in
+// a UTF-8 locale (every such byte in any other), which show as \xNN.
+std::string VisibleName(std::string_view name, Charset charset);

@@ -48,8 +48,29 @@ TEST(VisibleText, EachKindOfByte) {
       {"box drawing in ASCII", "\xc9\xcd\xbb\xba\xc8\xbc\xdb", Charset::Ascii, "+=+|++#"},
   };
   for (const Row& row : rows) EXPECT_EQ(Visible(row.bytes, row.charset), row.shown) << row.name;
-  EXPECT_EQ(VisibleName("dir/na\xc3\xafve\x01.DAT"), "dir/na\xc3\xafve^A.DAT")
-      << "a Linux name keeps its own bytes";
+  struct NameRow {
+    const char* name;
+    std::string bytes;
+    Charset charset;
+    std::string shown;
+  };
+  const NameRow names[] = {
+      {"a UTF-8 name in a UTF-8 locale", "dir/na\xc3\xafve\x01.DAT", Charset::Utf8,
+       "dir/na\xc3\xafve^A.DAT"},
+      {"the same elsewhere", "na\xc3\xafve.DAT", Charset::Ascii, "na\\xC3\\xAFve.DAT"},
+      {"a C1 control in UTF-8",
+       "a\xc2\x9b"
+       "2J.DAT",
+       Charset::Utf8, "a\\xC2\\x9B2J.DAT"},
+      {"a lone byte",
+       "a\x9b"
+       "b",
+       Charset::Utf8, "a\\x9Bb"},
+      {"a cut sequence at the end", "a\xe2\x95", Charset::Utf8, "a\\xE2\\x95"},
+  };
+  for (const NameRow& row : names) {
+    EXPECT_EQ(VisibleName(row.bytes, row.charset), row.shown) << row.name;
+  }
 }
 
 // The environment's locale decides, and the program's own locale stays.

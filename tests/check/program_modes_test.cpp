@@ -1,6 +1,6 @@
 // The file modes through the real program: no terminal, standard input
-// closed, output only on standard output and standard error, the exit
-// status, and a write that fails. Skipped when the program is not built
+// from /dev/null, output only on standard output and standard error, no
+// file changed, the exit status, and a write that fails. Skipped when the program is not built
 // beside the tests.
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "check_test_support.h"
 #include "script/script_command_support.h"
 #include "support/test_support.h"
 
@@ -117,6 +118,7 @@ TEST(ProgramModes, NoTerminalOnlyTheTwoStreamsAndTheStatus) {
        "NONE.DAT: error: cannot be read: not found"},
       {"show without a file", {"--show"}, 2, "", "brindset: --show takes one FILE\n"},
   };
+  const FolderSnapshot before = SnapshotBefore(folder.Path());
   for (const ProgramCase& row : rows) {
     const Ran ran = RunProgram(row.args, {"LC_ALL=C"});
     EXPECT_EQ(ran.status, row.status) << row.name << "\n" << ran.out << ran.err;
@@ -131,6 +133,7 @@ TEST(ProgramModes, NoTerminalOnlyTheTwoStreamsAndTheStatus) {
       EXPECT_NE(ran.err.find(row.errHas), std::string::npos) << row.name << "\n" << ran.err;
     }
   }
+  EXPECT_EQ(SnapshotDifference(before, SnapshotAfter(folder.Path())), "");
 }
 
 TEST(ProgramModes, OutputThatCannotBeWrittenEndsWithAnError) {

@@ -1,7 +1,9 @@
 // Program entry on a real terminal.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/command_line.h"
@@ -11,9 +13,11 @@
 
 int main(int argc, char** argv) {
   CommandLine args = ParseCommandLine(argc, argv);
-  if (args.exitNow) {
-    std::fputs(args.output.c_str(), args.status == 0 ? stdout : stderr);
-    return args.status;
+  if (args.exitNow || args.mode != Mode::Program) {
+    return RunWithoutTerminal(args, stdout, stderr, [](std::string_view name) {
+      const char* value = std::getenv(std::string(name).c_str());
+      return value != nullptr ? std::optional<std::string>(value) : std::nullopt;
+    });
   }
   std::string error;
   std::unique_ptr<TerminalPlatform> terminal = TerminalPlatform::Open(error);

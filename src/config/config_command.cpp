@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 
+#include "config/config_prompts.h"
 #include "config/door_config.h"
 #include "console/furniture.h"
 #include "console/prompts.h"
@@ -11,6 +12,7 @@
 #include "files/restore.h"
 #include "files/text_file.h"
 #include "script/access_editor.h"
+#include "script/access_values.h"
 #include "state/record_field.h"
 #include "text/text_utils.h"
 
@@ -20,65 +22,10 @@ constexpr const char* kNamePrompt =
     "Name of Brindlex configuration file to load? (NO extension please) ";
 constexpr const char* kNotFound = " not found.  Do you wish to create a new one (y/n)?";
 constexpr const char* kUpgradeHeading = "Please enter the starting values for user upgrade ";
-constexpr const char* kScriptExtension = ".DAT";
-
-// How a prompt's answer is judged.
-enum class Rule {
-  DriverWord,  // exactly one of the three driver types
-  TwoOrMore,   // at least two characters, blanks included
-  ScriptName,  // at least one character; shown and stored without / with ".DAT"
-};
-
-struct ConfigPrompt {
-  RecordField<DoorConfig> field;
-  const char* label;
-  int dashes;  // the template's width
-  bool upperCase;
-  Rule rule;
-};
-
-// The eleven prompts in dialogue order (the opening question is asked
-// sixth, though it is the last line of the file).
-constexpr std::array<ConfigPrompt, 11> kPrompts = {{
-    {FieldOf<&DoorConfig::DriverType>(), "   Driver type [HANDSHAKE, INTERRUPT, BIOS]", 9, true,
-     Rule::DriverWord},
-    {FieldOf<&DoorConfig::BbsName>(), "   Name of your BBS", 40, true, Rule::TwoOrMore},
-    {FieldOf<&DoorConfig::LogWithoutUpgrade>(),
-     "   Do you want to write the log file if there is no upgrade?", 3, true, Rule::TwoOrMore},
-    {FieldOf<&DoorConfig::WriteComment2>(),
-     "   Do you want \"Registered via Brindlex\" written to USERS Comment2 field?", 3, true,
-     Rule::TwoOrMore},
-    {FieldOf<&DoorConfig::ShowOpeningScreen>(), "   Do you want to display the opening screen?", 3,
-     true, Rule::TwoOrMore},
-    {FieldOf<&DoorConfig::OpeningQuestion>(),
-     "   What question would you like to ask when Brindlex first opens?", 68, false,
-     Rule::TwoOrMore},
-    {FieldOf<&DoorConfig::WelcomeScreen>(), "   Name and location of Welcome Screen to use", 40,
-     true, Rule::TwoOrMore},
-    {FieldOf<&DoorConfig::ClosingScreen>(), "   Name and location of Closing Screen to use", 40,
-     true, Rule::TwoOrMore},
-    {FieldOf<&DoorConfig::LogFile>(), "   Name and location of Log file to use", 40, true,
-     Rule::TwoOrMore},
-    {FieldOf<&DoorConfig::InitialScript>(),
-     "   Filename of your initial opening script (NO extension please)", 14, true,
-     Rule::ScriptName},
-    {FieldOf<&DoorConfig::MaxSecurity>(), "   Maximum security to enable upgrade?  ", 3, true,
-     Rule::TwoOrMore},
-}};
-
-bool Accepts(Rule rule, std::string_view answer) {
-  switch (rule) {
-    case Rule::DriverWord:
-      return answer == "HANDSHAKE" || answer == "INTERRUPT" || answer == "BIOS";
-    case Rule::TwoOrMore: return answer.size() >= 2;
-    case Rule::ScriptName: return !answer.empty();
-  }
-  return false;
-}
 
 // The script name is shown up to its first dot; without a dot, as nothing.
-std::string_view ShownValue(Rule rule, std::string_view value) {
-  if (rule != Rule::ScriptName) return value;
+std::string_view ShownValue(AnswerRule rule, std::string_view value) {
+  if (rule != AnswerRule::ScriptName) return value;
   std::size_t dot = value.find('.');
   return dot == std::string_view::npos ? std::string_view() : value.substr(0, dot);
 }
@@ -93,19 +40,12 @@ void AskField(Context& ctx, const ConfigPrompt& prompt) {
   if (prompt.upperCase) UpperCaseInPlace(ctx.state.Answer);
   std::string_view answer = ctx.state.Answer.View();
   if (!Accepts(prompt.rule, answer)) return;
-  if (prompt.rule == Rule::ScriptName) {
-    field.set(ctx.config, Join({answer, kScriptExtension}).View());
+  if (prompt.rule == AnswerRule::ScriptName) {
+    field.set(ctx.config, Join({answer, kInitialScriptExtension}).View());
   } else {
     field.set(ctx.config, answer);
   }
 }
-
-using A = AccessAdjustment;
-constexpr std::array<RecordField<A>, 6> kAccessValues = {
-    FieldOf<&A::SecurityLevel>(),   FieldOf<&A::DailyTimeLimit>(),
-    FieldOf<&A::DailyByteLimit>(),  FieldOf<&A::ConferenceList>(),
-    FieldOf<&A::DaysUntilExpiry>(), FieldOf<&A::ExpiredSecurityLevel>(),
-};
 
 // The starting access values through the access dialogue; a value left
 // empty or as a single blank is stored as "~".
@@ -117,9 +57,9 @@ void EditStartingAccess(Context& ctx) {
   s.FileNamePrompt = " ";
   s.WorkingAccess = ctx.config.StartingAccess;
   EditAccessAdjustment(ctx);
-  for (const RecordField<A>& value : kAccessValues) {
-    std::string_view text = value.get(s.WorkingAccess);
-    value.set(ctx.config.StartingAccess, text.empty() || text == " " ? "~" : text);
+  for (const AccessValue& value : kAccessValues) {
+    std::string_view text = value.field.get(s.WorkingAccess);
+    value.field.set(ctx.config.StartingAccess, text.empty() || text == " " ? kAccessDefault : text);
   }
 }
 
@@ -208,7 +148,7 @@ void OpenConfig(Context& ctx) {
 
 void EditConfig(Context& ctx) {
   ClearScreen(ctx);
-  for (const ConfigPrompt& prompt : kPrompts) AskField(ctx, prompt);
+  for (const ConfigPrompt& prompt : ConfigPrompts()) AskField(ctx, prompt);
   EditStartingAccess(ctx);
 }
 

@@ -3,15 +3,8 @@
 #include <array>
 
 #include "files/text_file.h"
-#include "state/record_field.h"
 
 namespace {
-
-// The lines of the configuration file, in file order, with their defaults.
-struct ConfigLine {
-  RecordField<DoorConfig> field;
-  const char* defaultText;
-};
 
 constexpr std::array<ConfigLine, 17> kConfigLines = {{
     {FieldOf<&DoorConfig::DriverType>(), "INTERRUPT"},
@@ -34,6 +27,8 @@ constexpr std::array<ConfigLine, 17> kConfigLines = {{
 }};
 
 }  // namespace
+
+std::span<const ConfigLine, 17> ConfigLines() { return kConfigLines; }
 
 void SetConfigDefaults(Context& ctx) {
   for (const ConfigLine& line : kConfigLines) line.field.set(ctx.config, line.defaultText);

@@ -6,7 +6,7 @@
 #include "console/furniture.h"
 #include "console/prompts.h"
 #include "console/screen_driver.h"
-#include "script/state_fields.h"
+#include "script/access_values.h"
 #include "text/text_utils.h"
 
 namespace {
@@ -14,32 +14,6 @@ namespace {
 constexpr std::string_view kPromptEnd = " ] --> ";
 constexpr std::size_t kEntryWidth = 39;
 constexpr int kFirstConferenceColumn = 8;  // conference k owns column k + 8
-
-// An access value asked on one line, with its current value in brackets.
-struct AccessPrompt {
-  std::string_view lead;
-  StateField field;
-  bool numeric;    // only the digits count, as a number of at least two digits
-  bool lineAfter;  // an empty line follows the answer
-};
-
-using S = ProgramState;
-using A = AccessAdjustment;
-
-constexpr std::array<AccessPrompt, 3> kLimitPrompts = {{
-    {"   Security level [ Enter = ", FieldOf<&S::WorkingAccess, &A::SecurityLevel>(), false, true},
-    {"   Daily time limit [ Enter = ", FieldOf<&S::WorkingAccess, &A::DailyTimeLimit>(), false,
-     true},
-    {"   Daily d/l byte limit [ Enter = ", FieldOf<&S::WorkingAccess, &A::DailyByteLimit>(), false,
-     true},
-}};
-
-constexpr std::array<AccessPrompt, 2> kExpiryPrompts = {{
-    {"   Days 'til registration expires [ Enter = ",
-     FieldOf<&S::WorkingAccess, &A::DaysUntilExpiry>(), true, true},
-    {"   Expired security level [ Enter = ", FieldOf<&S::WorkingAccess, &A::ExpiredSecurityLevel>(),
-     true, false},
-}};
 
 void ShowAndResetMessages(Context& ctx) {
   ProgramState& s = ctx.state;
@@ -51,60 +25,75 @@ void ShowAndResetMessages(Context& ctx) {
   }
 }
 
-void AskAccessValue(Context& ctx, const AccessPrompt& p) {
+void AskAccessValue(Context& ctx, const AccessValue& v) {
   ProgramState& s = ctx.state;
-  AskAnswer(ctx, Join({p.lead, p.field.get(s), kPromptEnd}).View());
-  if (!s.Answer.Empty()) {
-    if (p.numeric) {
-      p.field.set(s, TwoDigitText(DigitsToInt(s.Answer.View())).View());
-    } else {
-      p.field.set(s, s.Answer.View());
-    }
+  AskAnswer(ctx, Join({v.lead, v.field.get(s.WorkingAccess), kPromptEnd}).View());
+  if (s.Answer.Empty()) return;
+  if (v.form == AccessForm::Number) {
+    v.field.set(s.WorkingAccess, NumberFromAnswer(s.Answer.View()).View());
+  } else {
+    v.field.set(s.WorkingAccess, s.Answer.View());
   }
-  if (p.lineAfter) ShowLine(ctx);
 }
 
-void AskConferences(Context& ctx) {
+void AskConferences(Context& ctx, const AccessValue& v) {
   ProgramState& s = ctx.state;
-  ShowLine(ctx, "   Additional conferences?");
+  ShowLine(ctx, v.lead);
   s.ConferenceWorkList = s.WorkingAccess.ConferenceList;
   EditConferenceList(ctx);
   s.WorkingAccess.ConferenceList = s.ConferenceWorkList;
-  ShowLine(ctx);
 }
 
 // Puts an "X" in the column of every conference of the list, up to the
 // first piece that names none.
 void MarkListedConferences(Context& ctx) {
-  const std::string_view list = ctx.state.ConferenceWorkList.View();
-  for (std::size_t i = 0; i < list.size(); i += 2) {
-    const BoundedText<2> piece = list.substr(i, 2);
-    if (piece.Empty() || piece == "~" || !(piece < "40")) return;
-    const int column = DigitsToInt(piece.View()) + kFirstConferenceColumn;
+  for (int number : MarkConferences(ctx.state.ConferenceWorkList.View()).numbers) {
+    const int column = number + kFirstConferenceColumn;
     SetCursor(ctx, static_cast<std::uint8_t>(column), GetCursorRow(ctx));
     Write(ctx, "X");
   }
 }
 
-void RebuildConferenceList(ProgramState& s) {
-  std::string list;
-  for (std::size_t i = 0; i < s.ConferenceEntry.Length(); ++i) {
-    if (s.ConferenceEntry.At(i) == 'X') {
-      list += TwoDigitText(static_cast<std::int16_t>(i + 1)).View();
-    }
-  }
-  s.ConferenceWorkList = list;
-}
-
 }  // namespace
 
+BoundedText<8> NumberFromAnswer(std::string_view answer) {
+  return TwoDigitText(DigitsToInt(answer));
+}
+
+MarkedConferences MarkConferences(std::string_view list) {
+  MarkedConferences marked;
+  marked.pieces = (list.size() + 1) / 2;
+  for (std::size_t i = 0; i < list.size(); i += 2) {
+    const BoundedText<2> piece = list.substr(i, 2);
+    if (piece.Empty() || piece == kAccessDefault || !(piece < "40")) break;
+    marked.numbers.push_back(DigitsToInt(piece.View()));
+    ++marked.piecesMarked;
+  }
+  return marked;
+}
+
+std::string ConferenceListFromEntry(std::string_view entry) {
+  std::string list;
+  for (std::size_t i = 0; i < entry.size(); ++i) {
+    if (entry[i] == 'X') list += TwoDigitText(static_cast<std::int16_t>(i + 1)).View();
+  }
+  return list;
+}
+
+// Each value in the record's order, an empty line between two of them.
 void EditAccessAdjustment(Context& ctx) {
   ClearScreen(ctx);
   ShowAndResetMessages(ctx);
   ShowLine(ctx);
-  for (const AccessPrompt& p : kLimitPrompts) AskAccessValue(ctx, p);
-  AskConferences(ctx);
-  for (const AccessPrompt& p : kExpiryPrompts) AskAccessValue(ctx, p);
+  for (std::size_t i = 0; i < kAccessValues.size(); ++i) {
+    const AccessValue& v = kAccessValues[i];
+    if (v.form == AccessForm::ConferenceList) {
+      AskConferences(ctx, v);
+    } else {
+      AskAccessValue(ctx, v);
+    }
+    if (i + 1 < kAccessValues.size()) ShowLine(ctx);
+  }
 }
 
 void EditConferenceList(Context& ctx) {
@@ -118,5 +107,5 @@ void EditConferenceList(Context& ctx) {
   s.ConferenceEntry = ReadInputLine(ctx, kEntryWidth);
   UpperCaseInPlace(s.ConferenceEntry);
   if (s.ConferenceEntry.Empty()) return;
-  RebuildConferenceList(s);
+  s.ConferenceWorkList = ConferenceListFromEntry(s.ConferenceEntry.View());
 }

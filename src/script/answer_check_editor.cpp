@@ -6,6 +6,7 @@
 #include "console/furniture.h"
 #include "console/prompts.h"
 #include "script/access_editor.h"
+#include "script/answer_check_rules.h"
 #include "script/script_format.h"
 #include "script/state_fields.h"
 #include "text/text_utils.h"
@@ -33,7 +34,6 @@ constexpr std::array<std::string_view, 5> kEditTypeMenu = {
     "         [C] for number comparison      ", "         [B] for blank answer           ",
     "     or  [N] for no checking            ",
 };
-constexpr std::string_view kEditTypes[] = {"N", "B", "C", "D", "W", "L"};
 
 // The wording of a yes/no question, by the flag it sets and the edit type.
 enum class YesNo { Branch, Adjust };
@@ -46,14 +46,15 @@ struct YesNoWording {
 };
 
 constexpr std::array<YesNoWording, 5> kYesNoWordings = {{
-    {YesNo::Branch, "W", "   If ", " is found, branch to another script? [ Enter = ", kValueArrow},
-    {YesNo::Branch, "C", "   If answer is ",
+    {YesNo::Branch, kWordCheck, "   If ",
+     " is found, branch to another script? [ Enter = ", kValueArrow},
+    {YesNo::Branch, kNumberCheck, "   If answer is ",
      " or greater, branch to another script? [ Enter =", " ] --> "},
-    {YesNo::Adjust, "W", "   If ",
+    {YesNo::Adjust, kWordCheck, "   If ",
      " is found, will you adjust caller access? [ Enter = ", kValueArrow},
-    {YesNo::Adjust, "C", "   Adjust access if answer equal to or greater than ",
+    {YesNo::Adjust, kNumberCheck, "   Adjust access if answer equal to or greater than ",
      " ? [ Enter = ", kValueArrow},
-    {YesNo::Adjust, "L", "   If a match is found in",
+    {YesNo::Adjust, kListCheck, "   If a match is found in",
      ".LST, adjust caller access? [ Enter = ", kValueArrow},
 }};
 
@@ -64,7 +65,7 @@ const YesNoWording& WordingFor(YesNo question, std::string_view editType) {
   for (const YesNoWording& w : kYesNoWordings) {
     if (w.question != question) continue;
     if (w.editType == editType) return w;
-    if (w.editType == "W") word = &w;
+    if (w.editType == kWordCheck) word = &w;
   }
   return *word;
 }
@@ -97,16 +98,16 @@ void ShowCurrentValue(Context& ctx, std::string_view value) {
 void EditYesNo(Context& ctx, YesNo question, BoundedText<1>& flag) {
   ProgramState& s = ctx.state;
   ShowLine(ctx);
-  s.Answer = flag == "Y" ? "YES" : "NO";
+  s.Answer = flag == kFlagYes ? "YES" : "NO";
   const YesNoWording& w = WordingFor(question, s.Check.EditType.View());
   AskAnswer(ctx, Join({w.firstPart, s.Check.KeywordOrNumber.View(), w.secondPart, s.Answer.View(),
                        w.arrow})
                      .View());
   UpperCaseInPlace(s.Answer);
-  if (s.Answer.StartsWith('Y')) {
-    flag = "Y";
-  } else if (s.Answer.StartsWith('N')) {
-    flag = "N";
+  if (s.Answer.StartsWith(kFlagYes[0])) {
+    flag = kFlagYes;
+  } else if (s.Answer.StartsWith(kFlagNo[0])) {
+    flag = kFlagNo;
   }
 }
 
@@ -121,9 +122,9 @@ std::string_view ShownBranchName(const BoundedText<12>& file) {
 void EditPassedCheck(Context& ctx) {
   ProgramState& s = ctx.state;
   EditBranchFlag(ctx);
-  if (s.Check.BranchFlag == "Y") EditBranchFile(ctx);
+  if (s.Check.BranchFlag == kFlagYes) EditBranchFile(ctx);
   EditAdjustFlag(ctx);
-  if (s.Check.AdjustFlag == "Y") EditAccessAdjustment(ctx);
+  if (s.Check.AdjustFlag == kFlagYes) EditAccessAdjustment(ctx);
 }
 
 }  // namespace
@@ -140,13 +141,7 @@ void EditEditType(Context& ctx) {
                      .View());
   UpperCaseInPlace(s.Answer);
   if (s.Answer.Empty()) return;
-  for (std::string_view type : kEditTypes) {
-    if (s.Answer == type) {
-      s.Check.EditType = type;
-      return;
-    }
-  }
-  s.Check.EditType = "N";
+  s.Check.EditType = IsEditType(s.Answer.View()) ? s.Answer.View() : kNoCheck;
 }
 
 void EditKeyword(Context& ctx) {
@@ -185,7 +180,7 @@ void EditBranchFile(Context& ctx) {
   if (s.Answer.Empty() || s.Answer.StartsWith(' ')) return;
   // The name as it can stand in the line, then the extension.
   const std::string name = ComposedField(s.Answer.View());
-  if (name != " ") s.Check.BranchFile = name + ".DAT";
+  if (name != " ") s.Check.BranchFile = name + std::string(kBranchFileExtension);
 }
 
 void EditAnswerCheck(Context& ctx) {
@@ -194,8 +189,8 @@ void EditAnswerCheck(Context& ctx) {
   EditMinLength(ctx);
   EditMaxLength(ctx);
   EditEditType(ctx);
-  if (s.Check.EditType == "W") EditKeyword(ctx);
-  if (s.Check.EditType == "C") EditNumber(ctx);
-  if (s.Check.EditType == "W" || s.Check.EditType == "C") EditPassedCheck(ctx);
+  if (s.Check.EditType == kWordCheck) EditKeyword(ctx);
+  if (s.Check.EditType == kNumberCheck) EditNumber(ctx);
+  if (AsksWhatAPassedCheckDoes(s.Check.EditType.View())) EditPassedCheck(ctx);
   ComposeAnswerCheck(ctx);
 }

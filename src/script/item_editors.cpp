@@ -63,10 +63,13 @@ constexpr std::array<ItemEditor, 5> kEditors = {{
      false, false},
 }};
 
+BoundedText<79> CurrentText(const ItemEditor& e, std::string_view lineText) {
+  if (e.dropsLeadingSemicolon && !lineText.empty() && lineText[0] == ';') lineText.remove_prefix(1);
+  return lineText;
+}
+
 void TakeItemText(ProgramState& s, const ItemEditor& e) {
-  std::string_view current = s.LineText.View();
-  if (e.dropsLeadingSemicolon && s.LineText.StartsWith(';')) current.remove_prefix(1);
-  s.*e.itemText = current;
+  s.*e.itemText = CurrentText(e, s.LineText.View());
 }
 
 void RunItemEditor(Context& ctx, const ItemEditor& e) {
@@ -81,7 +84,7 @@ void RunItemEditor(Context& ctx, const ItemEditor& e) {
   AskAnswer(ctx, kArrow);
   if (e.upperCaseReply) UpperCaseInPlace(s.Answer);
   const std::string chosen = s.Answer.Empty() ? item.Str() : s.Answer.Str();
-  if (!chosen.empty() && chosen[0] == ' ') {
+  if (DeletesItem(chosen)) {
     s.LineText = " ";
     s.ItemKept = false;
     return;
@@ -91,6 +94,13 @@ void RunItemEditor(Context& ctx, const ItemEditor& e) {
 }
 
 }  // namespace
+
+BoundedText<79> ItemTextOf(char marker, std::string_view lineText) {
+  for (const ItemEditor& e : kEditors) {
+    if (e.marker == marker) return CurrentText(e, lineText);
+  }
+  return lineText;
+}
 
 void EditBulletin(Context& ctx) { RunItemEditor(ctx, kEditors[kBulletin]); }
 void EditBulletinComment(Context& ctx) { RunItemEditor(ctx, kEditors[kBulletinComment]); }

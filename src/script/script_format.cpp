@@ -3,44 +3,47 @@
 #include <array>
 
 #include "files/text_file.h"
-#include "script/state_fields.h"
+#include "script/access_values.h"
+#include "script/answer_check_rules.h"
 #include "text/text_utils.h"
 
 namespace {
-
-constexpr std::size_t kScriptLineWidth = 255;
-
-// One place of a "$" line: its field and the default that an empty or
-// single-blank field takes.
-struct Place {
-  StateField field;
-  std::string_view defaultValue;
-};
 
 using S = ProgramState;
 using C = AnswerCheck;
 using A = AccessAdjustment;
 
-// The thirteen places in the order in which they stand in the line.
+using Place = CheckPlace;
+
 constexpr std::array<Place, 13> kPlaces = {{
-    {FieldOf<&S::Check, &C::MinLength>(), "01"},
-    {FieldOf<&S::Check, &C::MaxLength>(), "68"},
-    {FieldOf<&S::Check, &C::EditType>(), "N"},
-    {FieldOf<&S::Check, &C::KeywordOrNumber>(), "NONE"},
-    {FieldOf<&S::Check, &C::AdjustFlag>(), "N"},
-    {FieldOf<&S::WorkingAccess, &A::SecurityLevel>(), "~"},
-    {FieldOf<&S::WorkingAccess, &A::DailyTimeLimit>(), "~"},
-    {FieldOf<&S::WorkingAccess, &A::DailyByteLimit>(), "~"},
-    {FieldOf<&S::WorkingAccess, &A::ConferenceList>(), "~"},
-    {FieldOf<&S::WorkingAccess, &A::DaysUntilExpiry>(), "~"},
-    {FieldOf<&S::WorkingAccess, &A::ExpiredSecurityLevel>(), "~"},
-    {FieldOf<&S::Check, &C::BranchFlag>(), "N"},
-    {FieldOf<&S::Check, &C::BranchFile>(), "NONE"},
+    {"minimum length", FieldOf<&S::Check, &C::MinLength>(), "01"},
+    {"maximum length", FieldOf<&S::Check, &C::MaxLength>(), "68"},
+    {"edit type", FieldOf<&S::Check, &C::EditType>(), kNoCheck},
+    {"keyword or number", FieldOf<&S::Check, &C::KeywordOrNumber>(), kNoValue},
+    {"adjust flag", FieldOf<&S::Check, &C::AdjustFlag>(), kFlagNo},
+    {kAccessValues[0].name, FieldOf<&S::WorkingAccess, &A::SecurityLevel>(), kAccessDefault},
+    {kAccessValues[1].name, FieldOf<&S::WorkingAccess, &A::DailyTimeLimit>(), kAccessDefault},
+    {kAccessValues[2].name, FieldOf<&S::WorkingAccess, &A::DailyByteLimit>(), kAccessDefault},
+    {kAccessValues[3].name, FieldOf<&S::WorkingAccess, &A::ConferenceList>(), kAccessDefault},
+    {kAccessValues[4].name, FieldOf<&S::WorkingAccess, &A::DaysUntilExpiry>(), kAccessDefault},
+    {kAccessValues[5].name, FieldOf<&S::WorkingAccess, &A::ExpiredSecurityLevel>(), kAccessDefault},
+    {"branch flag", FieldOf<&S::Check, &C::BranchFlag>(), kFlagNo},
+    {"branch file", FieldOf<&S::Check, &C::BranchFile>(), kNoValue},
 }};
 
 bool EndsField(unsigned char c) { return IsBlankOrControl(c) || c == ';' || c == ','; }
 
 }  // namespace
+
+const ScriptLineKind* LineKindOf(std::string_view line) {
+  if (line.empty()) return nullptr;
+  for (const ScriptLineKind& kind : kScriptLineKinds) {
+    if (kind.marker == line[0]) return &kind;
+  }
+  return nullptr;
+}
+
+std::span<const CheckPlace, 13> AnswerCheckPlaces() { return kPlaces; }
 
 void ReadScriptLine(Context& ctx) {
   ProgramState& s = ctx.state;

@@ -2,10 +2,57 @@
 // its thirteen fields.
 #pragma once
 
+#include <array>
+#include <span>
 #include <string>
 #include <string_view>
 
+#include "script/state_fields.h"
 #include "state/program_state.h"
+
+// What a line is, by its first character (its marker).
+enum class LineKind {
+  Bulletin,
+  BulletinComment,
+  BulletinQuestion,
+  ScriptComment,
+  ScriptQuestion,
+  AnswerCheck
+};
+
+struct ScriptLineKind {
+  char marker;
+  LineKind kind;
+  std::string_view name;
+  bool isQuestion;  // an answer-check line belongs right behind it
+};
+
+// The six markers; any other first character, or none, ends the script.
+inline constexpr std::array<ScriptLineKind, 6> kScriptLineKinds = {{
+    {'%', LineKind::Bulletin, "bulletin", false},
+    {'&', LineKind::BulletinComment, "bulletin comment", false},
+    {'*', LineKind::BulletinQuestion, "bulletin question", true},
+    {'@', LineKind::ScriptComment, "script comment", false},
+    {'#', LineKind::ScriptQuestion, "script question", true},
+    {'$', LineKind::AnswerCheck, "answer check", false},
+}};
+
+// The kind of a line with this first character; none for an empty line or
+// an unknown marker.
+const ScriptLineKind* LineKindOf(std::string_view line);
+
+// At most this many characters of a line are read.
+inline constexpr std::size_t kScriptLineWidth = 255;
+
+// One place of a "$" line: its name, its field and the default that an
+// empty or single-blank field takes.
+struct CheckPlace {
+  std::string_view name;
+  StateField field;
+  std::string_view defaultValue;
+};
+// The thirteen places in the order in which they stand in the line.
+std::span<const CheckPlace, 13> AnswerCheckPlaces();
 
 void ReadScriptLine(Context& ctx);
 void WriteScriptLine(Context& ctx);

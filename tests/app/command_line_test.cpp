@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "support/test_support.h"
 
 namespace {
 
@@ -33,6 +37,10 @@ TEST(CommandLine, FirstParameterIsTheConfigurationFileAsTyped) {
       {"later parameters are ignored", {"A.CNF", "--bogus", "B.CNF"}, true, "A.CNF"},
       {"an empty word is no name", {""}, false, ""},
       {"a backup name is passed on", {"OLD.BAK"}, true, "OLD.BAK"},
+      {"a double dash alone ends the options", {"--"}, false, ""},
+      {"after a double dash a name may look like an option", {"--", "--NAME"}, true, "--NAME"},
+      {"after a double dash, --help is a name", {"--", "--help"}, true, "--help"},
+      {"a double dash before a plain name", {"--", "A.CNF", "B.CNF"}, true, "A.CNF"},
   };
   for (const NameCase& row : rows) {
     CommandLine c = Parse(row.args);
@@ -53,7 +61,10 @@ TEST(CommandLine, RefusedParametersEndWithStatusTwoAndOneLine) {
       {"13 characters", {"ABCDEFGHI.CNF"}, "12 characters"},
       {"a long path", {"C:\\PCB\\BRINDLEX.CNF"}, "12 characters"},
       {"unknown option", {"--bogus"}, "--help"},
-      {"a double dash alone", {"--"}, "--help"},
+      {"a long name after a double dash", {"--", "--ABCDEFGHIJK"}, "12 characters"},
+      {"an unknown option among the files to check", {"--check", "A.DAT", "--bogus"}, "--bogus"},
+      {"--show without a file", {"--show"}, "one FILE"},
+      {"--show with two files", {"--show", "A.DAT", "B.DAT"}, "one FILE"},
   };
   for (const RefusalCase& row : rows) {
     CommandLine c = Parse(row.args);
@@ -81,6 +92,97 @@ TEST(CommandLine, VersionIsOneLine) {
   EXPECT_TRUE(c.exitNow);
   EXPECT_EQ(c.status, 0);
   EXPECT_EQ(c.output, std::string("brindset ") + kVersion + "\n");
+}
+
+}  // namespace
+
+namespace {
+
+struct ModeCase {
+  const char* name;
+  std::vector<std::string> args;
+  Mode mode;
+  std::vector<std::string> files;
+};
+
+TEST(CommandLine, TheFileModesTakeTheirFiles) {
+  const ModeCase rows[] = {
+      {"check the folder", {"--check"}, Mode::Check, {}},
+      {"check two files", {"--check", "A.DAT", "b.cnf"}, Mode::Check, {"A.DAT", "b.cnf"}},
+      {"a double dash ends the options",
+       {"--check", "--", "--X.DAT", "--"},
+       Mode::Check,
+       {"--X.DAT", "--"}},
+      {"an empty word is no file", {"--check", "", "A.DAT"}, Mode::Check, {"A.DAT"}},
+      {"a single dash is a name", {"--check", "-"}, Mode::Check, {"-"}},
+      {"show a file", {"--show", "c:\\bbs\\basic.dat"}, Mode::Show, {"c:\\bbs\\basic.dat"}},
+      {"show a file named like an option", {"--show", "--", "--help"}, Mode::Show, {"--help"}},
+  };
+  for (const ModeCase& row : rows) {
+    CommandLine c = Parse(row.args);
+    EXPECT_FALSE(c.exitNow) << row.name;
+    EXPECT_EQ(c.mode, row.mode) << row.name;
+    EXPECT_EQ(c.files, row.files) << row.name;
+    EXPECT_FALSE(c.hasConfigName) << row.name;
+  }
+}
+
+// What a stream got, read back from the start.
+std::string Contents(std::FILE* stream) {
+  std::fflush(stream);
+  std::rewind(stream);
+  std::string text;
+  char buffer[4096];
+  std::size_t n = 0;
+  while ((n = std::fread(buffer, 1, sizeof buffer, stream)) > 0) text.append(buffer, n);
+  return text;
+}
+
+struct WriteCase {
+  const char* name;
+  std::vector<std::string> args;
+  int status;  // when nothing can be written
+};
+
+TEST(CommandLine, OutputThatCannotBeWrittenIsReportedAndFails) {
+  TempFolder folder;  // an empty working folder for --check
+  const WriteCase rows[] = {
+      {"version", {"--version"}, 1},
+      {"help", {"--help"}, 1},
+      {"check", {"--check"}, 2},
+  };
+  const dospath::EnvLookup noEnv = [](std::string_view) { return std::optional<std::string>(); };
+  for (const WriteCase& row : rows) {
+    std::FILE* full = std::fopen("/dev/full", "w");
+    ASSERT_NE(full, nullptr) << row.name;
+    std::FILE* err = std::tmpfile();
+    const int status = RunWithoutTerminal(Parse(row.args), full, err, noEnv);
+    std::fclose(full);
+    const std::string said = Contents(err);
+    std::fclose(err);
+    EXPECT_EQ(status, row.status) << row.name;
+    EXPECT_EQ(said.rfind("brindset: write error: ", 0), 0u) << row.name << ": " << said;
+    EXPECT_EQ(said.find('\n'), said.size() - 1) << row.name << ": one line";
+
+    std::FILE* out = std::tmpfile();
+    err = std::tmpfile();
+    EXPECT_EQ(RunWithoutTerminal(Parse(row.args), out, err, noEnv), 0) << row.name;
+    EXPECT_NE(Contents(out), "") << row.name;
+    EXPECT_EQ(Contents(err), "") << row.name;
+    std::fclose(out);
+    std::fclose(err);
+  }
+}
+
+TEST(CommandLine, ARefusedCommandLineGoesToStandardError) {
+  std::FILE* out = std::tmpfile();
+  std::FILE* err = std::tmpfile();
+  const dospath::EnvLookup noEnv = [](std::string_view) { return std::optional<std::string>(); };
+  EXPECT_EQ(RunWithoutTerminal(Parse({"--show"}), out, err, noEnv), 2);
+  EXPECT_EQ(Contents(out), "");
+  EXPECT_EQ(Contents(err), "brindset: --show takes one FILE\n");
+  std::fclose(out);
+  std::fclose(err);
 }
 
 }  // namespace

@@ -1,0 +1,151 @@
+// The check reads a file in pieces and keeps nothing per line, so its
+// memory must not grow with the file. Each check runs in a forked child
+// whose peak resident size is set against that of a 10-line script.
+#include "check_speed.h"
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "bench_support.h"
+#include "check/check_command.h"
+#include "check/show_command.h"
+
+namespace {
+
+constexpr int kLongScript = 100000;
+constexpr int kShortScript = 10;
+constexpr double kGoalSeconds = 1.0;
+constexpr long kMemoryGoalKiB = 1024;
+
+// Every line kind, a "$" line after each question with every field in
+// use and a branch to a script that is there.
+std::string MakeCheckScript(int lines) {
+  static const char* const kLines[] = {
+      "%Bulletin number ",
+      "&A comment on it ",
+      "*A question on the bulletin ",
+      "$03;20;W;RED;Y;20;60;500;010510;30;05;Y;NEXT.DAT;",
+      "@A comment before the question ",
+      "#What is your answer to question ",
+      "$02;03;C;18;N;~;~;~;~;~;~;N;NONE;",
+  };
+  std::string text;
+  for (int i = 0; i < lines; ++i) {
+    const std::string line = kLines[i % 7];
+    text += line.back() == ' ' ? line + std::to_string(i) : line;
+    text += "\r\n";
+  }
+  return text;
+}
+
+struct Figures {
+  bool done = false;
+  double seconds = 0;
+  long peakKiB = 0;
+};
+
+// In a child, so that the peak is its own: the mode in process, its output
+// thrown away.
+Figures CheckInChild(const ScratchFolder& folder, bool show) {
+  Figures figures;
+  int fds[2];
+  if (pipe(fds) != 0) return figures;
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(fds[0]);
+    double seconds = -1;
+    if (chdir(folder.Path().c_str()) == 0) {
+      RestartPeakMemory();
+      const CheckOptions options{[](std::string_view) { return std::optional<std::string>(); },
+                                 Charset::Ascii};
+      const LineSink discard = [](std::string_view) {};
+      const long long start = NowNs();
+      const int status = show ? RunShowCommand("BIG.DAT", options, discard, discard)
+                              : RunCheckCommand({"BIG.DAT"}, options, discard);
+      seconds = status == 0 ? MillisSince(start) / 1000.0 : -1;
+    }
+    _exit(write(fds[1], &seconds, sizeof seconds) == sizeof seconds ? 0 : 1);
+  }
+  close(fds[1]);
+  double seconds = -1;
+  const bool told = read(fds[0], &seconds, sizeof seconds) == sizeof seconds;
+  close(fds[0]);
+  int status = 0;
+  struct rusage usage {};
+  wait4(pid, &status, 0, &usage);
+  figures.done = told && seconds >= 0;
+  figures.seconds = seconds;
+  figures.peakKiB = usage.ru_maxrss;
+  return figures;
+}
+
+// The program itself, standard output to /dev/null.
+Figures CheckThroughTheProgram(const ScratchFolder& folder) {
+  Figures figures;
+  const long long start = NowNs();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int null = open("/dev/null", O_WRONLY);
+    if (chdir(folder.Path().c_str()) != 0 || null < 0) _exit(127);
+    dup2(null, 1);
+    execl(BRINDSET_BINARY, BRINDSET_BINARY, "--check", "BIG.DAT", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  figures.seconds = MillisSince(start) / 1000.0;
+  figures.done = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return figures;
+}
+
+Figures Run(int lines, bool show) {
+  ScratchFolder folder;
+  folder.Write("BIG.DAT", MakeCheckScript(lines));
+  folder.Write("NEXT.DAT", "#Next\r\n$\r\n");
+  return CheckInChild(folder, show);
+}
+
+// --show keeps the items it shows until the end, so its memory is a figure
+// without a goal.
+void Report(const char* what, const Figures& shortRun, const Figures& longRun, bool flat) {
+  if (!shortRun.done || !longRun.done) {
+    PrintFailure(what, "a check did not end with status 0");
+    return;
+  }
+  PrintFigure(what, Format("%.3f s (%.0f lines/s)", longRun.seconds, kLongScript / longRun.seconds),
+              "under 1 s", longRun.seconds < kGoalSeconds);
+  const long growth = longRun.peakKiB - shortRun.peakKiB;
+  const std::string memory = Format("%ld KiB, %d lines %ld KiB: %+ld KiB", longRun.peakKiB,
+                                    kShortScript, shortRun.peakKiB, growth);
+  if (!flat) {
+    PrintMeasure("  peak memory, ru_maxrss", memory);
+    return;
+  }
+  PrintFigure("  peak memory, ru_maxrss", memory, "within 1 MiB",
+              growth <= kMemoryGoalKiB && growth >= -kMemoryGoalKiB);
+}
+
+}  // namespace
+
+void RunCheckSpeed() {
+  PrintHeading(
+      "Checking a script of 100,000 lines (every line kind, a branch in every other check)");
+  Report("--check, in process", Run(kShortScript, false), Run(kLongScript, false), true);
+  Report("--show, in process, output thrown away", Run(kShortScript, true), Run(kLongScript, true),
+         false);
+  ScratchFolder folder;
+  folder.Write("BIG.DAT", MakeCheckScript(kLongScript));
+  folder.Write("NEXT.DAT", "#Next\r\n$\r\n");
+  const Figures program = CheckThroughTheProgram(folder);
+  if (!program.done) {
+    PrintFailure("--check through the program", "it did not end with status 0");
+    return;
+  }
+  PrintFigure("--check through the program",
+              Format("%.3f s, start and exit included", program.seconds), "under 1 s",
+              program.seconds < kGoalSeconds);
+}

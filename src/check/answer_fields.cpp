@@ -1,0 +1,168 @@
+#include "check/answer_fields.h"
+
+#include <string>
+#include <vector>
+
+#include "script/answer_check_rules.h"
+#include "script/script_format.h"
+#include "text/text_utils.h"
+
+namespace {
+
+using Fields = std::vector<std::string>;
+
+// The fields as the split takes them off the line, one after another,
+// until nothing is left.
+Fields SplitFields(std::string_view text) {
+  Fields fields;
+  BoundedText<255> rest(text);
+  for (;;) {
+    TrimLeft(rest);
+    TrimRight(rest);
+    if (rest.Empty()) return fields;
+    fields.push_back(NextToken(rest).Str());
+  }
+}
+
+std::string PlaceName(std::size_t i) {
+  if (i < kCheckPlaces) return std::string(AnswerCheckPlaces()[i].name);
+  return "field " + std::to_string(i + 1);
+}
+
+std::string WhatCuts(char c) {
+  if (c == ' ') return "a blank";
+  if (c == ',') return "a comma";
+  return std::string("the control character ") + c;
+}
+
+// The line as ComposeAnswerCheck lays it out, a ";" behind every field: a
+// field that holds a character at which the split also cuts (after the
+// blanks it may begin with) comes apart, and every field after it moves.
+bool LayoutHolds(std::string_view text, std::size_t fieldCount, ValuePlace place,
+                 FindingList& findings) {
+  BoundedText<255> trimmed(text);
+  TrimLeft(trimmed);
+  TrimRight(trimmed);
+  const std::string_view line = trimmed.View();
+  if (line.find(';') == std::string_view::npos) {
+    if (fieldCount >= 2) findings.Add(Rule::OtherSeparators, place.line, place.readerLine, {});
+    return true;
+  }
+  std::size_t start = 0;
+  for (std::size_t i = 0; start < line.size(); ++i) {
+    std::size_t stop = line.find(';', start);
+    if (stop == std::string_view::npos) stop = line.size();
+    std::string_view field = line.substr(start, stop - start);
+    while (!field.empty() && IsBlankOrControl(static_cast<unsigned char>(field[0]))) {
+      field.remove_prefix(1);
+    }
+    for (char c : field) {
+      if (IsBlankOrControl(static_cast<unsigned char>(c)) || c == ',') {
+        findings.Add(Rule::FieldSplit, place.line, place.readerLine,
+                     {PlaceName(i), std::string(field), WhatCuts(c)});
+        return false;
+      }
+    }
+    start = stop + 1;
+  }
+  return true;
+}
+
+CheckValues TakeValues(const Fields& fields, ValuePlace place, FindingList& findings) {
+  CheckValues values;
+  const auto places = AnswerCheckPlaces();
+  for (std::size_t i = 0; i < kCheckPlaces; ++i) {
+    const std::string field = i < fields.size() ? fields[i] : std::string();
+    const std::size_t width = places[i].field.width;
+    std::string value = field.substr(0, width);
+    if (field.size() > width) {
+      findings.Add(Rule::FieldTooWide, place.line, place.readerLine,
+                   {std::string(places[i].name), field, std::to_string(width), value});
+    }
+    if (value.empty() || value == " ") value = places[i].defaultValue;
+    values[i] = value;
+  }
+  return values;
+}
+
+void CheckLength(const CheckValues& v, std::size_t i, ValuePlace place, FindingList& findings) {
+  const std::string name(AnswerCheckPlaces()[i].name);
+  if (!AllDigits(v[i])) {
+    findings.Add(Rule::LengthNotDigits, place.line, place.readerLine, {name, v[i]});
+  } else if (v[i].size() == 1) {
+    findings.Add(Rule::LengthOneDigit, place.line, place.readerLine, {name, v[i]});
+  }
+}
+
+void CheckLengths(const CheckValues& v, ValuePlace place, FindingList& findings) {
+  CheckLength(v, kMinLength, place, findings);
+  CheckLength(v, kMaxLength, place, findings);
+  if (AllDigits(v[kMinLength]) && AllDigits(v[kMaxLength]) &&
+      std::stoi(v[kMinLength]) > std::stoi(v[kMaxLength])) {
+    findings.Add(Rule::MinAboveMax, place.line, place.readerLine, {v[kMinLength], v[kMaxLength]});
+  }
+}
+
+std::string EditTypeList() {
+  std::string list;
+  for (std::string_view type : kEditTypes) {
+    if (!list.empty()) list += ", ";
+    list += type;
+  }
+  return list;
+}
+
+bool IsNumber(std::string_view text) {
+  if (!text.empty() && (text[0] == '-' || text[0] == '+')) text.remove_prefix(1);
+  return AllDigits(text);
+}
+
+void CheckEditType(const CheckValues& v, ValuePlace place, FindingList& findings) {
+  const std::string& type = v[kEditType];
+  const std::string& keyword = v[kKeywordOrNumber];
+  if (!IsEditType(type)) {
+    findings.Add(Rule::UnknownEditType, place.line, place.readerLine, {type, EditTypeList()});
+  } else if (type == kListCheck) {
+    findings.Add(Rule::ListCheck, place.line, place.readerLine, {keyword});
+  } else if (type == kWordCheck && keyword == kNoValue) {
+    findings.Add(Rule::CheckNone, place.line, place.readerLine, {"word check for", "keyword"});
+  } else if (type == kNumberCheck && keyword == kNoValue) {
+    findings.Add(Rule::CheckNone, place.line, place.readerLine,
+                 {"number comparison with", "number"});
+  } else if (type == kNumberCheck && !IsNumber(keyword)) {
+    findings.Add(Rule::NumberNotNumber, place.line, place.readerLine, {keyword});
+  }
+}
+
+void CheckFlag(const CheckValues& v, std::size_t i, ValuePlace place, FindingList& findings) {
+  if (v[i] != kFlagYes && v[i] != kFlagNo) {
+    findings.Add(Rule::FlagNotYesNo, place.line, place.readerLine,
+                 {std::string(AnswerCheckPlaces()[i].name), v[i]});
+  }
+}
+
+}  // namespace
+
+CheckValues CheckAnswerFields(std::string_view text, ValuePlace place, FindingList& findings) {
+  const Fields fields = SplitFields(text);
+  const bool layoutHolds = LayoutHolds(text, fields.size(), place, findings);
+  if (layoutHolds && fields.size() < kCheckPlaces) {
+    findings.Add(Rule::FieldCountShort, place.line, place.readerLine,
+                 {Counted(fields.size(), "field")});
+  } else if (layoutHolds && fields.size() > kCheckPlaces) {
+    findings.Add(Rule::FieldCountLong, place.line, place.readerLine,
+                 {Counted(fields.size(), "field")});
+  }
+  FindingList cuts;
+  const CheckValues values = TakeValues(fields, place, layoutHolds ? findings : cuts);
+  if (!layoutHolds) return values;  // the values have moved: what they hold says nothing more
+  CheckLengths(values, place, findings);
+  CheckEditType(values, place, findings);
+  CheckFlag(values, kAdjustFlag, place, findings);
+  CheckFlag(values, kBranchFlag, place, findings);
+  for (std::size_t i = 0; i < kAccessValues.size(); ++i) {
+    CheckAccessValue(kAccessValues[i], values[kFirstAccessValue + i], AccessSource::Script, place,
+                     findings);
+  }
+  return values;
+}

@@ -1,0 +1,217 @@
+#include "check/config_check.h"
+
+#include "check/access_check.h"
+#include "check/reader_lines.h"
+#include "config/config_prompts.h"
+#include "config/door_config.h"
+#include "script/access_values.h"
+#include "text/text_utils.h"
+
+namespace {
+
+// What the door does with a line's value.
+enum class Value { Driver, Text, YesNo, Screen, LogFile, Script, Number, Access };
+
+struct LineRule {
+  std::string_view name;  // as a message names it; an access value's is its own
+  Value value;
+};
+
+constexpr std::array<LineRule, kConfigLineCount> kLineRules = {{
+    {"driver type", Value::Driver},
+    {"BBS name", Value::Text},
+    {"log file setting", Value::YesNo},
+    {"Comment2 setting", Value::YesNo},
+    {"opening screen setting", Value::YesNo},
+    {"welcome screen", Value::Screen},
+    {"closing screen", Value::Screen},
+    {"log file", Value::LogFile},
+    {"initial script", Value::Script},
+    {"maximum security", Value::Number},
+    {"", Value::Access},
+    {"", Value::Access},
+    {"", Value::Access},
+    {"", Value::Access},
+    {"", Value::Access},
+    {"", Value::Access},
+    {"opening question", Value::Text},
+}};
+constexpr std::size_t kFirstAccessLine = 11;
+
+struct ConfigLineAt {
+  std::size_t index;  // 0 to 16
+  ValuePlace place;
+  std::string_view value;
+};
+
+const AccessValue& AccessOf(std::size_t index) {
+  return kAccessValues[index + 1 - kFirstAccessLine];
+}
+
+std::string NameOf(std::size_t index) {
+  if (kLineRules[index].value == Value::Access) return std::string(AccessOf(index).name);
+  return std::string(kLineRules[index].name);
+}
+
+template <std::size_t N>
+bool IsOneOf(std::string_view value, const std::array<std::string_view, N>& words) {
+  for (std::string_view word : words) {
+    if (value == word) return true;
+  }
+  return false;
+}
+
+std::string DriverTypeList() {
+  std::string list;
+  for (std::string_view word : kDriverTypes) {
+    if (!list.empty()) list += ", ";
+    list += word;
+  }
+  return list;
+}
+
+void Add(ConfigFile& c, Rule rule, const ConfigLineAt& at, std::vector<std::string> values) {
+  c.findings.Add(rule, at.place.line, at.place.readerLine, std::move(values));
+}
+
+// A screen, the log file or the initial script: is it there?
+void CheckNamedFile(ConfigFile& c, const ConfigLineAt& at, const Surroundings& where) {
+  const Value kind = kLineRules[at.index].value;
+  const std::string value(at.value);
+  const FileRef ref = FindNamedFile(value, where);
+  switch (ref.state) {
+    case FileRef::State::Found:
+      if (kind == Value::Script) c.initialScriptFile = ref;
+      return;
+    case FileRef::State::DriveNotSet:
+      Add(c, Rule::NotChecked, at, {NameOf(at.index), value, ref.variable});
+      return;
+    case FileRef::State::FolderMissing:
+      if (kind == Value::LogFile) {
+        Add(c, Rule::LogFolderMissing, at, {value});
+        return;
+      }
+      break;
+    case FileRef::State::Missing:
+      if (kind == Value::LogFile) {
+        Add(c, Rule::LogMissing, at, {value});
+        return;
+      }
+      break;
+  }
+  if (kind == Value::Script) {
+    Add(c, Rule::InitialScriptMissing, at, {value});
+  } else {
+    Add(c, Rule::ScreenMissing, at, {NameOf(at.index), value});
+  }
+}
+
+bool EndsInScriptExtension(std::string_view value) {
+  const std::size_t n = kInitialScriptExtension.size();
+  return value.size() >= n &&
+         SameIgnoringCase(value.substr(value.size() - n), kInitialScriptExtension);
+}
+
+void CheckFileName(ConfigFile& c, const ConfigLineAt& at, const Surroundings& where) {
+  const Value kind = kLineRules[at.index].value;
+  if (at.value.empty()) {
+    if (kind == Value::Script) {
+      Add(c, Rule::InitialScriptEmpty, at, {});
+    } else {
+      Add(c, Rule::FileNameEmpty, at, {NameOf(at.index)});
+    }
+    return;
+  }
+  if (kind == Value::Script && !EndsInScriptExtension(at.value)) {
+    Add(c, Rule::ScriptName, at, {std::string(at.value)});
+  }
+  CheckNamedFile(c, at, where);
+}
+
+void CheckValue(ConfigFile& c, const ConfigLineAt& at, const Surroundings& where) {
+  const std::string value(at.value);
+  switch (kLineRules[at.index].value) {
+    case Value::Driver:
+      if (!IsOneOf(at.value, kDriverTypes)) Add(c, Rule::DriverType, at, {value, DriverTypeList()});
+      return;
+    case Value::YesNo:
+      if (!IsOneOf(at.value, kYesNoWords)) Add(c, Rule::YesNo, at, {NameOf(at.index), value});
+      return;
+    case Value::Number:
+      if (!AllDigits(at.value)) Add(c, Rule::NotANumber, at, {NameOf(at.index), value});
+      return;
+    case Value::Access:
+      CheckAccessValue(AccessOf(at.index), at.value, AccessSource::Config, at.place, c.findings);
+      return;
+    case Value::Screen:
+    case Value::LogFile:
+    case Value::Script: CheckFileName(c, at, where); return;
+    case Value::Text: return;
+  }
+}
+
+void TakeLine(ConfigFile& c, const ReaderLine& line, const Surroundings& where) {
+  const std::size_t index = line.number - 1;
+  const std::size_t width = ConfigLines()[index].field.width;
+  const ConfigLineAt at{
+      index, {line.editorLine, line.number}, std::string_view(line.text).substr(0, width)};
+  c.values[index] = std::string(at.value);
+  if (line.length > width) {
+    Add(c, Rule::ConfigTooWide, at,
+        {NameOf(index), std::to_string(line.length), std::to_string(width)});
+  }
+  if (index == 8) c.initialScript = c.values[index];
+  CheckValue(c, at, where);
+}
+
+void FinishFile(ConfigFile& c, const ReaderLines& reader, std::size_t line18) {
+  if (c.lines < kConfigLineCount) {
+    c.findings.Add(Rule::ConfigShort, 0, 0,
+                   {Counted(c.lines, "line"), std::to_string(c.lines + 1)});
+  } else if (c.lines > kConfigLineCount) {
+    c.findings.Add(Rule::ConfigLong, line18, kConfigLineCount + 1, {Counted(c.lines, "line")});
+  }
+  if (reader.LoneLfCount() > 0) {
+    c.findings.Add(Rule::LfLineEnd, reader.FirstLoneLfEditorLine(), reader.FirstLoneLfReaderLine(),
+                   {std::to_string(reader.LoneLfCount())});
+  }
+  if (reader.EndedAtCtrlZ() && reader.BytesAfterCtrlZ() > 0) {
+    c.findings.Add(Rule::CtrlZ, reader.CtrlZEditorLine(), 0,
+                   {Counted(reader.BytesAfterCtrlZ(), "byte")});
+  }
+}
+
+std::string Trimmed(std::string_view text) {
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  return std::string(text);
+}
+
+}  // namespace
+
+bool CheckConfigFile(const std::string& path, const Surroundings& where, ConfigFile& out,
+                     std::string& why) {
+  ReaderLines reader;
+  if (!reader.Open(path, why)) return false;
+  ReaderLine line;
+  std::size_t line18 = 0;
+  while (reader.Next(line)) {
+    ++out.lines;
+    if (line.number <= kConfigLineCount) TakeLine(out, line, where);
+    if (line.number == kConfigLineCount + 1) line18 = line.editorLine;
+  }
+  FinishFile(out, reader, line18);
+  return true;
+}
+
+std::string LabelOfConfigLine(std::size_t line) {
+  if (line >= kFirstAccessLine && line < kFirstAccessLine + kAccessValues.size()) {
+    std::string_view lead = kAccessValues[line - kFirstAccessLine].lead;
+    const std::size_t bracket = lead.find(" [");
+    return Trimmed(lead.substr(0, bracket));
+  }
+  for (const ConfigPrompt& prompt : ConfigPrompts()) {
+    if (static_cast<std::size_t>(prompt.fileLine) == line) return Trimmed(prompt.label);
+  }
+  return {};
+}

@@ -1,0 +1,28 @@
+// One configuration file as the reader takes it, line by line, and what
+// the door does with each value: the driver, yes/no settings, numbers,
+// access values, and the screens, log file and initial script it names.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <string>
+
+#include "check/file_refs.h"
+#include "check/findings.h"
+
+inline constexpr std::size_t kConfigLineCount = 17;
+
+struct ConfigFile {
+  FindingList findings;
+  std::array<std::string, kConfigLineCount> values;  // as the reader keeps them
+  std::size_t lines = 0;                             // all lines of the file
+  std::string initialScript;                         // as line 9 names it
+  std::optional<FileRef> initialScriptFile;          // when it is there
+};
+
+bool CheckConfigFile(const std::string& path, const Surroundings& where, ConfigFile& out,
+                     std::string& why);
+
+// The label that S shows above a line's value (its blanks trimmed).
+std::string LabelOfConfigLine(std::size_t line);

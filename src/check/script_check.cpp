@@ -1,0 +1,166 @@
+#include "check/script_check.h"
+
+#include <map>
+
+#include "check/reader_lines.h"
+#include "script/answer_check_rules.h"
+#include "script/item_editors.h"
+
+namespace {
+
+// The reader's line where the review and the door stop, and the lines after it.
+struct Stop {
+  ReaderLine line;
+  std::size_t linesAfter = 0;
+};
+
+struct ScriptWalk {
+  const Surroundings& where;
+  bool keepItems;
+  ScriptFile& out;
+  const ScriptLineKind* previous = nullptr;  // the line before; none at the start
+  ReaderLine question;                       // the last question line, while its check is due
+  const ScriptLineKind* questionKind = nullptr;
+  bool checkDue = false;
+  std::optional<Stop> stop;
+  std::map<std::string, FileRef> found;  // each branch target looked for once
+};
+
+ValuePlace PlaceOf(const ReaderLine& line) { return {line.editorLine, line.number}; }
+
+void Add(ScriptWalk& w, Rule rule, const ReaderLine& line, std::vector<std::string> values = {}) {
+  w.out.findings.Add(rule, line.editorLine, line.number, std::move(values));
+}
+
+void KeepItem(ScriptWalk& w, const ScriptLineKind* kind, const ReaderLine& line) {
+  ++w.out.itemCount;
+  if (!w.keepItems) return;
+  w.out.items.push_back({w.out.itemCount, kind, line.number, line.text.substr(1), {}, 0});
+}
+
+void TakeItemLine(ScriptWalk& w, const ScriptLineKind& kind, const ReaderLine& line) {
+  const std::string_view text = std::string_view(line.text).substr(1);
+  const bool semicolon = kind.kind == LineKind::ScriptComment && !text.empty() && text[0] == ';';
+  const std::size_t shown = text.size() - (semicolon ? 1 : 0);
+  if (shown > decltype(ItemTextOf(kind.marker, text))::Capacity()) {
+    Add(w, Rule::ItemTooLong, line, {std::string(kind.name), std::to_string(shown)});
+  }
+  if (DeletesItem(ItemTextOf(kind.marker, text).View())) {
+    Add(w, Rule::ItemLeadingBlank, line,
+        {std::string(kind.name), kind.isQuestion ? " and its \"$\" line" : ""});
+  }
+  if (semicolon) Add(w, Rule::CommentSemicolon, line);
+  KeepItem(w, &kind, line);
+  w.question = line;
+  w.questionKind = &kind;
+  w.checkDue = kind.isQuestion;
+}
+
+std::string WhatCameBefore(const ScriptLineKind* previous) {
+  if (previous == nullptr) return "the start of the file";
+  if (previous->kind == LineKind::AnswerCheck) return "another \"$\" line";
+  return "a " + std::string(previous->name) + " line";
+}
+
+void TakeBranch(ScriptWalk& w, const CheckValues& v, const ReaderLine& line) {
+  if (v[kBranchFlag] != kFlagYes) return;
+  const std::string& target = v[kBranchFile];
+  if (target == kNoValue) {
+    Add(w, Rule::BranchNone, line);
+    return;
+  }
+  auto known = w.found.find(target);
+  const bool first = known == w.found.end();
+  if (first) known = w.found.emplace(target, FindNamedFile(target, w.where)).first;
+  const FileRef& ref = known->second;
+  switch (ref.state) {
+    case FileRef::State::Found:
+      if (first) w.out.branches.push_back({line.editorLine, target, ref.path, ref.id});
+      return;
+    case FileRef::State::DriveNotSet:
+      Add(w, Rule::NotChecked, line, {"branch file", target, ref.variable});
+      return;
+    case FileRef::State::Missing:
+    case FileRef::State::FolderMissing: Add(w, Rule::BranchMissing, line, {target}); return;
+  }
+}
+
+void TakeCheckLine(ScriptWalk& w, const ScriptLineKind& kind, const ReaderLine& line) {
+  const bool owned = w.previous != nullptr && w.previous->isQuestion;
+  if (!owned) Add(w, Rule::OrphanCheck, line, {WhatCameBefore(w.previous)});
+  const CheckValues values =
+      CheckAnswerFields(std::string_view(line.text).substr(1), PlaceOf(line), w.out.findings);
+  TakeBranch(w, values, line);
+  w.checkDue = false;
+  if (!owned) KeepItem(w, &kind, line);
+  if (!w.keepItems || w.out.items.empty()) return;
+  w.out.items.back().check = line.text.substr(1);
+  w.out.items.back().checkReaderLine = line.number;
+}
+
+void TakeLine(ScriptWalk& w, const ReaderLine& line) {
+  if (w.stop) {
+    ++w.stop->linesAfter;
+    return;
+  }
+  if (line.length > kScriptLineWidth) Add(w, Rule::LongLine, line, {std::to_string(line.length)});
+  const ScriptLineKind* kind = LineKindOf(line.text);
+  const bool isCheck = kind != nullptr && kind->kind == LineKind::AnswerCheck;
+  if (w.checkDue && !isCheck) {
+    Add(w, Rule::MissingCheck, w.question, {std::string(w.questionKind->name)});
+    w.checkDue = false;
+  }
+  if (kind == nullptr) {
+    w.stop = Stop{line, 0};
+  } else if (isCheck) {
+    TakeCheckLine(w, *kind, line);
+  } else {
+    TakeItemLine(w, *kind, line);
+  }
+  w.previous = kind;
+}
+
+void FinishStop(ScriptWalk& w) {
+  if (!w.stop) return;
+  const ReaderLine& line = w.stop->line;
+  const std::string what = line.text.empty()
+                               ? "empty line"
+                               : "line with the unknown marker '" + line.text.substr(0, 1) + "'";
+  if (w.stop->linesAfter > 0) {
+    const std::size_t after = w.stop->linesAfter;
+    Add(w, Rule::ScriptStops, line,
+        {what, Counted(after, "line") + (after == 1 ? " after it is" : " after it are")});
+  } else if (!line.text.empty()) {
+    Add(w, Rule::UnreadLastLine, line, {line.text.substr(0, 1)});
+  }
+}
+
+void FinishFile(ScriptWalk& w, const ReaderLines& reader) {
+  if (w.checkDue) Add(w, Rule::MissingCheck, w.question, {std::string(w.questionKind->name)});
+  FinishStop(w);
+  if (reader.LoneLfCount() > 0) {
+    w.out.findings.Add(Rule::LfLineEnd, reader.FirstLoneLfEditorLine(),
+                       reader.FirstLoneLfReaderLine(), {std::to_string(reader.LoneLfCount())});
+  }
+  if (reader.EndedAtCtrlZ() && reader.BytesAfterCtrlZ() > 0) {
+    w.out.findings.Add(Rule::CtrlZ, reader.CtrlZEditorLine(), 0,
+                       {Counted(reader.BytesAfterCtrlZ(), "byte")});
+  }
+  if (w.out.itemCount == 0) w.out.findings.Add(Rule::EmptyScript, 0, 0, {});
+}
+
+}  // namespace
+
+bool CheckScriptFile(const std::string& path, const Surroundings& where, bool keepItems,
+                     ScriptFile& out, std::string& why) {
+  ReaderLines reader;
+  if (!reader.Open(path, why)) return false;
+  ScriptWalk walk{where, keepItems, out, nullptr, {}, nullptr, false, std::nullopt, {}};
+  ReaderLine line;
+  while (reader.Next(line)) {
+    ++out.lines;
+    TakeLine(walk, line);
+  }
+  FinishFile(walk, reader);
+  return true;
+}

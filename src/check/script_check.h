@@ -1,0 +1,44 @@
+// One script data file as the reader, the editors and the door take it,
+// line by line: what is wrong with each line, the scripts it branches to,
+// and (for a person to read) its items.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "check/answer_fields.h"
+#include "check/file_refs.h"
+#include "check/findings.h"
+#include "script/script_format.h"
+
+// A branch of a passed check to a script that is there, at the first line
+// that names it.
+struct Branch {
+  std::size_t line = 0;
+  std::string target;  // as the line names it
+  std::string path;
+  FileId id;
+};
+
+struct ScriptItem {
+  std::size_t number = 0;
+  const ScriptLineKind* kind = nullptr;  // an answer check alone when no question owns it
+  std::size_t readerLine = 0;
+  std::string text;                  // behind the marker, as the reader keeps it
+  std::optional<std::string> check;  // its "$" line behind the marker
+  std::size_t checkReaderLine = 0;
+};
+
+struct ScriptFile {
+  FindingList findings;
+  std::vector<Branch> branches;   // each target once
+  std::vector<ScriptItem> items;  // kept only when asked for
+  std::size_t lines = 0;
+  std::size_t itemCount = 0;
+};
+
+// False when the file cannot be read; `why` then says so.
+bool CheckScriptFile(const std::string& path, const Surroundings& where, bool keepItems,
+                     ScriptFile& out, std::string& why);

@@ -1,0 +1,126 @@
+#include "check/show_command.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+
+#include "check/check_words.h"
+#include "check/config_check.h"
+#include "check/script_check.h"
+
+namespace {
+
+constexpr int kKindWidth = 17;
+constexpr const char* kItemIndent = "                         ";  // under an item's text
+constexpr const char* kValueIndent = "        ";                  // under a label
+constexpr const char* kFileIndent = "      ";                     // findings of no item
+
+std::vector<Finding> SortedFindings(const FindingList& list) {
+  std::vector<Finding> findings = list.items;
+  std::stable_sort(findings.begin(), findings.end(),
+                   [](const Finding& a, const Finding& b) { return a.line < b.line; });
+  return findings;
+}
+
+std::string Mark(const Finding& finding, Charset charset) {
+  const RuleRow& row = RowOf(finding.rule);
+  std::string out;
+  if (finding.line > 0) out = "line " + std::to_string(finding.line) + ": ";
+  out += std::string(LevelName(row.level)) + ": " + MessageOf(finding, charset) + " [" +
+         std::string(row.id) + "]";
+  return out;
+}
+
+// The findings that belong to no line that is shown.
+void ShowLeftOver(const std::vector<Finding>& findings, const std::vector<bool>& shown,
+                  const CheckOptions& o, const LineSink& out) {
+  for (std::size_t i = 0; i < findings.size(); ++i) {
+    if (!shown[i]) out(kFileIndent + Mark(findings[i], o.charset) + "\n");
+  }
+}
+
+// Shows the findings about the reader's line `readerLine` under `indent`.
+void ShowMarks(const std::vector<Finding>& findings, std::vector<bool>& shown,
+               std::size_t readerLine, const char* indent, const CheckOptions& o,
+               const LineSink& out) {
+  for (std::size_t i = 0; i < findings.size(); ++i) {
+    if (readerLine == 0 || findings[i].readerLine != readerLine) continue;
+    out(indent + Mark(findings[i], o.charset) + "\n");
+    shown[i] = true;
+  }
+}
+
+std::string ItemLine(const ScriptItem& item, Charset charset) {
+  char head[32];
+  std::snprintf(head, sizeof head, "%4zu  %-*s  ", item.number, kKindWidth,
+                std::string(item.kind->name).c_str());
+  const bool alone = item.kind->kind == LineKind::AnswerCheck;
+  return head + (alone ? std::string("(no question before it)") : Visible(item.text, charset));
+}
+
+void ShowScript(const ScriptFile& script, const CheckOptions& o, const LineSink& out) {
+  out("script of " + Counted(script.lines, "line") + ", " + Counted(script.itemCount, "item") +
+      "\n");
+  const std::vector<Finding> findings = SortedFindings(script.findings);
+  std::vector<bool> shown(findings.size(), false);
+  for (const ScriptItem& item : script.items) {
+    out(ItemLine(item, o.charset) + "\n");
+    ShowMarks(findings, shown, item.readerLine, kItemIndent, o, out);
+    if (!item.check) continue;
+    FindingList again;  // found once already
+    const CheckValues values = CheckAnswerFields(*item.check, {}, again);
+    out(kItemIndent + Visible(CheckInWords(values), o.charset) + "\n");
+    if (item.checkReaderLine != item.readerLine) {
+      ShowMarks(findings, shown, item.checkReaderLine, kItemIndent, o, out);
+    }
+  }
+  ShowLeftOver(findings, shown, o, out);
+}
+
+std::string ShownValue(const std::string& value, Charset charset) {
+  if (value.empty()) return "(empty)";
+  const std::string visible = Visible(value, charset);
+  if (value.front() == ' ' || value.back() == ' ') return "\"" + visible + "\"";
+  return visible;
+}
+
+void ShowConfig(const ConfigFile& config, const CheckOptions& o, const LineSink& out) {
+  out("configuration of " + Counted(config.lines, "line") + "\n");
+  const std::vector<Finding> findings = SortedFindings(config.findings);
+  std::vector<bool> shown(findings.size(), false);
+  for (std::size_t line = 1; line <= kConfigLineCount; ++line) {
+    char head[16];
+    std::snprintf(head, sizeof head, "%4zu  ", line);
+    out(head + LabelOfConfigLine(line) + "\n");
+    const bool there = line <= config.lines;
+    out(kValueIndent +
+        (there ? ShownValue(config.values[line - 1], o.charset)
+               : std::string("(no such line: read as empty)")) +
+        "\n");
+    ShowMarks(findings, shown, there ? line : 0, kValueIndent, o, out);
+  }
+  ShowLeftOver(findings, shown, o, out);
+}
+
+}  // namespace
+
+int RunShowCommand(const std::string& name, const CheckOptions& options, const LineSink& out,
+                   const LineSink& err) {
+  std::string path;
+  std::string why;
+  const bool located = LocateNamedFile(name, options.env, path, why);
+  bool read = located;
+  if (read && KindOfFile(path) == FileKind::Config) {
+    ConfigFile config;
+    read = CheckConfigFile(path, {FolderOf(path), options.env}, config, why);
+    if (read) ShowConfig(config, options, out);
+  } else if (read) {
+    ScriptFile script;
+    read = CheckScriptFile(path, {FolderOf(path), options.env}, true, script, why);
+    if (read) ShowScript(script, options, out);
+  }
+  if (read) return 0;
+  Finding finding{Rule::CannotRead, 0, 0, {why}};
+  err(CompilerLine(located ? ShownPath(path) : name, finding, options.charset) + "\n");
+  return 1;
+}

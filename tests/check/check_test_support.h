@@ -1,0 +1,63 @@
+// What the tests of the file check share: the two modes run in process on
+// the working folder, their output gathered, and a record of every file's
+// bytes and times to show that the modes change nothing.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "check/check_command.h"
+#include "check/show_command.h"
+
+struct ModeRun {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+using Environment = std::map<std::string, std::string>;
+
+inline CheckOptions OptionsFor(const Environment& env, Charset charset = Charset::Ascii) {
+  return {[env](std::string_view name) -> std::optional<std::string> {
+            auto it = env.find(std::string(name));
+            if (it == env.end()) return std::nullopt;
+            return it->second;
+          },
+          charset};
+}
+
+inline ModeRun RunCheck(const std::vector<std::string>& names, const Environment& env = {},
+                        Charset charset = Charset::Ascii) {
+  ModeRun run;
+  run.status = RunCheckCommand(names, OptionsFor(env, charset),
+                               [&](std::string_view line) { run.out.append(line); });
+  return run;
+}
+
+inline ModeRun RunShow(const std::string& name, const Environment& env = {},
+                       Charset charset = Charset::Ascii) {
+  ModeRun run;
+  run.status = RunShowCommand(
+      name, OptionsFor(env, charset), [&](std::string_view line) { run.out.append(line); },
+      [&](std::string_view line) { run.err.append(line); });
+  return run;
+}
+
+// Every entry under a folder: the bytes of its files and the times of
+// all. Before a run every file's access time is set far back first, so that
+// a read that updates it cannot hide behind the system's relaxed updates;
+// after the run the times are taken before the bytes are read again. A
+// folder's access time is left out: listing a folder reads it.
+struct FolderSnapshot {
+  std::map<std::string, std::string> bytes;
+  std::map<std::string, struct stat> stats;
+};
+FolderSnapshot SnapshotBefore(const std::filesystem::path& folder);
+FolderSnapshot SnapshotAfter(const std::filesystem::path& folder);
+// An empty text when the two are alike, else what differs.
+std::string SnapshotDifference(const FolderSnapshot& before, const FolderSnapshot& after);

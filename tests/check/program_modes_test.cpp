@@ -1,0 +1,167 @@
+// The file modes through the real program: no terminal, standard input
+// from /dev/null, output only on standard output and standard error, no
+// file changed, the exit status, and a write that fails. Skipped when the program is not built
+// beside the tests.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "check_test_support.h"
+#include "script/script_command_support.h"
+#include "support/test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path Program() {
+  std::error_code ec;
+  const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+  return ec ? fs::path() : self.parent_path() / "brindset";
+}
+
+struct Ran {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+std::string ReadAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Runs the program in its own session (no controlling terminal), standard
+// input from /dev/null, the output to files or to `outPath`.
+Ran RunProgram(const std::vector<std::string>& args, const std::vector<std::string>& env,
+               const std::string& outPath = "") {
+  TempFolder streams(TempFolder::Enter::No);
+  const std::string out = outPath.empty() ? (streams.Path() / "out").string() : outPath;
+  const std::string err = (streams.Path() / "err").string();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    setsid();
+    const int in = open("/dev/null", O_RDONLY);
+    const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(in, 0);
+    dup2(o, 1);
+    dup2(e, 2);
+    std::vector<std::string> argv = {Program().string()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<char*> a;
+    for (std::string& s : argv) a.push_back(s.data());
+    a.push_back(nullptr);
+    std::vector<std::string> envCopy = env;
+    std::vector<char*> e2;
+    for (std::string& s : envCopy) e2.push_back(s.data());
+    e2.push_back(nullptr);
+    execve(a[0], a.data(), e2.data());
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  Ran ran;
+  ran.status = WIFEXITED(status) ? WEXITSTATUS(status) : 200;
+  if (outPath.empty()) ran.out = ReadAll(out);
+  ran.err = ReadAll(err);
+  return ran;
+}
+
+struct ProgramCase {
+  const char* name;
+  std::vector<std::string> args;
+  int status;
+  const char* outHas;  // "" for no output
+  const char* errHas;  // "" for no output
+};
+
+TEST(ProgramModes, NoTerminalOnlyTheTwoStreamsAndTheStatus) {
+  if (!fs::exists(Program())) GTEST_SKIP() << "the program is not built beside the tests";
+  TempFolder folder;
+  folder.Write("GOOD.DAT", Lines({"#Your town?", "$03;20;W;RED;Y;20;60;~;~;~;~;N;NONE;"}));
+  folder.Write("BAD.DAT", Lines({"#Q", "", "#R"}));
+  const std::vector<ProgramCase> rows = {
+      {"a clean script",
+       {"--check", "good.dat"},
+       0,
+       "checked 1 file: 0 errors, 0 warnings, 0 notes\n",
+       ""},
+      {"a script with an error", {"--check", "BAD.DAT"}, 1, "BAD.DAT:2: error: empty line", ""},
+      {"the folder", {"--check"}, 1, "checked 2 files: 1 error, 1 warning, 2 notes\n", ""},
+      {"a file that is not there",
+       {"--check", "NONE.DAT"},
+       1,
+       "NONE.DAT: error: cannot be read: not found",
+       ""},
+      {"an unknown option", {"--check", "--all"}, 2, "", "brindset: unknown option --all"},
+      {"show",
+       {"--show", "GOOD.DAT"},
+       0,
+       "   1  script question    Your town?\n                         answer of 3 to 20 "
+       "characters; word check for RED; when it passes: security level 20, daily time 60 "
+       "minutes; no branch\n",
+       ""},
+      {"show a file that is not there",
+       {"--show", "NONE.DAT"},
+       1,
+       "",
+       "NONE.DAT: error: cannot be read: not found"},
+      {"show without a file", {"--show"}, 2, "", "brindset: --show takes one FILE\n"},
+  };
+  const FolderSnapshot before = SnapshotBefore(folder.Path());
+  for (const ProgramCase& row : rows) {
+    const Ran ran = RunProgram(row.args, {"LC_ALL=C"});
+    EXPECT_EQ(ran.status, row.status) << row.name << "\n" << ran.out << ran.err;
+    if (*row.outHas == '\0') {
+      EXPECT_EQ(ran.out, "") << row.name;
+    } else {
+      EXPECT_NE(ran.out.find(row.outHas), std::string::npos) << row.name << "\n" << ran.out;
+    }
+    if (*row.errHas == '\0') {
+      EXPECT_EQ(ran.err, "") << row.name;
+    } else {
+      EXPECT_NE(ran.err.find(row.errHas), std::string::npos) << row.name << "\n" << ran.err;
+    }
+  }
+  EXPECT_EQ(SnapshotDifference(before, SnapshotAfter(folder.Path())), "");
+}
+
+TEST(ProgramModes, OutputThatCannotBeWrittenEndsWithAnError) {
+  if (!fs::exists(Program())) GTEST_SKIP() << "the program is not built beside the tests";
+  TempFolder folder;
+  folder.Write("GOOD.DAT", Lines({"#Q", kDefaultCheck}));
+  const struct {
+    std::vector<std::string> args;
+    int status;
+  } rows[] = {{{"--version"}, 1}, {{"--help"}, 1}, {{"--check"}, 2}, {{"--show", "GOOD.DAT"}, 2}};
+  for (const auto& row : rows) {
+    const Ran ran = RunProgram(row.args, {"LC_ALL=C"}, "/dev/full");
+    EXPECT_EQ(ran.status, row.status) << row.args[0];
+    EXPECT_EQ(ran.err, "brindset: write error: No space left on device\n") << row.args[0];
+  }
+}
+
+TEST(ProgramModes, TheLocaleChoosesTheCharacterSet) {
+  if (!fs::exists(Program())) GTEST_SKIP() << "the program is not built beside the tests";
+  TempFolder folder;
+  folder.Write("K.DAT", Lines({"%K\x94ln \xc9\xcd\xbb"}));
+  const Ran ascii = RunProgram({"--show", "K.DAT"}, {"LANG=C"});
+  EXPECT_NE(ascii.out.find("bulletin           Koln +=+\n"), std::string::npos) << ascii.out;
+  const Ran utf8 = RunProgram({"--show", "K.DAT"}, {"LANG=C.UTF-8"});
+  if (utf8.out.find("Koln") != std::string::npos) GTEST_SKIP() << "no C.UTF-8 locale here";
+  EXPECT_NE(utf8.out.find("bulletin           K\xc3\xb6ln \xe2\x95\x94\xe2\x95\x90\xe2\x95\x97\n"),
+            std::string::npos)
+      << utf8.out;
+}
+
+}  // namespace

@@ -17,8 +17,10 @@ class SandboxFiles : public ConsoleFiles {
   int FindFirst(std::string_view name, int attributeMask) override;
   int OpenForReading(std::string_view name, int& handle) override;
   int CreateForWriting(std::string_view name, int& handle) override;
-  int RenameFile(std::string_view from, std::string_view to) override;
   int DeleteFile(std::string_view name) override;
+  int LinkFile(std::string_view from, std::string_view to) override;
+  int ClaimFile(std::string_view name) override;
+  int CreateReplacement(std::string_view name, int& handle) override;
 };
 
 // Makes a scratch folder the working directory (once per process) and

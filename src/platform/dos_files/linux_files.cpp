@@ -211,9 +211,9 @@ int LinuxFiles::CloseFile(int handle) {
 int LinuxFiles::DeleteFile(std::string_view name) {
   dospath::Location loc = LocateFile(name);
   if (loc.code != dos::kOk) return loc.code;
-  if (!loc.existing) return dos::kFileNotFound;
-  dospath::RealEntry file = dospath::Resolve(loc, {});
+  dospath::RealEntry file = dospath::Resolve(loc, loc.part);
   if (file.code != dos::kOk) return file.code;
+  if (!loc.existing) return dos::kFileNotFound;
   struct stat st {};
   if (stat(loc.Path().c_str(), &st) == 0 && IsReadOnlyFile(st)) return dos::kAccessDenied;
   return unlink(loc.Path().c_str()) == 0 ? dos::kOk : DosCodeFromErrno(errno);

@@ -404,7 +404,35 @@ TEST(ConfigCommand, ABackupThatCannotBeReadIsAFailedBackup) {
   EXPECT_FALSE(t.folder.Exists("CONF.BAK"));
 }
 
+// A configuration that is a link to its own backup would go with the old
+// backup; so would one that is a link out of the folder's reach.
+TEST(ConfigCommand, AFileThatIsItsOwnBackupIsRefused) {
+  ConfigTest t;
+  t.folder.Write("TEST.BAK", kOldFile);
+  std::filesystem::create_symlink("TEST.BAK", t.folder.Path() / "TEST.CNF");
+  t.Answers({"test"});
+  RunConfigCommand(t.ctx);
+  EXPECT_TRUE(t.ctx.state.AbortToMenu);
+  EXPECT_TRUE(t.Shows("Unable to backup TEST.CNF."));
+  EXPECT_TRUE(t.Shows("Error Code =  5"));
+  EXPECT_EQ(t.folder.Read("TEST.BAK"), kOldFile);
+  EXPECT_TRUE(std::filesystem::is_symlink(t.folder.Path() / "TEST.CNF"));
+}
+
 // ---- the program ending in the middle ----
+
+// A new configuration cut short leaves nothing: no empty file to be read
+// later as seventeen empty fields.
+TEST(ConfigCommand, ANewConfigurationCutShortLeavesNoFile) {
+  ConfigTest t;
+  t.Answers({"fresh", "y", "bios"});
+  t.console.stdinBytesBeforeInterrupt = 7 + 3 + 6;  // at the second prompt
+  t.console.TypeKeys("s");
+  RunResult r = RunProgram(t.ctx);
+  EXPECT_EQ(r.status, 255);
+  EXPECT_TRUE(std::filesystem::is_empty(t.folder.Path()));
+}
+
 
 TEST(ConfigCommand, ProgramEndingMidCommandLeavesTheConfigurationInPlace) {
   struct Row {

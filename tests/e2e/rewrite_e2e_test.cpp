@@ -466,4 +466,145 @@ TEST(LinkTable, NothingOutsideTheFolderIsCreatedEmptiedReplacedOrDeleted) {
   }
 }
 
+// ---- corrections through the real program ----
+
+const std::string kOldConfig = kConfig + "EXTRA\r\n";
+
+TEST(Corrections, SetupOfALongNameLoadsTheWholeBackupName) {
+  ScratchFolder folder;
+  folder.Write("ABCDEFGHI.CN", kOldConfig);
+  folder.Write("ABCDEFGHI.BA", "an unrelated file\r\n");
+  std::vector<std::string> answers(1 + kConfigPrompts, "");
+  answers[0] = "abcdefghi";
+  ASSERT_EQ(RunToTheEnd(folder, "s", Answers(answers)), 0);
+  EXPECT_EQ(FilesIn(folder.Path()), (Files{{"ABCDEFGHI.CN", kConfig},
+                                           {"ABCDEFGHI.BAK", kOldConfig},
+                                           {"ABCDEFGHI.BA", "an unrelated file\r\n"}}))
+      << Listing(FilesIn(folder.Path()));
+}
+
+TEST(Corrections, NewScriptRefusesANameThatDoesNotFit) {
+  ScratchFolder folder;
+  std::string output;
+  ASSERT_EQ(RunToTheEnd(folder, "i", Answers({"abcdefghi"}), &output), 0);
+  EXPECT_NE(output.find("ABCDEFGHI is too long for a script name. Returning to menu."),
+            std::string::npos);
+  EXPECT_EQ(FilesIn(folder.Path()), Files{});
+}
+
+TEST(Corrections, InputThatEndsAtTheOverwriteQuestionDestroysNothing) {
+  ScratchFolder folder;
+  folder.Write("OLD.DAT", "%KEPT\r\n");
+  ScratchFolder inputs;
+  inputs.Write("answers.txt", Answers({"old"}));
+  PtyOptions options;
+  options.workingDirectory = folder.Path();
+  options.stdinFile = inputs.Path() + "/answers.txt";
+  PtySession s(options);
+  ASSERT_TRUE(MenuIsUp(s));
+  s.Send("i");
+  EXPECT_EQ(s.WaitForExit(), 1);
+  EXPECT_NE(s.Output().find("standard input has ended"), std::string::npos);
+  EXPECT_EQ(FilesIn(folder.Path()), (Files{{"OLD.DAT", "%KEPT\r\n"}}));
+}
+
+// A file-size limit in the middle of the second line: the first stays
+// whole and nothing of the second is there.
+TEST(Corrections, AFailedWriteLeavesOnlyWholeLines) {
+  ScratchFolder folder;
+  ScratchFolder inputs;
+  inputs.Write("answers.txt", Answers({"news", "", "welcome", "a comment that will not fit"}));
+  PtyOptions options;
+  options.workingDirectory = folder.Path();
+  options.stdinFile = inputs.Path() + "/answers.txt";
+  rlimit previous{};
+  getrlimit(RLIMIT_FSIZE, &previous);
+  rlimit limit{16, previous.rlim_max};
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+  std::unique_ptr<PtySession> s;
+  try {
+    s = std::make_unique<PtySession>(options);  // the child takes the limit along
+  } catch (...) {
+  }
+  setrlimit(RLIMIT_FSIZE, &previous);
+  ASSERT_TRUE(s != nullptr);
+  ASSERT_TRUE(MenuIsUp(*s));
+  s->Send("i");
+  EXPECT_EQ(s->WaitForExit(), 101);
+  EXPECT_NE(s->Output().find("Runtime error 101 at WriteTextLine."), std::string::npos);
+  EXPECT_EQ(FilesIn(folder.Path()), (Files{{"NEWS.DAT", "%WELCOME\r\n"}}));
+}
+
+TEST(Corrections, ANewConfigurationCutShortLeavesNoFile) {
+  for (int sig : {SIGTERM, SIGINT}) {
+    ScratchFolder folder;
+    PtyOptions options;
+    options.workingDirectory = folder.Path();
+    PtySession s(options);
+    ASSERT_TRUE(MenuIsUp(s));
+    s.Send("s");
+    ASSERT_TRUE(s.WaitForText("Name of Brindlex configuration file to load?"));
+    s.Send("fresh\r");
+    ASSERT_TRUE(s.WaitForText("Do you wish to create a new one (y/n)?"));
+    s.Send("y\r");
+    ASSERT_TRUE(s.WaitForText("Driver type"));
+    s.Send("bios\r");
+    ASSERT_TRUE(s.WaitForText("Name of your BBS"));
+    s.Signal(sig);
+    EXPECT_EQ(s.WaitForExit(), sig == SIGINT ? 128 + SIGINT : 128 + SIGTERM) << sig;
+    EXPECT_EQ(FilesIn(folder.Path()), Files{}) << sig;
+  }
+}
+
+TEST(Corrections, AFileThatIsItsOwnBackupAndAHiddenScriptAreRefused) {
+  ScratchFolder folder;
+  folder.Write("TEST.BAK", kConfig);
+  fs::create_symlink("TEST.BAK", fs::path(folder.Path()) / "TEST.CNF");
+  fs::create_directory(fs::path(folder.Path()) / "SUB");
+  folder.Write("SUB/.DAT", "%HIDDEN\r\n");
+  std::string output;
+  ASSERT_EQ(RunToTheEnd(folder, "sd", Answers({"test", "sub\\"}), &output), 0);
+  EXPECT_NE(output.find("Unable to backup TEST.CNF."), std::string::npos);
+  EXPECT_NE(output.find("SUB\\.DAT not found."), std::string::npos);
+  EXPECT_EQ(folder.Read("TEST.BAK"), kConfig);
+  EXPECT_TRUE(fs::is_symlink(fs::symlink_status(fs::path(folder.Path()) / "TEST.CNF")));
+  EXPECT_EQ(folder.Read("SUB/.DAT"), "%HIDDEN\r\n");
+}
+
+// ---- a clean-up that cannot be done ----
+
+bool SetImmutable(const std::string& path, bool on) {
+  int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY);
+  if (fd < 0) return false;
+  int flags = 0;
+  bool done = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+  flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+  done = done && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+  close(fd);
+  return done;
+}
+
+TEST(CleanUp, AFailedOneIsToldOnStandardError) {
+  ScratchFolder folder;
+  const std::string old = Answers({"%WELCOME", "%SECOND"});
+  folder.Write("OLD.DAT", old);
+  PtyOptions options;
+  options.workingDirectory = folder.Path();
+  PtySession s(options);
+  ASSERT_TRUE(MenuIsUp(s));
+  s.Send("c");
+  ASSERT_TRUE(s.WaitForText("Name of script configuration to view/change?"));
+  s.Send("old\r");
+  ASSERT_TRUE(s.WaitForText("Change this BULLETIN"));
+  // Nothing may be removed from the folder any more, not even by root.
+  if (!SetImmutable(folder.Path(), true)) GTEST_SKIP() << "no immutable folders here";
+  s.Signal(SIGTERM);
+  int status = s.WaitForExit();
+  SetImmutable(folder.Path(), false);
+  EXPECT_EQ(status, 128 + SIGTERM) << "the more specific status stays";
+  EXPECT_NE(s.Output().find("brindset: OLD.DAT holds its previous version"), std::string::npos)
+      << s.Output();
+  EXPECT_EQ(folder.Read("OLD.DAT"), old);
+}
+
 }  // namespace

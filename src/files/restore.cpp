@@ -25,10 +25,12 @@ void ReleaseClaim(Context& ctx) {
   if (!plan.claimed) return;
   const std::string& name = plan.fileName;
   NoteTrouble(ctx, ctx.files.ReleaseFile(name),
-              plan.active ? name + " holds its previous version; its unfinished new version, "
-                                   "left beside it, goes at the next start: it could not be removed"
-                          : "the claim on " + name +
-                                ", left beside it, goes at the next start: it could not be removed");
+              plan.active
+                  ? name +
+                        " holds its previous version; its unfinished new version, "
+                        "left beside it, goes at the next start: it could not be removed"
+                  : "the claim on " + name +
+                        ", left beside it, goes at the next start: it could not be removed");
   plan.claimed = false;
 }
 
@@ -59,8 +61,8 @@ void ArmRestore(Context& ctx, bool backupMade) {
 
 void CreateNewVersion(Context& ctx) {
   ProgramState& s = ctx.state;
-  s.LastIoResult = static_cast<std::int16_t>(
-      CreateTextReplacement(ctx, s.OutputFile, s.Restore.fileName));
+  s.LastIoResult =
+      static_cast<std::int16_t>(CreateTextReplacement(ctx, s.OutputFile, s.Restore.fileName));
   if (s.LastIoResult != dos::kOk) {
     ReportUnableToOpen(ctx);
     return;

@@ -111,8 +111,7 @@ CommandRun RunOf(Command command) {
     case Command::IOverwrite:
       // Interrupted at the comment of the first bulletin.
       return ScriptRun("IOverwrite", 'i', &kNewScript, NewScriptAnswers({"script", "Y"}), 5);
-    case Command::INew:
-      return ScriptRun("INew", 'i', &kNewScript, NewScriptAnswers({"script"}), 4);
+    case Command::INew: return ScriptRun("INew", 'i', &kNewScript, NewScriptAnswers({"script"}), 4);
     case Command::D: return ScriptRun("D", 'd', nullptr, {"script"}, 0);
   }
   return {};

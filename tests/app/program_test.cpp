@@ -105,7 +105,6 @@ TEST(CrashConsistency, AStopAtAnyFileServiceLeavesAWholeVersion) {
     // Stops fell in the dialogue, and after the new version took the name.
     EXPECT_GT(stoppedBefore, 20) << w.name;
     EXPECT_GT(stoppedAfter, 0) << w.name;
-
   }
 }
 

@@ -433,7 +433,6 @@ TEST(ConfigCommand, ANewConfigurationCutShortLeavesNoFile) {
   EXPECT_TRUE(std::filesystem::is_empty(t.folder.Path()));
 }
 
-
 TEST(ConfigCommand, ProgramEndingMidCommandLeavesTheConfigurationInPlace) {
   struct Row {
     const char* name;

@@ -191,8 +191,8 @@ KillCommand ConfigSetup() {
 // SIGKILL at the prompt after `answered` answers; then a second run of the
 // same command to its end.
 void KillAt(const KillCommand& k, std::size_t answered) {
-  const std::string row = std::string(k.name) + ", killed after " + std::to_string(answered) +
-                          " answers";
+  const std::string row =
+      std::string(k.name) + ", killed after " + std::to_string(answered) + " answers";
   ScratchFolder folder;
   folder.Write(k.file, k.before);
   folder.Write(k.backup, "an older backup\r\n");
@@ -297,8 +297,9 @@ TEST(TwoPrograms, TheSecondIsRefusedWith32AndTheFirstCompletes) {
   ASSERT_TRUE(MenuIsUp(first, first.Output().size()));
   first.Send("q");
   EXPECT_EQ(first.WaitForExit(), 0);
-  EXPECT_EQ(FilesIn(folder.Path()),
-            (Files{{"SCRIPT.DAT", Answers({"%HELLO", "#Your age?", kCheck})}, {"SCRIPT.BAK", old}}));
+  EXPECT_EQ(
+      FilesIn(folder.Path()),
+      (Files{{"SCRIPT.DAT", Answers({"%HELLO", "#Your age?", kCheck})}, {"SCRIPT.BAK", old}}));
 }
 
 // ---- links ----
@@ -324,7 +325,10 @@ struct LinkCommand {
 const std::vector<LinkCommand>& LinkCommands() {
   static const std::vector<LinkCommand> commands = {
       {"S", 's', ".CNF", {"name", "y", "handshake"}, {"name", "handshake"}},
-      {"I", 'i', ".DAT", {"name", "", "welcome", "", "", "n", "", "", "n"},
+      {"I",
+       'i',
+       ".DAT",
+       {"name", "", "welcome", "", "", "n", "", "", "n"},
        {"name", "y", "", "welcome", "", "", "n", "", "", "n"}},
       {"C", 'c', ".DAT", {"name"}, {"name", "Changed"}},
       {"D", 'd', ".DAT", {"name"}, {"name"}},

@@ -57,13 +57,15 @@ std::string CompanionName(std::string_view entry) {
 }
 
 bool IsCompanionName(std::string_view entry) {
-  return entry.size() > kPrefix.size() + kSuffix.size() && entry.substr(0, kPrefix.size()) == kPrefix &&
+  return entry.size() > kPrefix.size() + kSuffix.size() &&
+         entry.substr(0, kPrefix.size()) == kPrefix &&
          entry.substr(entry.size() - kSuffix.size()) == kSuffix;
 }
 
 Held Claim(const std::string& path, mode_t mode) {
   for (int i = 0; i < kTries; ++i) {
-    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, mode);
+    int fd =
+        open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, mode);
     const bool created = fd >= 0;
     if (!created && errno != EEXIST) return {DosCodeFromErrno(errno)};
     if (!created) fd = OpenExisting(path, O_RDWR);
@@ -103,8 +105,9 @@ bool RemoveIfAbandoned(const std::string& path) {
   int fd = OpenExisting(path, O_RDONLY);
   if (fd < 0) return false;
   struct stat st {};
-  bool removable = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && TryLock(fd, false) == Lock::Taken &&
-                   StillNamed(fd, path, st) && unlink(path.c_str()) == 0;
+  bool removable = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+                   TryLock(fd, false) == Lock::Taken && StillNamed(fd, path, st) &&
+                   unlink(path.c_str()) == 0;
   close(fd);
   return removable;
 }

@@ -71,7 +71,9 @@ bool CountsForSearch(const std::string& folder, const std::string& entry, int ma
 
 // A file that nobody may write is what DOS calls read-only: it can be
 // backed up, but not deleted or emptied, whoever runs the program.
-bool IsReadOnlyFile(const struct stat& st) { return S_ISREG(st.st_mode) && (st.st_mode & 0222) == 0; }
+bool IsReadOnlyFile(const struct stat& st) {
+  return S_ISREG(st.st_mode) && (st.st_mode & 0222) == 0;
+}
 
 // Emptying a file with other names would empty those too (a backup that
 // is a link of it): the name gets a new file of its own instead.

@@ -35,8 +35,7 @@ bool Inside(const std::string& path, const std::string& boundary) {
 
 // The path the name's parts spell, on the real starting folder, with no
 // link followed.
-std::string SpelledPath(const Location& loc, const std::string& realStart,
-                        std::string_view entry) {
+std::string SpelledPath(const Location& loc, const std::string& realStart, std::string_view entry) {
   std::string rest = loc.folder.substr(loc.start.size());
   while (!rest.empty() && rest.front() == '/') rest.erase(0, 1);
   fs::path spelled = fs::path(realStart) / rest / std::string(entry);

@@ -435,7 +435,12 @@ std::vector<Check> ChangesRefused(DosFiles& p) {
       {"delete", [&p] { return p.DeleteFile("LOCKED\\OLD.DAT"); }, 5},
       {"link", [&p] { return p.LinkFile("LOCKED\\OLD.DAT", "LOCKED\\OLD.BAK"); }, 5},
       {"claim", [&p] { return p.ClaimFile("LOCKED\\OLD.DAT"); }, 5},
-      {"new version", [&p] { int h = -1; return p.CreateReplacement("LOCKED\\OLD.DAT", h); }, 5},
+      {"new version",
+       [&p] {
+         int h = -1;
+         return p.CreateReplacement("LOCKED\\OLD.DAT", h);
+       },
+       5},
       {"read (allowed)", [&p] { return ReadWhole(p, "LOCKED\\OLD.DAT").code; }, 0},
       {"the file is intact", [&p] { return ReadWhole(p, "LOCKED\\OLD.DAT").bytes == "kept"; }, 1},
   };

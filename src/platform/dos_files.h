@@ -30,6 +30,9 @@ inline constexpr int kFileExists = 80;
 inline constexpr int kDiskReadError = 100;
 inline constexpr int kDiskWriteError = 101;
 inline constexpr int kFileNotOpen = 103;
+// Search attributes besides read-only and archive.
+inline constexpr int kHiddenAttribute = 2;
+inline constexpr int kDirectoryAttribute = 16;
 }  // namespace dos
 
 class DosFiles {

@@ -12,13 +12,12 @@ constexpr const char* kDeleteQuestion =
     "   Name of script configuration to delete? (NO extension please) ";
 constexpr const char* kScriptExtension = ".DAT";
 constexpr const char* kNotFound = " not found.";
-constexpr int kHiddenAttribute = 2;
 
 // A file that the search does not see (a hidden one, such as "SUB\" and
 // its ".DAT") is no script to delete.
 bool IsUnseenFile(Context& ctx, std::string_view name) {
   return !FileExists(ctx, name) &&
-         ctx.files.FindFirst(name, kOrdinaryFiles | kHiddenAttribute) == dos::kOk;
+         ctx.files.FindFirst(name, kOrdinaryFiles | dos::kHiddenAttribute) == dos::kOk;
 }
 
 // A script that another Brindset is rewriting is not deleted under it

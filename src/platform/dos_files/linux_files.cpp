@@ -22,9 +22,6 @@ constexpr int kDriveNotReady = 21;
 constexpr int kGeneralFailure = 31;
 constexpr int kLockViolation = 33;
 
-constexpr int kHiddenAttribute = 2;
-constexpr int kDirectoryAttribute = 16;
-
 int OpenRetrying(const std::string& path, int flags, mode_t mode = 0) {
   int fd = -1;
   do {
@@ -62,11 +59,11 @@ int OpenChecked(const std::string& path, int flags, int& handle) {
 // files always, folders with the directory bit; names that begin with "."
 // are hidden; devices, pipes and sockets are never found.
 bool CountsForSearch(const std::string& folder, const std::string& entry, int mask) {
-  if (entry.empty() || (entry[0] == '.' && (mask & kHiddenAttribute) == 0)) return false;
+  if (entry.empty() || (entry[0] == '.' && (mask & dos::kHiddenAttribute) == 0)) return false;
   struct stat st {};
   if (stat(dospath::JoinPath(folder, entry).c_str(), &st) != 0) return false;
   if (S_ISREG(st.st_mode)) return true;
-  return S_ISDIR(st.st_mode) && (mask & kDirectoryAttribute) != 0;
+  return S_ISDIR(st.st_mode) && (mask & dos::kDirectoryAttribute) != 0;
 }
 
 // A file that nobody may write is what DOS calls read-only: it can be

@@ -1,6 +1,6 @@
 // The benchmarks: every figure with its goal. They are not tests; a loaded
 // machine shows worse times. Run a group alone by naming it:
-//   brindset_bench [bytes] [cpu] [start] [review] [echo] [check]
+//   brindset_bench [bytes] [cpu] [start] [review] [echo] [check] [rewrite]
 #include <cstdio>
 #include <cstring>
 
@@ -8,6 +8,7 @@
 #include "cpu_use.h"
 #include "echo_latency.h"
 #include "review_throughput.h"
+#include "rewrite_cost.h"
 #include "screen_bytes.h"
 #include "start_time.h"
 
@@ -21,6 +22,7 @@ struct Group {
 constexpr Group kGroups[] = {
     {"bytes", RunScreenBytes},       {"start", RunStartTime}, {"echo", RunEchoLatency},
     {"review", RunReviewThroughput}, {"cpu", RunCpuUse},      {"check", RunCheckSpeed},
+    {"rewrite", RunRewriteCost},
 };
 
 bool Chosen(const char* name, int argc, char** argv) {
@@ -38,7 +40,8 @@ int main(int argc, char** argv) {
     bool known = false;
     for (const Group& g : kGroups) known = known || std::strcmp(argv[i], g.name) == 0;
     if (!known) {
-      std::fprintf(stderr, "usage: brindset_bench [bytes] [start] [echo] [review] [cpu] [check]\n");
+      std::fprintf(stderr,
+                   "usage: brindset_bench [bytes] [start] [echo] [review] [cpu] [check] [rewrite]\n");
       return 2;
     }
   }

@@ -32,5 +32,6 @@ int main(int argc, char** argv) {
   RunResult result = RunProgram(ctx);
   terminal->Shutdown();
   if (!result.message.empty()) terminal->WriteStdout(result.message);
+  if (!result.errors.empty()) std::fputs(result.errors.c_str(), stderr);
   return result.status & 0xFF;
 }

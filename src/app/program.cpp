@@ -1,16 +1,32 @@
 #include "app/program.h"
 
+#include <utility>
+
 #include "app/main_menu.h"
 #include "files/restore.h"
 #include "files/text_file.h"
 
+namespace {
+
+// A clean-up that failed is never silent: its note goes to standard error,
+// and a run that would have ended well ends with status 1.
+RunResult Ending(Context& ctx, int status, std::string message) {
+  RunResult result{status, std::move(message), ctx.state.PutBackTrouble};
+  if (!result.errors.empty() && result.status == 0) result.status = 1;
+  return result;
+}
+
+}  // namespace
+
 RunResult RunProgram(Context& ctx) {
+  // What a killed run left beside the files it was rewriting goes first.
+  ctx.files.SweepLeftovers();
   try {
     StartUp(ctx);
-    return {RunMainLoop(ctx), {}};
+    return Ending(ctx, RunMainLoop(ctx), {});
   } catch (const ProgramExit& exit) {
     PutFilesBack(ctx);
     CloseCommandFiles(ctx);  // every way out leaves no file open
-    return {exit.status, exit.message};
+    return Ending(ctx, exit.status, exit.message);
   }
 }

@@ -3,12 +3,16 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 #include "state/program_state.h"
 
 struct RunResult {
+  RunResult(int s = 0, std::string m = {}, std::string e = {})
+      : status(s), message(std::move(m)), errors(std::move(e)) {}
   int status = 0;
   std::string message;  // for standard output, after the terminal is restored
+  std::string errors;   // for standard error: what a clean-up could not do
 };
 
 RunResult RunProgram(Context& ctx);

@@ -75,17 +75,8 @@ void TakeFileName(Context& ctx) {
   AskFileName(ctx);
 }
 
-// Renames the file to its backup name; from here until the new file is
-// written, an early end of the program puts the file back.
-void BackUpOldFile(Context& ctx) {
-  ProgramState& s = ctx.state;
-  MakeBackup(ctx);
-  if (s.AbortToMenu) return;
-  ArmRestore(ctx);
-}
-
-// A command that gives up after the backup leaves the configuration under
-// its own name, not only under the backup's.
+// A command that gives up leaves the folder as it was: the configuration
+// under its own name, no new version and no backup of this run's.
 void GiveUp(Context& ctx) {
   ctx.state.AbortToMenu = true;
   PutFilesBack(ctx);
@@ -97,7 +88,8 @@ void StartNewConfig(Context& ctx) {
   ShowLine(ctx);
   if (s.ReplyText == "Y" || s.ReplyText == "y") {
     SetConfigDefaults(ctx);
-    CreateOutputFile(ctx);
+    ArmRestore(ctx, false);
+    CreateNewVersion(ctx);
     if (s.AbortToMenu) GiveUp(ctx);
     return;
   }
@@ -105,11 +97,54 @@ void StartNewConfig(Context& ctx) {
 }
 
 // A file that the search does not see (a hidden one) but that opens would
-// be read from the very name that the new file empties: it is refused with
-// the report of a failed create, as DOS refuses to create over a hidden file.
+// be read from the very name that the new version replaces: it is refused
+// with the report of a failed create, as DOS refuses to create over a
+// hidden file.
 void RefuseUnseenFile(Context& ctx) {
   ctx.state.LastIoResult = dos::kAccessDenied;
   ReportUnableToOpen(ctx);
+  GiveUp(ctx);
+}
+
+// No file of the name: the not-found question, unless something unseen
+// opens under it.
+void OpenNoFile(Context& ctx) {
+  ProgramState& s = ctx.state;
+  s.BackupFileName = s.CurrentFileName;
+  s.LastIoResult =
+      static_cast<std::int16_t>(OpenTextForReading(ctx, s.InputFile, s.CurrentFileName.View()));
+  if (s.LastIoResult == dos::kOk) {
+    RefuseUnseenFile(ctx);
+  } else {
+    StartNewConfig(ctx);
+  }
+}
+
+// The file exists: it is backed up and loaded from the backup, under the
+// full name the backup was given. A backup that cannot be opened is a
+// failed backup: the question for a new file is only for a name without one.
+void OpenOldFile(Context& ctx) {
+  ProgramState& s = ctx.state;
+  MakeBackup(ctx);
+  if (s.AbortToMenu) {
+    GiveUp(ctx);
+    return;
+  }
+  ArmRestore(ctx, true);
+  s.LastIoResult = static_cast<std::int16_t>(
+      OpenTextForReading(ctx, s.InputFile, BackupNameOf(s.CurrentFileName).View()));
+  if (s.LastIoResult != dos::kOk) {
+    ReportBackupFailure(ctx);
+    GiveUp(ctx);
+    return;
+  }
+  SetConfigDefaults(ctx);
+  CreateNewVersion(ctx);
+  if (s.AbortToMenu) {
+    GiveUp(ctx);
+    return;
+  }
+  ReadConfig(ctx);
 }
 
 }  // namespace
@@ -121,29 +156,13 @@ void OpenConfig(Context& ctx) {
   TakeFileName(ctx);
   if (s.AbortToMenu) return;
   const bool found = FileExists(ctx, s.CurrentFileName.View());
+  ClaimCurrentFile(ctx);
+  if (s.AbortToMenu) return;
   if (found) {
-    BackUpOldFile(ctx);
-    if (s.AbortToMenu) return;
+    OpenOldFile(ctx);
   } else {
-    s.BackupFileName = s.CurrentFileName;
+    OpenNoFile(ctx);
   }
-  s.LastIoResult =
-      static_cast<std::int16_t>(OpenTextForReading(ctx, s.InputFile, s.BackupFileName.View()));
-  if (s.LastIoResult != dos::kOk) {
-    StartNewConfig(ctx);
-    return;
-  }
-  SetConfigDefaults(ctx);
-  if (found) {
-    CreateOutputFile(ctx);
-  } else {
-    RefuseUnseenFile(ctx);
-  }
-  if (s.AbortToMenu) {
-    GiveUp(ctx);
-    return;
-  }
-  ReadConfig(ctx);
 }
 
 void EditConfig(Context& ctx) {
@@ -157,6 +176,7 @@ void RunConfigCommand(Context& ctx) {
   if (!ctx.state.AbortToMenu) {
     EditConfig(ctx);
     WriteConfig(ctx);
+    CommitRewrite(ctx);
   }
-  DisarmRestore(ctx);
+  ReleaseCurrentFile(ctx);
 }

@@ -13,6 +13,8 @@ namespace {
 constexpr const char* kNoExtension = "   Please do NOT add an extension!";
 constexpr const char* kIllegalName = "   Illegal filename. Returning to menu.";
 constexpr const char* kBackupExtension = ".BAK";
+constexpr const char* kScriptExtension = ".DAT";
+constexpr const char* kTooLong = " is too long for a script name. Returning to menu.";
 
 // One round of the question: shows it, reads the answer and judges it.
 // An empty answer leaves both flags clear, so the question comes again.
@@ -40,6 +42,15 @@ void AskNameOnce(Context& ctx) {
   s.AbortToMenu = blankFirst;
 }
 
+// A file that cannot be read cannot be backed up, nor read back: it is
+// refused before the older backup goes (also a link out of the folder).
+int ProbeFile(Context& ctx, std::string_view name) {
+  int handle = -1;
+  int code = ctx.files.OpenForReading(name, handle);
+  if (code == dos::kOk) ctx.files.CloseFile(handle);
+  return code;
+}
+
 }  // namespace
 
 void AskFileName(Context& ctx) {
@@ -64,17 +75,22 @@ BoundedText<128> BackupNameOf(std::string_view name) {
   return BoundedText<128>(Join({StripExtension(name), kBackupExtension}));
 }
 
-// The old backup is deleted before the rename. Two names must never reach
-// that step: a name that is its own backup name (the delete would remove
-// the file itself) and a name that names no file (the old backup would go
-// for nothing).
+// The old backup is deleted before the file gets its backup name as a
+// second name, so that the file keeps its own name throughout. Two names
+// must never reach that step: a name whose file is its backup (the delete
+// would remove the file itself: its own backup name, or a link to it) and
+// a name that names no file (the old backup would go for nothing).
 int BackupFile(Context& ctx, std::string_view name) {
   BoundedText<128> file(name);
   BoundedText<128> backup = BackupNameOf(file);
-  if (SameIgnoringCase(file, backup)) return dos::kAccessDenied;
+  if (SameIgnoringCase(file, backup) || ctx.files.LeadsThrough(file, backup)) {
+    return dos::kAccessDenied;
+  }
   if (ctx.files.FindFirst(file, kOrdinaryFiles) != dos::kOk) return dos::kFileNotFound;
+  int code = ProbeFile(ctx, file);
+  if (code != dos::kOk) return code;
   ctx.files.DeleteFile(backup);  // a missing older backup is normal
-  return ctx.files.RenameFile(file, backup);
+  return ctx.files.LinkFile(file, backup);
 }
 
 void MakeBackup(Context& ctx) {
@@ -82,6 +98,11 @@ void MakeBackup(Context& ctx) {
   s.LastIoResult = static_cast<std::int16_t>(BackupFile(ctx, s.CurrentFileName));
   s.BackupFileName = Join({StripExtension(s.CurrentFileName), kBackupExtension}).View();
   if (s.LastIoResult == dos::kOk) return;
+  ReportBackupFailure(ctx);
+}
+
+void ReportBackupFailure(Context& ctx) {
+  ProgramState& s = ctx.state;
   s.ErrorText = Join({"Unable to backup ", s.CurrentFileName, "."});
   ReportError(ctx);
 }
@@ -108,4 +129,15 @@ void ReportError(Context& ctx) {
   PauseMillis(ctx, kReportPauseMs);
   s.AbortToMenu = true;
   s.ErrorText = " ";
+}
+
+bool ScriptNameFits(const ProgramState& s) {
+  return s.Answer.Length() + std::string_view(kScriptExtension).size() <=
+         s.CurrentFileName.Capacity();
+}
+
+void RefuseLongScriptName(Context& ctx) {
+  ShowLine(ctx, Join({"   ", ctx.state.Answer, kTooLong}).View());
+  PauseMillis(ctx, kReportPauseMs);
+  ctx.state.AbortToMenu = true;
 }

@@ -15,7 +15,15 @@ bool FileExists(Context& ctx, std::string_view name);
 BoundedText<128> BackupNameOf(std::string_view name);
 int BackupFile(Context& ctx, std::string_view name);
 void MakeBackup(Context& ctx);
+// "Unable to backup NAME.", with LastIoResult's code: every way in which a
+// file cannot be backed up or claimed for its rewrite.
+void ReportBackupFailure(Context& ctx);
 void CreateOutputFile(Context& ctx);
 // "Unable to open NAME Press ENTER to continue.", with LastIoResult's code.
 void ReportUnableToOpen(Context& ctx);
 void ReportError(Context& ctx);
+// A script's name with ".DAT" must fit the 12 bytes of a file name: a cut
+// name would name some other file. True when Answer, the typed name, fits.
+bool ScriptNameFits(const ProgramState& s);
+// The refusal of a name that does not fit: the message, the pause, the menu.
+void RefuseLongScriptName(Context& ctx);

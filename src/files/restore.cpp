@@ -1,27 +1,103 @@
 #include "files/restore.h"
 
+#include <string>
+
+#include "console/prompts.h"
 #include "files/file_names.h"
 #include "files/text_file.h"
+#include "text/text_utils.h"
 
-void ArmRestore(Context& ctx) {
+namespace {
+
+void ArmCrashRestore(Context& ctx) {
+  const RestorePlan& plan = ctx.state.Restore;
+  ctx.files.SetCrashRestore(plan.fileName, plan.backupMade ? plan.backupName : std::string());
+}
+
+// Not silent: the run ends with the note on standard error.
+void NoteTrouble(Context& ctx, int code, const std::string& what) {
+  if (code == dos::kOk) return;
+  ctx.state.PutBackTrouble += "brindset: " + what + " (DOS code " + std::to_string(code) + ")\n";
+}
+
+void ReleaseClaim(Context& ctx) {
+  RestorePlan& plan = ctx.state.Restore;
+  if (!plan.claimed) return;
+  const std::string& name = plan.fileName;
+  NoteTrouble(ctx, ctx.files.ReleaseFile(name),
+              plan.active
+                  ? name +
+                        " holds its previous version; its unfinished new version, "
+                        "left beside it, goes at the next start: it could not be removed"
+                  : "the claim on " + name +
+                        ", left beside it, goes at the next start: it could not be removed");
+  plan.claimed = false;
+}
+
+}  // namespace
+
+void ClaimCurrentFile(Context& ctx) {
+  ProgramState& s = ctx.state;
+  s.Restore = RestorePlan{};
+  s.Restore.fileName = s.CurrentFileName.Str();
+  int code = ctx.files.ClaimFile(s.Restore.fileName);
+  if (code == dos::kSharingViolation) {
+    s.LastIoResult = static_cast<std::int16_t>(code);
+    ReportBackupFailure(ctx);
+    return;
+  }
+  s.Restore.claimed = code == dos::kOk;
+  if (s.Restore.claimed) ArmCrashRestore(ctx);
+}
+
+void ArmRestore(Context& ctx, bool backupMade) {
   RestorePlan& plan = ctx.state.Restore;
   plan.active = true;
   plan.fileName = ctx.state.CurrentFileName.Str();
+  plan.backupMade = backupMade;
   plan.backupName = BackupNameOf(ctx.state.CurrentFileName).Str();
-  ctx.files.SetCrashRestore(plan.fileName, plan.backupName);
+  ArmCrashRestore(ctx);
 }
 
-void DisarmRestore(Context& ctx) {
+void CreateNewVersion(Context& ctx) {
+  ProgramState& s = ctx.state;
+  s.LastIoResult =
+      static_cast<std::int16_t>(CreateTextReplacement(ctx, s.OutputFile, s.Restore.fileName));
+  if (s.LastIoResult != dos::kOk) {
+    ReportUnableToOpen(ctx);
+    return;
+  }
+  s.Restore.claimed = true;  // a new version claims its file
+  ArmCrashRestore(ctx);
+}
+
+void CommitRewrite(Context& ctx) {
+  RestorePlan& plan = ctx.state.Restore;
+  if (plan.active) {
+    int code = CommitText(ctx, ctx.state.OutputFile);
+    if (code != dos::kOk) HaltWithRuntimeError(dos::kDiskWriteError, "CommitRewrite");
+    plan.active = false;
+    ctx.files.SetCrashRestore({}, {});
+  }
+  ReleaseClaim(ctx);
   ctx.state.Restore = RestorePlan{};
-  ctx.files.SetCrashRestore({}, {});
 }
 
 void PutFilesBack(Context& ctx) {
-  RestorePlan plan = ctx.state.Restore;
-  if (!plan.active) return;
-  DisarmRestore(ctx);
-  CloseText(ctx, ctx.state.OutputFile);
-  CloseText(ctx, ctx.state.InputFile);
-  ctx.files.DeleteFile(plan.fileName);
-  ctx.files.RenameFile(plan.backupName, plan.fileName);
+  RestorePlan& plan = ctx.state.Restore;
+  ctx.files.SetCrashRestore({}, {});
+  if (plan.active) {
+    CloseText(ctx, ctx.state.OutputFile);
+    CloseText(ctx, ctx.state.InputFile);
+    ReleaseClaim(ctx);
+    if (plan.backupMade) {
+      NoteTrouble(ctx, ctx.files.DeleteOwnFile(plan.backupName),
+                  plan.fileName + " holds its previous version; " + plan.backupName +
+                      ", the backup made by this run, holds it as well: it could not be removed");
+    }
+  }
+  ReleaseClaim(ctx);
+  ctx.state.Restore = RestorePlan{};
 }
+
+void ReleaseCurrentFile(Context& ctx) { PutFilesBack(ctx); }

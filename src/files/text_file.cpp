@@ -65,6 +65,23 @@ int CreateTextForWriting(Context& ctx, TextFile& file, std::string_view name) {
   return dos::kOk;
 }
 
+int CreateTextReplacement(Context& ctx, TextFile& file, std::string_view name) {
+  CloseIfOpen(ctx, file);
+  int handle = -1;
+  int code = ctx.files.CreateReplacement(name, handle);
+  if (code != dos::kOk) return code;
+  file.mode = TextFile::Mode::Writing;
+  file.handle = handle;
+  return dos::kOk;
+}
+
+int CommitText(Context& ctx, TextFile& file) {
+  if (file.mode != TextFile::Mode::Writing) return dos::kFileNotOpen;
+  int code = ctx.files.CommitReplacement(file.handle);
+  Reset(file);  // the handle is closed either way
+  return code;
+}
+
 int CloseText(Context& ctx, TextFile& file) {
   if (file.mode == TextFile::Mode::Closed) return dos::kFileNotOpen;
   int code = ctx.files.CloseFile(file.handle);

@@ -12,6 +12,12 @@
 
 int OpenTextForReading(Context& ctx, TextFile& file, std::string_view name);
 int CreateTextForWriting(Context& ctx, TextFile& file, std::string_view name);
+// The new version of the named file, written beside it under a hidden name
+// until CommitText puts it in place.
+int CreateTextReplacement(Context& ctx, TextFile& file, std::string_view name);
+// Flushes the new version, gives it the file's name in one step and closes
+// it; on a failure the file keeps its previous version.
+int CommitText(Context& ctx, TextFile& file);
 // Closing a file that is not open gives 103.
 int CloseText(Context& ctx, TextFile& file);
 // A CR ends a line (one LF right behind it is skipped); a LF alone is an
@@ -20,5 +26,6 @@ int CloseText(Context& ctx, TextFile& file);
 std::string ReadTextLine(Context& ctx, TextFile& file, std::size_t width);
 // True at the physical end or at a Ctrl-Z.
 bool TextAtEnd(Context& ctx, TextFile& file);
-// Writes the text and CR LF, checked at once.
+// Writes the text and CR LF, checked at once; a line reaches the file
+// whole or not at all.
 void WriteTextLine(Context& ctx, TextFile& file, std::string_view text);

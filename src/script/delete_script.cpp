@@ -12,18 +12,24 @@ constexpr const char* kDeleteQuestion =
     "   Name of script configuration to delete? (NO extension please) ";
 constexpr const char* kScriptExtension = ".DAT";
 constexpr const char* kNotFound = " not found.";
-constexpr const char* kTooLong = " is too long for a script name. Returning to menu.";
 
-// The name with ".DAT" must fit the 12 bytes of a file name: a cut name
-// would name some other file.
-bool NameFits(const ProgramState& s) {
-  return s.Answer.Length() + 4 <= s.CurrentFileName.Capacity();
+// A file that the search does not see (a hidden one, such as "SUB\" and
+// its ".DAT") is no script to delete.
+bool IsUnseenFile(Context& ctx, std::string_view name) {
+  return !FileExists(ctx, name) &&
+         ctx.files.FindFirst(name, kOrdinaryFiles | dos::kHiddenAttribute) == dos::kOk;
 }
 
-void RefuseLongName(Context& ctx) {
-  ShowLine(ctx, Join({"   ", ctx.state.Answer, kTooLong}).View());
-  PauseMillis(ctx, kReportPauseMs);
-  ctx.state.AbortToMenu = true;
+// A script that another Brindset is rewriting is not deleted under it
+// (32); a folder that refuses the claim refuses the deletion as well.
+int DeleteNamedScript(Context& ctx) {
+  std::string_view name = ctx.state.CurrentFileName.View();
+  if (IsUnseenFile(ctx, name)) return dos::kAccessDenied;
+  int claim = ctx.files.ClaimFile(name);
+  if (claim == dos::kSharingViolation) return claim;
+  int code = ctx.files.DeleteFile(name);
+  if (claim == dos::kOk) ctx.files.ReleaseFile(name);
+  return code;
 }
 
 }  // namespace
@@ -42,11 +48,11 @@ void DeleteScript(Context& ctx) {
     s.AbortToMenu = true;
     return;
   }
-  if (!NameFits(s)) {
-    RefuseLongName(ctx);
+  if (!ScriptNameFits(s)) {
+    RefuseLongScriptName(ctx);
     return;
   }
-  s.LastIoResult = static_cast<std::int16_t>(ctx.files.DeleteFile(s.CurrentFileName));
+  s.LastIoResult = static_cast<std::int16_t>(DeleteNamedScript(ctx));
   if (s.LastIoResult == 0) return;
   s.ErrorText = Join({s.CurrentFileName, kNotFound});
   ReportError(ctx);

@@ -4,6 +4,7 @@
 #include "console/pause.h"
 #include "console/prompts.h"
 #include "files/file_names.h"
+#include "files/restore.h"
 #include "files/text_file.h"
 #include "script/answer_check_editor.h"
 #include "script/item_editors.h"
@@ -24,6 +25,11 @@ constexpr const char* kAnotherQuestion = "   Ask another question? (Enter = Yes)
 bool MayOverwrite(Context& ctx) {
   ProgramState& s = ctx.state;
   AskReply(ctx, Join({s.CurrentFileName, kExistsQuestion}).View());
+  // An answer that input never gave must not destroy the file: the run
+  // ends as at any other question that cannot be answered.
+  if (s.InputEnded && s.ReplyText.Empty()) {
+    HaltInputEnded("the question whether to overwrite " + s.CurrentFileName.Str());
+  }
   UpperCaseInPlace(s.ReplyText);
   ShowLine(ctx);
   if (!s.ReplyText.StartsWith('N')) return true;
@@ -88,6 +94,14 @@ void OpenScriptForCreate(Context& ctx) {
   s.FileNamePrompt = kCreatePrompt;
   AskFileName(ctx);
   if (s.AbortToMenu) return;
+  // A name that does not fit with ".DAT" would make a script that C and D
+  // could not name.
+  if (!ScriptNameFits(s)) {
+    RefuseLongScriptName(ctx);
+    return;
+  }
+  ClaimCurrentFile(ctx);
+  if (s.AbortToMenu) return;
   s.LastIoResult =
       static_cast<std::int16_t>(OpenTextForReading(ctx, s.InputFile, s.CurrentFileName));
   if (s.LastIoResult == 0 && !MayOverwrite(ctx)) return;
@@ -119,8 +133,10 @@ void AskMoreItems(Context& ctx) {
 
 void RunNewScriptCommand(Context& ctx) {
   OpenScriptForCreate(ctx);
-  if (ctx.state.AbortToMenu) return;
-  ctx.state.QuestionPhase = false;
-  ctx.state.ContinueLoop = true;
-  while (ctx.state.ContinueLoop) CreateNextItems(ctx);
+  if (!ctx.state.AbortToMenu) {
+    ctx.state.QuestionPhase = false;
+    ctx.state.ContinueLoop = true;
+    while (ctx.state.ContinueLoop) CreateNextItems(ctx);
+  }
+  ReleaseCurrentFile(ctx);
 }

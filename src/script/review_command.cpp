@@ -47,19 +47,20 @@ void ReportNotFound(Context& ctx) {
   ctx.state.AbortToMenu = true;
 }
 
-// Opens the backup copy and creates the new script; on failure the backup
-// takes the script's name again before the menu returns.
+// Opens the backup copy (under the full name that the backup was given)
+// and creates the new script beside the old one; on failure the folder is
+// put back as it was before the menu returns.
 void OpenBothFiles(Context& ctx) {
   ProgramState& s = ctx.state;
-  s.LastIoResult =
-      static_cast<std::int16_t>(OpenTextForReading(ctx, s.InputFile, s.BackupFileName));
+  s.LastIoResult = static_cast<std::int16_t>(
+      OpenTextForReading(ctx, s.InputFile, BackupNameOf(s.CurrentFileName).View()));
   if (s.LastIoResult != 0) {
     ReportNotFound(ctx);
     PutFilesBack(ctx);
     return;
   }
   ResetScriptItems(ctx);
-  CreateOutputFile(ctx);
+  CreateNewVersion(ctx);
   if (s.AbortToMenu) PutFilesBack(ctx);
 }
 
@@ -77,9 +78,14 @@ void OpenScriptForReview(Context& ctx) {
     ReportNotFound(ctx);
     return;
   }
-  MakeBackup(ctx);
+  ClaimCurrentFile(ctx);
   if (s.AbortToMenu) return;
-  ArmRestore(ctx);
+  MakeBackup(ctx);
+  if (s.AbortToMenu) {
+    PutFilesBack(ctx);
+    return;
+  }
+  ArmRestore(ctx, true);
   OpenBothFiles(ctx);
 }
 
@@ -89,7 +95,7 @@ void ReviewNextLine(Context& ctx) {
   void (*edit)(Context&) = EditorFor(s.Marker);
   if (edit == nullptr) {
     s.ContinueLoop = false;
-    DisarmRestore(ctx);  // the review has ended: the new script stands
+    CommitRewrite(ctx);  // the review has ended: the new script takes the name
     return;
   }
   edit(ctx);
@@ -98,7 +104,9 @@ void ReviewNextLine(Context& ctx) {
 
 void RunReviewCommand(Context& ctx) {
   OpenScriptForReview(ctx);
-  if (ctx.state.AbortToMenu) return;
-  ctx.state.ContinueLoop = true;
-  while (ctx.state.ContinueLoop) ReviewNextLine(ctx);
+  if (!ctx.state.AbortToMenu) {
+    ctx.state.ContinueLoop = true;
+    while (ctx.state.ContinueLoop) ReviewNextLine(ctx);
+  }
+  ReleaseCurrentFile(ctx);
 }

@@ -1,5 +1,6 @@
-// Menu command C: a script is moved to its backup name and copied back
-// line by line, every line passing through the editor of its kind.
+// Menu command C: a script is backed up and copied line by line into its
+// new version, every line passing through the editor of its kind; the new
+// version takes the script's name when the review ends.
 #pragma once
 
 #include "state/program_state.h"
@@ -8,7 +9,8 @@
 // AbortToMenu set when the command gives up.
 void OpenScriptForReview(Context& ctx);
 // One line: read it, run its editor, write it when it is kept. Clears
-// ContinueLoop at the first line without a known marker.
+// ContinueLoop at the first line without a known marker, where the new
+// script takes the old one's name.
 void ReviewNextLine(Context& ctx);
 // The whole command as the menu runs it.
 void RunReviewCommand(Context& ctx);

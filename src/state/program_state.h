@@ -51,11 +51,15 @@ struct ScreenDriverState {
   std::uint8_t PendingScanCode = 0;
 };
 
-// What must be put back when the program ends in the middle of rewriting a
-// file: the new, incomplete file is removed and the backup takes its name
-// again. `backupName` is the full backup name, not the 12-byte one.
+// The file a command rewrites or creates, and what an early end of the
+// program must still clear away: the new version that did not take the
+// file's name, the backup made for it, the claim on the file. The file's
+// name itself holds its previous version throughout. `backupName` is the
+// full backup name, not the 12-byte one.
 struct RestorePlan {
-  bool active = false;
+  bool claimed = false;     // the file is claimed for this command
+  bool active = false;      // a new version is being written
+  bool backupMade = false;  // this rewrite made the backup
   std::string fileName;
   std::string backupName;
 };
@@ -116,6 +120,8 @@ struct ProgramState {
   std::string ConfigParameter;
 
   RestorePlan Restore;
+  // What a clean-up could not do, for standard error at the end of the run.
+  std::string PutBackTrouble;
 };
 
 struct DoorConfig {

@@ -1,36 +1,27 @@
 // Every file fault against every command, through the whole program on real
 // files: a disk that fills, a folder that cannot be written, a file that
-// vanishes, a backup that cannot be replaced, a read that fails. Each case
-// runs in a child process of its own (for the limits, users and mounts it
-// needs), which sends back what the run showed and what its folder holds;
-// the checks are made here. Whatever happens, nothing is lost: the previous
-// content stays under the file's own name, or the run ended as the operator
-// asked.
-#include <fcntl.h>
-#include <grp.h>
+// vanishes, a backup that cannot be replaced, a read that fails, a file
+// system without hard links, an interrupt under any umask. Each case runs
+// in a child process of its own (child_harness.h), which sends back what
+// the run showed and what its folder holds; the checks are made here.
+// Whatever happens, nothing is lost: the previous content stays under the
+// file's own name, or the run ended as the operator asked, and nothing of
+// the program's own is left in the folder.
 #include <gtest/gtest.h>
-#include <linux/fs.h>
-#include <sched.h>
-#include <signal.h>
-#include <sys/ioctl.h>
-#include <sys/mount.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdint>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "app/program.h"
+#include "support/child_harness.h"
 #include "support/fault_console.h"
 #include "support/test_support.h"
 
@@ -38,8 +29,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kSkipStatus = kSkipped;
-constexpr uid_t kNobody = 65534;
 constexpr rlim_t kSizeLimit = 16;
 constexpr const char* kWork = "work";          // the folder the program runs in
 constexpr const char* kFiller = "FILLER";      // what fills the small disk
@@ -73,6 +62,7 @@ struct CommandRun {
   const std::string* old;
   const std::string* rewritten;  // the file after the command ran to its end
   std::vector<std::string> answers;
+  int interruptAt;  // bytes of the answers read before an interrupt, in the middle
 };
 
 // The new script takes its question from the questionnaire in the folder
@@ -92,23 +82,37 @@ std::vector<std::string> ConfigAnswers() {
   return answers;
 }
 
+// The bytes of the first `count` answers, each with its CR LF.
+int BytesOf(const std::vector<std::string>& answers, std::size_t count) {
+  int bytes = 0;
+  for (std::size_t i = 0; i < count && i < answers.size(); ++i) {
+    bytes += static_cast<int>(answers[i].size()) + 2;
+  }
+  return bytes;
+}
+
 CommandRun ScriptRun(const char* id, char key, const std::string* rewritten,
-                     std::vector<std::string> answers) {
-  return {id, key, "SCRIPT.DAT", "SCRIPT.BAK", &kOldScript, rewritten, std::move(answers)};
+                     std::vector<std::string> answers, std::size_t answeredBeforeInterrupt) {
+  int at = BytesOf(answers, answeredBeforeInterrupt);
+  return {id, key, "SCRIPT.DAT", "SCRIPT.BAK", &kOldScript, rewritten, std::move(answers), at};
 }
 
 CommandRun RunOf(Command command) {
   switch (command) {
-    case Command::S:
-      return {"S", 's', "CONF.CNF", "CONF.BAK", &kOldConfig, &kNewConfig, ConfigAnswers()};
+    case Command::S: {
+      std::vector<std::string> answers = ConfigAnswers();
+      int at = BytesOf(answers, 2);  // at the third prompt
+      return {"S", 's', "CONF.CNF", "CONF.BAK", &kOldConfig, &kNewConfig, answers, at};
+    }
     case Command::C:
       // A new bulletin text; ENTER for the comment, the question and its check.
-      return ScriptRun("C", 'c', &kReviewedScript, {"script", "hello", "", "", "", "", ""});
-    case Command::IKeep: return ScriptRun("IKeep", 'i', &kOldScript, {"script", "N"});
+      return ScriptRun("C", 'c', &kReviewedScript, {"script", "hello", "", "", "", "", ""}, 2);
+    case Command::IKeep: return ScriptRun("IKeep", 'i', &kOldScript, {"script", "N"}, 0);
     case Command::IOverwrite:
-      return ScriptRun("IOverwrite", 'i', &kNewScript, NewScriptAnswers({"script", "Y"}));
-    case Command::INew: return ScriptRun("INew", 'i', &kNewScript, NewScriptAnswers({"script"}));
-    case Command::D: return ScriptRun("D", 'd', nullptr, {"script"});
+      // Interrupted at the comment of the first bulletin.
+      return ScriptRun("IOverwrite", 'i', &kNewScript, NewScriptAnswers({"script", "Y"}), 5);
+    case Command::INew: return ScriptRun("INew", 'i', &kNewScript, NewScriptAnswers({"script"}), 4);
+    case Command::D: return ScriptRun("D", 'd', nullptr, {"script"}, 0);
   }
   return {};
 }
@@ -128,6 +132,9 @@ enum class Place {
   LockedFolder,   // mode 0555, the program not its owner (uid 65534 when root)
   ReadOnlyMount,  // the folder remounted read-only in a private mount namespace
   OtherUser,      // the program's own folder, as uid 65534 when root
+  NoHardLinks,    // uid 65534's folder, the file root's: the kernel refuses a link
+  Umask222,       // the program runs with umask 222: its files have no write bit
+  Umask777,       // umask 777: its files have no bit at all
 };
 
 // What is done to the command's files.
@@ -139,6 +146,7 @@ enum class Trap {
   BakFolder,     // the backup name is a folder
   BakReadOnly,   // the backup is a read-only file of another owner
   BakImmutable,  // the backup has the immutable attribute
+  Interrupt,     // the operator interrupts in the middle of the dialogue
 };
 
 struct Fault {
@@ -159,18 +167,24 @@ const Fault kBakFolder{"BakIsFolder", Place::Plain, Trap::BakFolder};
 const Fault kBakReadOnly{"BakReadOnly", Place::OtherUser, Trap::BakReadOnly};
 const Fault kBakImmutable{"BakImmutable", Place::Plain, Trap::BakImmutable};
 const Fault kReadFails{"ReadFails", Place::Plain, Trap::ReadFails};
+const Fault kNoLinks{"NoHardLinks", Place::NoHardLinks, Trap::None};
+const Fault kInterrupt{"Interrupt", Place::Plain, Trap::Interrupt};
+const Fault kInterrupt222{"InterruptUmask222", Place::Umask222, Trap::Interrupt};
+const Fault kInterrupt777{"InterruptUmask777", Place::Umask777, Trap::Interrupt};
 
 // ---- the outcomes ----
 
 enum class Left { Old, Rewritten, Prefix, Gone };  // under the file's own name
 enum class Bak { None, Old, Planted };  // under the backup name (Planted: as the trap left it)
 
+constexpr int kInterrupted = 255;
+
 struct Expected {
-  int status;                       // 0 after Q, or the run-time code of a halt
+  int status;                       // 0 after Q, 255 after an interrupt, or a halt's code
   std::vector<std::string> report;  // screen rows the run showed
   Left file;
   Bak backup;
-  std::size_t prefix = 0;  // Left::Prefix: the bytes of the new file written before the halt
+  std::size_t prefix = 0;  // Left::Prefix: the bytes of the new file written before the end
 };
 
 struct Case {
@@ -187,6 +201,7 @@ const char* const kCode5 = "Error Code =  5";
 const char* const kConfBackup = "Unable to backup CONF.CNF.";
 const char* const kScriptBackup = "Unable to backup SCRIPT.DAT.";
 const char* const kScriptNotFound = "SCRIPT.DAT not found.";
+const std::size_t kFirstLine = 10;  // "%WELCOME" and its CR LF
 
 const Case kCases[] = {
     {kNone, Command::S, {0, {}, Left::Rewritten, Bak::Old}},
@@ -199,8 +214,8 @@ const Case kCases[] = {
     {kSizeLimit16, Command::C, {101, {}, Left::Old, Bak::None}},
     {kSizeLimit16, Command::IKeep, {0, {kKept}, Left::Old, Bak::None}},
     // A new script keeps no backup: the old one was emptied, and the new one
-    // holds what fitted under the limit.
-    {kSizeLimit16, Command::IOverwrite, {101, {}, Left::Prefix, Bak::None, kSizeLimit}},
+    // holds the whole lines that fitted under the limit.
+    {kSizeLimit16, Command::IOverwrite, {101, {}, Left::Prefix, Bak::None, kFirstLine}},
     {kSizeLimit16, Command::D, {0, {}, Left::Gone, Bak::None}},
 
     {kFullDisk, Command::S, {101, {}, Left::Old, Bak::None}},
@@ -210,14 +225,10 @@ const Case kCases[] = {
     {kFullDisk, Command::IOverwrite, {0, {}, Left::Rewritten, Bak::None}},
     {kFullDisk, Command::D, {0, {}, Left::Gone, Bak::None}},
 
-    // The rename needs no new file, the new configuration or script does:
-    // its create fails, and the backup takes the file's name again.
-    {kNoInodes,
-     Command::S,
-     {0, {"Unable to open CONF.CNF Press ENTER to continue.", kCode5}, Left::Old, Bak::None}},
-    {kNoInodes,
-     Command::C,
-     {0, {"Unable to open SCRIPT.DAT Press ENTER to continue.", kCode5}, Left::Old, Bak::None}},
+    // Every new name takes an inode there, the backup's second name too:
+    // the backup fails before anything is touched.
+    {kNoInodes, Command::S, {0, {kConfBackup, kCode5}, Left::Old, Bak::None}},
+    {kNoInodes, Command::C, {0, {kScriptBackup, kCode5}, Left::Old, Bak::None}},
     {kNoInodes, Command::IKeep, {0, {kKept}, Left::Old, Bak::None}},
     {kNoInodes, Command::IOverwrite, {0, {}, Left::Rewritten, Bak::None}},
     {kNoInodes, Command::D, {0, {}, Left::Gone, Bak::None}},
@@ -243,14 +254,12 @@ const Case kCases[] = {
     {kVanishes, Command::INew, {0, {}, Left::Rewritten, Bak::None}},
     {kVanishes, Command::D, {0, {kScriptNotFound, kCode2}, Left::Gone, Bak::None}},
 
-    // Gone between the backup and its opening: there is nothing left to put
-    // back. (The configuration's question is declined by the next answer.)
-    {kBakVanishes,
-     Command::S,
-     {0, {"CONF.CNF not found.  Do you wish to create a new one (y/n)?"}, Left::Gone, Bak::None}},
+    // Gone between the backup and its opening: the file itself never left
+    // its name. For S that is a failed backup, not a missing file.
+    {kBakVanishes, Command::S, {0, {kConfBackup, kCode2}, Left::Old, Bak::None}},
     {kBakVanishes,
      Command::C,
-     {0, {"SCRIPT.DAT not found.  Returning to menu."}, Left::Gone, Bak::None}},
+     {0, {"SCRIPT.DAT not found.  Returning to menu."}, Left::Old, Bak::None}},
 
     {kBakFolder, Command::S, {0, {kConfBackup, kCode5}, Left::Old, Bak::Planted}},
     {kBakFolder, Command::C, {0, {kScriptBackup, kCode5}, Left::Old, Bak::Planted}},
@@ -258,7 +267,7 @@ const Case kCases[] = {
     {kBakFolder, Command::IOverwrite, {0, {}, Left::Rewritten, Bak::Planted}},
     {kBakFolder, Command::D, {0, {}, Left::Gone, Bak::Planted}},
 
-    // A read-only backup is kept, as DOS keeps it: the rename onto it fails.
+    // A read-only backup is kept, as DOS keeps it: the backup cannot be made.
     {kBakReadOnly, Command::S, {0, {kConfBackup, kCode5}, Left::Old, Bak::Planted}},
     {kBakReadOnly, Command::C, {0, {kScriptBackup, kCode5}, Left::Old, Bak::Planted}},
     {kBakReadOnly, Command::IKeep, {0, {kKept}, Left::Old, Bak::Planted}},
@@ -276,131 +285,43 @@ const Case kCases[] = {
     {kReadFails, Command::IKeep, {0, {kKept}, Left::Old, Bak::None}},
     // The questionnaire's first read fails after the bulletin was written;
     // as with the size limit, the old script was emptied before.
-    {kReadFails, Command::IOverwrite, {100, {}, Left::Prefix, Bak::None, 10}},
+    {kReadFails, Command::IOverwrite, {100, {}, Left::Prefix, Bak::None, kFirstLine}},
     {kReadFails, Command::D, {0, {}, Left::Gone, Bak::None}},
+
+    // The backup is a copy where the file system gives no second name.
+    {kNoLinks, Command::S, {0, {}, Left::Rewritten, Bak::Old}},
+    {kNoLinks, Command::C, {0, {}, Left::Rewritten, Bak::Old}},
+    {kNoLinks, Command::D, {0, {}, Left::Gone, Bak::None}},
+
+    // An interrupt in the middle: the new version and the backup made for
+    // it go, whatever the umask made of their modes; a new script keeps the
+    // lines accepted so far.
+    {kInterrupt, Command::S, {kInterrupted, {}, Left::Old, Bak::None}},
+    {kInterrupt, Command::C, {kInterrupted, {}, Left::Old, Bak::None}},
+    {kInterrupt, Command::IOverwrite, {kInterrupted, {}, Left::Prefix, Bak::None, kFirstLine}},
+    {kInterrupt, Command::INew, {kInterrupted, {}, Left::Prefix, Bak::None, kFirstLine}},
+    {kInterrupt, Command::D, {kInterrupted, {}, Left::Old, Bak::None}},
+    {kInterrupt222, Command::S, {kInterrupted, {}, Left::Old, Bak::None}},
+    {kInterrupt222, Command::C, {kInterrupted, {}, Left::Old, Bak::None}},
+    {kInterrupt222, Command::IOverwrite, {kInterrupted, {}, Left::Prefix, Bak::None, kFirstLine}},
+    {kInterrupt222, Command::INew, {kInterrupted, {}, Left::Prefix, Bak::None, kFirstLine}},
+    {kInterrupt777, Command::S, {kInterrupted, {}, Left::Old, Bak::None}},
+    {kInterrupt777, Command::C, {kInterrupted, {}, Left::Old, Bak::None}},
+    {kInterrupt777, Command::IOverwrite, {kInterrupted, {}, Left::Prefix, Bak::None, kFirstLine}},
+    {kInterrupt777, Command::INew, {kInterrupted, {}, Left::Prefix, Bak::None, kFirstLine}},
 };
 
 std::string CaseName(const Case& c) { return std::string(c.fault.id) + "_" + RunOf(c.command).id; }
 
 void PrintTo(const Case& c, std::ostream* os) { *os << CaseName(c); }
 
-// ---- what a child sends back ----
-
-struct Observation {
-  int status = 0;
-  std::string message;
-  std::vector<std::string> transcript;
-  std::map<std::string, std::string> entries;  // name -> file bytes, or "<folder>" and its names
-};
-
-const std::string kFolderMark = "<folder>";
-
-void Put(std::string& out, std::string_view field) {
-  std::uint32_t size = static_cast<std::uint32_t>(field.size());
-  out.append(reinterpret_cast<const char*>(&size), sizeof size);
-  out.append(field);
-}
-
-std::string Take(std::string_view& in) {
-  std::uint32_t size = 0;
-  if (in.size() < sizeof size) return {};
-  std::memcpy(&size, in.data(), sizeof size);
-  in.remove_prefix(sizeof size);
-  std::string field(in.substr(0, size));
-  in.remove_prefix(field.size());
-  return field;
-}
-
-std::string Encode(const Observation& o) {
-  std::string out;
-  Put(out, std::to_string(o.status));
-  Put(out, o.message);
-  Put(out, std::to_string(o.transcript.size()));
-  for (const std::string& row : o.transcript) Put(out, row);
-  for (const auto& [name, content] : o.entries) {
-    Put(out, name);
-    Put(out, content);
-  }
-  return out;
-}
-
-Observation Decode(std::string_view in) {
-  Observation o;
-  o.status = std::stoi(Take(in));
-  o.message = Take(in);
-  std::size_t rows = std::stoul(Take(in));
-  for (std::size_t i = 0; i < rows; ++i) o.transcript.push_back(Take(in));
-  while (!in.empty()) {
-    std::string name = Take(in);
-    o.entries[name] = Take(in);
-  }
-  return o;
-}
-
 // ---- the child: sets up its place, runs the program, looks ----
 
-struct Skip {
-  std::string reason;
-};
-
-std::string Why(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
-
-void WriteBytes(const fs::path& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out << bytes;
-  if (!out.flush()) throw Skip{"cannot write " + path.string()};
-}
-
-std::string ReadBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void EnterPrivateMounts() {
-  if (unshare(CLONE_NEWNS) != 0) throw Skip{Why("no private mount namespace")};
-  if (mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
-    throw Skip{Why("cannot make the mounts private")};
-  }
-}
-
-// A small disk: 8 KiB, filled up once the command's file is on it; or
-// with room for no file but that one.
-void MountSmallDisk(Place place) {
-  EnterPrivateMounts();
-  const char* options = place == Place::FullDisk ? "size=8k" : "size=64k,nr_inodes=2";
-  if (mount("tmpfs", kWork, "tmpfs", 0, options) != 0) throw Skip{Why("cannot mount a tmpfs")};
-}
-
 void FillDisk() {
-  int fd = open((fs::path(kWork) / kFiller).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  if (fd < 0) throw Skip{Why("cannot create the filler")};
+  std::ofstream out(fs::path(kWork) / kFiller, std::ios::binary);
   const std::string block(512, 'f');
-  while (write(fd, block.data(), block.size()) > 0) {
+  while (out.write(block.data(), static_cast<std::streamsize>(block.size())) && out.flush()) {
   }
-  close(fd);
-}
-
-void RemountReadOnly() {
-  EnterPrivateMounts();
-  if (mount(kWork, kWork, nullptr, MS_BIND, nullptr) != 0) throw Skip{Why("cannot bind-mount")};
-  if (mount(nullptr, kWork, nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) != 0) {
-    throw Skip{Why("cannot remount read-only")};
-  }
-}
-
-// Sets or clears the attribute that keeps a file from being deleted or
-// renamed over, even by root.
-bool SetImmutable(const fs::path& path, bool on) {
-  int fd = open(path.c_str(), O_RDONLY);
-  if (fd < 0) return false;
-  int flags = 0;
-  bool done = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-  flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-  done = done && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-  close(fd);
-  return done;
 }
 
 void PlantBackup(Trap trap, const fs::path& bak) {
@@ -421,39 +342,34 @@ void PlantBackup(Trap trap, const fs::path& bak) {
   }
 }
 
-// As root, the program becomes a user whose rights the folder's mode decides.
-void BecomeNobody() {
-  if (geteuid() != 0) return;
-  if (setgroups(0, nullptr) != 0 || setresgid(kNobody, kNobody, kNobody) != 0 ||
-      setresuid(kNobody, kNobody, kNobody) != 0) {
-    throw Skip{Why("cannot become uid 65534")};
+// A user may link only a file that is theirs or that they may write.
+void RefuseHardLinks(const fs::path& file) {
+  std::ifstream setting("/proc/sys/fs/protected_hardlinks");
+  int protectedLinks = 0;
+  if (!(setting >> protectedLinks) || protectedLinks != 1 || geteuid() != 0) {
+    throw Skip{"links are refused only with fs.protected_hardlinks = 1, and as root"};
   }
+  fs::permissions(file, fs::perms(0644));
+  GiveToNobody(kWork);
+  BecomeNobody();
 }
 
-void GiveToNobody(const fs::path& path) {
-  if (geteuid() == 0 && chown(path.c_str(), kNobody, kNobody) != 0) {
-    throw Skip{Why("cannot give a file to uid 65534")};
-  }
-}
-
-void LimitFileSize() {
-  signal(SIGXFSZ, SIG_IGN);
-  rlimit limit{kSizeLimit, kSizeLimit};
-  if (setrlimit(RLIMIT_FSIZE, &limit) != 0) throw Skip{Why("cannot limit the file size")};
+void PrepareSmallDisk(Place place) {
+  if (place == Place::FullDisk) MountTmpfs(kWork, "size=8k");
+  if (place == Place::NoInodes) MountTmpfs(kWork, "size=64k,nr_inodes=2");
 }
 
 // The command's file, then the fault's: in the order that each needs.
 void PrepareFolder(const Case& c, const CommandRun& run) {
   const fs::path file = fs::path(kWork) / run.file;
-  if (c.fault.place == Place::FullDisk || c.fault.place == Place::NoInodes) {
-    MountSmallDisk(c.fault.place);
-  }
-  WriteBytes(file, *run.old);
+  PrepareSmallDisk(c.fault.place);
+  // A new script has no file before it, unless one vanishes from under it.
+  if (c.command != Command::INew || c.fault.trap == Trap::Vanishes) WriteBytes(file, *run.old);
   PlantBackup(c.fault.trap, fs::path(kWork) / run.backup);
   switch (c.fault.place) {
     case Place::FullDisk: FillDisk(); break;
-    case Place::SizeLimit: LimitFileSize(); break;
-    case Place::ReadOnlyMount: RemountReadOnly(); break;
+    case Place::SizeLimit: LimitFileSize(kSizeLimit); break;
+    case Place::ReadOnlyMount: RemountReadOnly(kWork); break;
     case Place::LockedFolder:
       GiveToNobody(file);
       fs::permissions(kWork, fs::perms(0555));
@@ -464,28 +380,19 @@ void PrepareFolder(const Case& c, const CommandRun& run) {
       GiveToNobody(file);
       BecomeNobody();
       break;
+    case Place::NoHardLinks: RefuseHardLinks(file); break;
     case Place::NoInodes:
+    case Place::Umask222:
+    case Place::Umask777:
     case Place::Plain: break;
   }
   if (chdir(kWork) != 0) throw Skip{Why("cannot enter the folder")};
 }
 
-std::map<std::string, std::string> LookAtFolder() {
-  std::map<std::string, std::string> entries;
-  for (const fs::directory_entry& e : fs::directory_iterator(".")) {
-    std::string name = e.path().filename().string();
-    if (name == kFiller) continue;
-    if (!e.is_directory()) {
-      entries[name] = ReadBytes(e.path());
-      continue;
-    }
-    std::string listing = kFolderMark;
-    for (const fs::directory_entry& inner : fs::directory_iterator(e.path())) {
-      listing += " " + inner.path().filename().string();
-    }
-    entries[name] = listing;
-  }
-  return entries;
+mode_t UmaskOf(Place place) {
+  if (place == Place::Umask222) return 0222;
+  if (place == Place::Umask777) return 0777;
+  return 022;
 }
 
 Observation RunInFolder(const Case& c, const CommandRun& run) {
@@ -495,76 +402,28 @@ Observation RunInFolder(const Case& c, const CommandRun& run) {
   if (c.fault.trap == Trap::Vanishes) files.vanishingFile = run.file;
   if (c.fault.trap == Trap::BakVanishes) files.vanishingFile = run.backup;
   if (c.fault.trap == Trap::ReadFails) files.readsBeforeFailure = 0;
+  if (c.fault.trap == Trap::Interrupt) console.stdinBytesBeforeInterrupt = run.interruptAt;
   for (const std::string& answer : run.answers) console.AddInputLine(answer);
   console.TypeKeys(std::string(1, run.key));
   console.TypeKeys("q");
   Observation o;
+  mode_t previous = umask(UmaskOf(c.fault.place));
   try {
     RunResult r = RunProgram(ctx);
     o.status = r.status;
     o.message = r.message;
+    o.errors = r.errors;
   } catch (const ScriptExhausted&) {
-    o = {-1, "the program waited for a key after Q", {}, {}};
+    o.status = -1;
+    o.message = "the program waited for a key after Q";
   }
+  umask(previous);
   o.transcript = console.Transcript();
-  o.entries = LookAtFolder();
+  o.entries = LookAtFolder(".", kFiller);
   return o;
 }
 
-void SendAll(int fd, const std::string& bytes) {
-  std::size_t sent = 0;
-  while (sent < bytes.size()) {
-    ssize_t n = write(fd, bytes.data() + sent, bytes.size() - sent);
-    if (n <= 0) return;
-    sent += static_cast<std::size_t>(n);
-  }
-}
-
-[[noreturn]] void ChildMain(const Case& c, int fd) {
-  int status = 0;
-  std::string reply;
-  try {
-    const CommandRun run = RunOf(c.command);
-    PrepareFolder(c, run);
-    reply = Encode(RunInFolder(c, run));
-  } catch (const Skip& skip) {
-    status = kSkipStatus;
-    reply = skip.reason;
-  } catch (const std::exception& e) {
-    status = 1;
-    reply = std::string("the child failed: ") + e.what();
-  }
-  SendAll(fd, reply);
-  close(fd);
-  _exit(status);
-}
-
 // ---- the parent ----
-
-struct ChildResult {
-  int exitStatus = -1;  // -1: killed by a signal
-  std::string reply;
-};
-
-ChildResult RunChild(const Case& c) {
-  int fds[2];
-  if (pipe(fds) != 0) return {-2, Why("pipe")};
-  pid_t pid = fork();
-  if (pid == 0) {
-    close(fds[0]);
-    ChildMain(c, fds[1]);
-  }
-  close(fds[1]);
-  ChildResult result;
-  char buffer[4096];
-  ssize_t n = 0;
-  while ((n = read(fds[0], buffer, sizeof buffer)) > 0) result.reply.append(buffer, n);
-  close(fds[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return result;
-}
 
 // What the trap left under the backup name, when the program leaves it alone.
 std::string PlantedBackup(Trap trap) {
@@ -616,18 +475,21 @@ void CheckScreen(const Case& c, const Observation& o, const std::string& name) {
   if (!reportsCode) {
     EXPECT_FALSE(ShowedRowStarting(o, "Error Code")) << name << ": a report nobody expected";
   }
-  EXPECT_EQ(ShowedTogether(o, {kOverwriteQuestion}), AsksToOverwrite(c.command))
+  bool interruptedEarly = c.fault.trap == Trap::Interrupt && c.command == Command::D;
+  EXPECT_EQ(ShowedTogether(o, {kOverwriteQuestion}),
+            AsksToOverwrite(c.command) && !interruptedEarly)
       << name << ": the overwrite question";
 }
 
 void CheckEnding(const Case& c, const Observation& o, const std::string& name) {
   EXPECT_EQ(o.status, c.expected.status) << name << ": " << o.message;
-  if (c.expected.status == 0) {
+  if (c.expected.status == 0 || c.expected.status == kInterrupted) {
     EXPECT_EQ(o.message, "") << name;
   } else {
     std::string start = "Runtime error " + std::to_string(c.expected.status) + " at ";
     EXPECT_EQ(o.message.rfind(start, 0), 0u) << name << ": " << o.message;
   }
+  EXPECT_EQ(o.errors, "") << name << ": every clean-up was done";
 }
 
 class FaultTable : public ::testing::TestWithParam<Case> {
@@ -643,14 +505,17 @@ TEST_P(FaultTable, EndsWithItsReportAndLosesNothing) {
   fs::permissions(folder.Path(), fs::perms(0755));  // a user other than root may enter
   WriteBytes(folder.Path() / "QUEST.TXT", kQuestionnaire);
 
-  ChildResult child = RunChild(c);
+  ChildResult child = RunObserved([&c, &run] {
+    PrepareFolder(c, run);
+    return RunInFolder(c, run);
+  });
 
   std::error_code ec;
   fs::permissions(folder.Path() / kWork, fs::perms::owner_all, fs::perm_options::add, ec);
   if (c.fault.trap == Trap::BakImmutable && fs::exists(folder.Path() / kWork / run.backup, ec)) {
     SetImmutable(folder.Path() / kWork / run.backup, false);
   }
-  if (child.exitStatus == kSkipStatus) GTEST_SKIP() << name << ": " << child.reply;
+  if (child.exitStatus == kSkipped) GTEST_SKIP() << name << ": " << child.reply;
   ASSERT_EQ(child.exitStatus, 0) << name << ": " << child.reply;
 
   Observation o = Decode(child.reply);

@@ -9,6 +9,7 @@
 #include "config/door_config.h"
 #include "console/prompts.h"
 #include "console/screen_driver.h"
+#include "files/restore.h"
 #include "files/text_file.h"
 #include "support/fault_console.h"
 #include "support/test_support.h"
@@ -249,13 +250,18 @@ TEST(ConfigCommand, NotFoundQuestionTakesOnlyYOrY) {
     EXPECT_TRUE(t.Shows("NEW.CNF not found.  Do you wish to create a new one (y/n)?"))
         << "'" << row.reply << "'";
     EXPECT_EQ(t.ctx.state.AbortToMenu, !row.goesOn) << "'" << row.reply << "'";
-    EXPECT_EQ(t.folder.Exists("NEW.CNF"), row.goesOn) << "'" << row.reply << "'";
+    // The new file is written beside the name and takes it at the end.
+    EXPECT_FALSE(t.folder.Exists("NEW.CNF")) << "'" << row.reply << "'";
     if (row.goesOn) {
       EditConfig(t.ctx);
       WriteConfig(t.ctx);
-      CloseText(t.ctx, t.ctx.state.OutputFile);
+      CommitRewrite(t.ctx);
       EXPECT_EQ(t.folder.Read("NEW.CNF"), kDefaultFile) << "'" << row.reply << "'";
     }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(t.folder.Path()),
+                            std::filesystem::directory_iterator()),
+              row.goesOn ? 1 : 0)
+        << "'" << row.reply << "': nothing else is left";
   }
 }
 
@@ -362,35 +368,70 @@ TEST(ConfigCommand, HiddenFileIsRefusedAndKept) {
   EXPECT_EQ(t.folder.Read(".HIDDEN.CNF"), kOldFile);
 }
 
-// A name of nine letters keeps only ".CN" of its extension; its backup
-// then cannot be opened under the 12-character backup name, and the
-// not-found question follows the backup.
-TEST(ConfigCommand, NotFoundAfterABackup) {
-  struct Row {
-    const char* reply;
-    const char* keptAs;  // where the old configuration is afterwards
-  };
-  for (Row row : {Row{"n", "ABCDEFGHI.CN"}, Row{"Y", "ABCDEFGHI.BAK"}}) {
-    ConfigTest t;
-    t.folder.Write("ABCDEFGHI.CN", kOldFile);
-    t.Answers({"abcdefghi", row.reply});
-    OpenConfig(t.ctx);
-    EXPECT_TRUE(t.Shows("ABCDEFGHI.CN not found.  Do you wish to create a new one (y/n)?"))
-        << row.reply;
-    // Going on, the backup stays the one to put back until the file is written.
-    bool goesOn = !t.ctx.state.AbortToMenu;
-    EXPECT_EQ(t.ctx.state.Restore.active, goesOn) << row.reply;
-    if (goesOn) {
-      EditConfig(t.ctx);
-      WriteConfig(t.ctx);
-      CloseText(t.ctx, t.ctx.state.OutputFile);
-      EXPECT_EQ(t.folder.Read("ABCDEFGHI.CN"), kDefaultFile) << row.reply;
-    }
-    EXPECT_EQ(t.folder.Read(row.keptAs), kOldFile) << row.reply;
-  }
+// A name of nine letters keeps only ".CN" of its extension, and its backup
+// name ABCDEFGHI.BAK does not fit the 12 bytes of BackupFileName: the old
+// configuration is loaded from the backup under its full name all the
+// same, and an unrelated file of the cut name ABCDEFGHI.BA is not read.
+TEST(ConfigCommand, ALongNameIsLoadedFromItsWholeBackupName) {
+  ConfigTest t;
+  t.folder.Write("ABCDEFGHI.CN", kOldFile);
+  t.folder.Write("ABCDEFGHI.BA", kDefaultFile);
+  t.Answers({"abcdefghi", "handshake"});
+  t.Answers(std::vector<std::string>(16, ""));
+  RunConfigCommand(t.ctx);
+  EXPECT_FALSE(t.ctx.state.AbortToMenu);
+  EXPECT_FALSE(t.console.Showed("ABCDEFGHI.CN not found.  Do you wish to create a new one (y/n)?"));
+  EXPECT_TRUE(t.console.Showed("Enter = OLD BOARD"));
+  EXPECT_EQ(t.ctx.state.BackupFileName, "ABCDEFGHI.BA");
+  EXPECT_EQ(t.folder.Read("ABCDEFGHI.CN"), "HANDSHAKE" + kOldFileRewritten.substr(4));
+  EXPECT_EQ(t.folder.Read("ABCDEFGHI.BAK"), kOldFile);
+  EXPECT_EQ(t.folder.Read("ABCDEFGHI.BA"), kDefaultFile) << "untouched";
+}
+
+// The backup is made, but its copy is gone before it is read: that is a
+// failed backup, not a missing file, and the configuration stays.
+TEST(ConfigCommand, ABackupThatCannotBeReadIsAFailedBackup) {
+  ConfigTest t;
+  t.folder.Write("CONF.CNF", kOldFile);
+  t.files.vanishingFile = "CONF.BAK";
+  t.NameOnCommandLine("CONF.CNF");
+  RunConfigCommand(t.ctx);
+  EXPECT_TRUE(t.ctx.state.AbortToMenu);
+  EXPECT_FALSE(t.Shows("CONF.CNF not found.  Do you wish to create a new one (y/n)?"));
+  EXPECT_TRUE(t.Shows("Unable to backup CONF.CNF."));
+  EXPECT_TRUE(t.Shows("Error Code =  2"));
+  EXPECT_EQ(t.folder.Read("CONF.CNF"), kOldFile);
+  EXPECT_FALSE(t.folder.Exists("CONF.BAK"));
+}
+
+// A configuration that is a link to its own backup would go with the old
+// backup; so would one that is a link out of the folder's reach.
+TEST(ConfigCommand, AFileThatIsItsOwnBackupIsRefused) {
+  ConfigTest t;
+  t.folder.Write("TEST.BAK", kOldFile);
+  std::filesystem::create_symlink("TEST.BAK", t.folder.Path() / "TEST.CNF");
+  t.Answers({"test"});
+  RunConfigCommand(t.ctx);
+  EXPECT_TRUE(t.ctx.state.AbortToMenu);
+  EXPECT_TRUE(t.Shows("Unable to backup TEST.CNF."));
+  EXPECT_TRUE(t.Shows("Error Code =  5"));
+  EXPECT_EQ(t.folder.Read("TEST.BAK"), kOldFile);
+  EXPECT_TRUE(std::filesystem::is_symlink(t.folder.Path() / "TEST.CNF"));
 }
 
 // ---- the program ending in the middle ----
+
+// A new configuration cut short leaves nothing: no empty file to be read
+// later as seventeen empty fields.
+TEST(ConfigCommand, ANewConfigurationCutShortLeavesNoFile) {
+  ConfigTest t;
+  t.Answers({"fresh", "y", "bios"});
+  t.console.stdinBytesBeforeInterrupt = 7 + 3 + 6;  // at the second prompt
+  t.console.TypeKeys("s");
+  RunResult r = RunProgram(t.ctx);
+  EXPECT_EQ(r.status, 255);
+  EXPECT_TRUE(std::filesystem::is_empty(t.folder.Path()));
+}
 
 TEST(ConfigCommand, ProgramEndingMidCommandLeavesTheConfigurationInPlace) {
   struct Row {

@@ -240,7 +240,7 @@ TEST(BackupNameOf, TheNameWithoutItsLastExtensionAndBak) {
   for (const Row& r : rows) EXPECT_EQ(BackupNameOf(r.name), r.backup) << r.name;
 }
 
-TEST(BackupFile, RenamesToTheBackupNameAndNeverLosesTheFile) {
+TEST(BackupFile, TheFileGetsItsBackupNameAsWellAndIsNeverLost) {
   struct Row {
     const char* name;
     std::vector<std::pair<std::string, std::string>> files;  // contents "/" make a folder
@@ -253,14 +253,18 @@ TEST(BackupFile, RenamesToTheBackupNameAndNeverLosesTheFile) {
        {{"BASIC.DAT", "new"}, {"BASIC.BAK", "old"}},
        "BASIC.DAT",
        0,
-       {"BASIC.BAK=new"}},
-      {"no older backup", {{"BASIC.DAT", "new"}}, "BASIC.DAT", 0, {"BASIC.BAK=new"}},
+       {"BASIC.BAK=new", "BASIC.DAT=new"}},
+      {"no older backup",
+       {{"BASIC.DAT", "new"}},
+       "BASIC.DAT",
+       0,
+       {"BASIC.BAK=new", "BASIC.DAT=new"}},
       {"files found in another case",
        {{"basic.dat", "new"}, {"basic.bak", "old"}},
        "BASIC.DAT",
        0,
-       {"BASIC.BAK=new"}},
-      {"a name without extension", {{"README", "r"}}, "README", 0, {"README.BAK=r"}},
+       {"BASIC.BAK=new", "basic.dat=new"}},
+      {"a name without extension", {{"README", "r"}}, "README", 0, {"README.BAK=r", "README=r"}},
       {"its own backup name is refused", {{"X.BAK", "data"}}, "X.BAK", 5, {"X.BAK=data"}},
       {"its own backup name in small letters", {{"x.bak", "data"}}, "x.bak", 5, {"x.bak=data"}},
       {"its own backup name in mixed case", {{"X.Bak", "data"}}, "X.Bak", 5, {"X.Bak=data"}},
@@ -296,7 +300,8 @@ TEST(MakeBackup, TheFileGetsTheFullBackupNameTheStateTheCutOne) {
   f.folder.Write("ABCDEFGHI.DA", "script");
   f.ctx.state.CurrentFileName = "ABCDEFGHI.DA";
   MakeBackup(f.ctx);
-  EXPECT_EQ(f.Contents(), (std::vector<std::string>{"ABCDEFGHI.BAK=script"}));
+  EXPECT_EQ(f.Contents(),
+            (std::vector<std::string>{"ABCDEFGHI.BAK=script", "ABCDEFGHI.DA=script"}));
   EXPECT_EQ(f.ctx.state.BackupFileName, "ABCDEFGHI.BA");
   EXPECT_EQ(f.ctx.state.LastIoResult, 0);
   EXPECT_FALSE(f.ctx.state.AbortToMenu);

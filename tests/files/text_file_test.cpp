@@ -181,7 +181,7 @@ TEST(TextFileWriting, AWriteBeyondTheFileSizeLimitHaltsWith101) {
   });
   if (status == kSkipped) GTEST_SKIP() << "the file-size limit cannot be set";
   EXPECT_EQ(status, 101);
-  EXPECT_EQ(folder.Read("BIG.TXT").substr(0, 6), "1234\r\n");
+  EXPECT_EQ(folder.Read("BIG.TXT"), "1234\r\n") << "the line that did not fit is not there at all";
 }
 
 TEST(TextFileOpening, OpeningAnOpenFileAgainClosesItsHandleFirst) {

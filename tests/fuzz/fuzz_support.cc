@@ -25,8 +25,16 @@ int SandboxFiles::CreateForWriting(std::string_view name, int& handle) {
   return Confined(name) ? ConsoleFiles::CreateForWriting(name, handle) : dos::kAccessDenied;
 }
 
-int SandboxFiles::RenameFile(std::string_view from, std::string_view to) {
-  return Confined(from) && Confined(to) ? ConsoleFiles::RenameFile(from, to) : dos::kAccessDenied;
+int SandboxFiles::LinkFile(std::string_view from, std::string_view to) {
+  return Confined(from) && Confined(to) ? ConsoleFiles::LinkFile(from, to) : dos::kAccessDenied;
+}
+
+int SandboxFiles::ClaimFile(std::string_view name) {
+  return Confined(name) ? ConsoleFiles::ClaimFile(name) : dos::kAccessDenied;
+}
+
+int SandboxFiles::CreateReplacement(std::string_view name, int& handle) {
+  return Confined(name) ? ConsoleFiles::CreateReplacement(name, handle) : dos::kAccessDenied;
 }
 
 int SandboxFiles::DeleteFile(std::string_view name) {

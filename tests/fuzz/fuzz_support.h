@@ -11,14 +11,17 @@
 // Refuses, as access denied, every name that could leave the working
 // folder (a folder separator or a drive), so that nothing the fuzzer types
 // touches a file outside it.
+// Nothing a fuzzer writes must outlive a power loss: no flushes to the disk.
 class SandboxFiles : public ConsoleFiles {
  public:
-  using ConsoleFiles::ConsoleFiles;
+  explicit SandboxFiles(VirtualConsole& console) : ConsoleFiles(console) { SetFlushing(false); }
   int FindFirst(std::string_view name, int attributeMask) override;
   int OpenForReading(std::string_view name, int& handle) override;
   int CreateForWriting(std::string_view name, int& handle) override;
-  int RenameFile(std::string_view from, std::string_view to) override;
   int DeleteFile(std::string_view name) override;
+  int LinkFile(std::string_view from, std::string_view to) override;
+  int ClaimFile(std::string_view name) override;
+  int CreateReplacement(std::string_view name, int& handle) override;
 };
 
 // Makes a scratch folder the working directory (once per process, removed

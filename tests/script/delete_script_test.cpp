@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -99,6 +100,19 @@ TEST_F(DeleteTest, ANameTooLongForItsExtensionIsRefused) {
     EXPECT_TRUE(folder.Exists("ABCDEFGHI.DA")) << row.typed;
     EXPECT_TRUE(folder.Exists("ABCDEFGH.DAT")) << row.typed;
   }
+}
+
+// The search never sees a hidden file, and neither does D: "SUB\" names
+// SUB\.DAT.
+TEST_F(DeleteTest, AHiddenFileIsRefused) {
+  std::filesystem::create_directory(folder.Path() / "SUB");
+  folder.Write("SUB/.DAT", "#Q\r\n");
+  f.Answers({"sub\\"});
+  DeleteScript(f.ctx);
+  EXPECT_TRUE(f.ctx.state.AbortToMenu);
+  EXPECT_TRUE(f.ShowsLine("SUB\\.DAT not found."));
+  EXPECT_TRUE(f.ShowsLine("Error Code =  5"));
+  EXPECT_TRUE(folder.Exists("SUB/.DAT"));
 }
 
 TEST_F(DeleteTest, EightLettersStillFit) {

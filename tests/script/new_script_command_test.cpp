@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -128,6 +129,41 @@ TEST_F(NewScriptTest, InputThatEndsAtAYesByDefaultQuestionEndsTheProgram) {
     EXPECT_NE(r.message.find("standard input has ended"), std::string::npos) << row.name;
     EXPECT_EQ(folder.Read("NEWS.DAT"), row.written) << row.name;
   }
+}
+
+// An empty answer that input never gave is no consent to empty a file.
+TEST_F(NewScriptTest, InputThatEndsAtTheOverwriteQuestionLeavesTheFile) {
+  struct Row {
+    const char* name;
+    std::string input;
+  };
+  const std::vector<Row> rows = {
+      {"the answers end at the name", "old\r\n"},
+      {"Ctrl-Z at the question", "old\r\n\x1a"},
+  };
+  for (const Row& row : rows) {
+    TempFolder folder;
+    CommandFixture f;
+    folder.Write("OLD.DAT", Lines({"#kept"}));
+    f.console.RedirectStdin(row.input);
+    RunResult r = f.RunMenu("i");
+    EXPECT_EQ(r.status, 1) << row.name;
+    EXPECT_NE(r.message.find("standard input has ended at the question whether to overwrite"),
+              std::string::npos)
+        << row.name << ": " << r.message;
+    EXPECT_EQ(folder.Read("OLD.DAT"), Lines({"#kept"})) << row.name;
+  }
+}
+
+// A name that does not fit with ".DAT" would be cut to a name that C and
+// D could not find: refused as D refuses it.
+TEST_F(NewScriptTest, ANameOfNineLettersIsRefused) {
+  f.Answers({"abcdefghi"});
+  OpenScriptForCreate(f.ctx);
+  EXPECT_TRUE(f.ctx.state.AbortToMenu);
+  EXPECT_TRUE(f.ShowsLine("   ABCDEFGHI is too long for a script name. Returning to menu."));
+  EXPECT_GE(f.console.ElapsedMs(), 5000);
+  EXPECT_TRUE(std::filesystem::is_empty(folder.Path()));
 }
 
 TEST_F(NewScriptTest, AFinalNoWithoutALineEndStillEndsTheDialogue) {

@@ -176,19 +176,33 @@ TEST_F(ReviewTest, ABackupThatCannotBeMade) {
   EXPECT_EQ(folder.Read("BASIC.DAT"), script);
 }
 
-TEST_F(ReviewTest, ABackupCopyThatCannotBeOpenedIsRenamedBack) {
-  // Nine letters: the name is cut to ABCDEFGHI.DA, its backup is
-  // ABCDEFGHI.BAK, but the copy is looked for as ABCDEFGHI.BA.
+TEST_F(ReviewTest, ABackupCopyThatCannotBeOpenedLeavesTheScriptAsItWas) {
   const std::string script = Lines({"#Q"});
-  folder.Write("ABCDEFGHI.DA", script);
-  f.Answers({"abcdefghi"});
+  folder.Write("BASIC.DAT", script);
+  f.files.vanishingFile = "BASIC.BAK";  // gone just before it is read
+  f.Answers({"basic"});
   RunReviewCommand(f.ctx);
   EXPECT_TRUE(f.ctx.state.AbortToMenu);
-  EXPECT_EQ(f.console.Line(f.console.CursorRow()), "ABCDEFGHI.DA not found.  Returning to menu.");
+  EXPECT_EQ(f.console.Line(f.console.CursorRow()), "BASIC.DAT not found.  Returning to menu.");
   EXPECT_GE(f.console.ElapsedMs(), 5000);
-  EXPECT_EQ(folder.Read("ABCDEFGHI.DA"), script);
-  EXPECT_FALSE(folder.Exists("ABCDEFGHI.BAK"));
+  EXPECT_EQ(folder.Read("BASIC.DAT"), script);
+  EXPECT_FALSE(folder.Exists("BASIC.BAK"));
   EXPECT_FALSE(f.ctx.state.Restore.active);
+}
+
+// Nine letters: the name is cut to ABCDEFGHI.DA and its backup is
+// ABCDEFGHI.BAK, though BackupFileName holds ABCDEFGHI.BA; the review
+// reads the backup under its whole name, never a file of the cut one.
+TEST_F(ReviewTest, ALongNameIsReadFromItsWholeBackupName) {
+  const std::string script = Lines({"#Q"});
+  folder.Write("ABCDEFGHI.DA", script);
+  folder.Write("ABCDEFGHI.BA", Lines({"#unrelated"}));
+  f.Answers({"abcdefghi", "Changed"});
+  RunReviewCommand(f.ctx);
+  EXPECT_FALSE(f.ctx.state.AbortToMenu);
+  EXPECT_EQ(folder.Read("ABCDEFGHI.DA"), Lines({"#Changed"}));
+  EXPECT_EQ(folder.Read("ABCDEFGHI.BAK"), script);
+  EXPECT_EQ(folder.Read("ABCDEFGHI.BA"), Lines({"#unrelated"}));
 }
 
 TEST_F(ReviewTest, ANewFileThatCannotBeCreatedLeavesTheScriptAsItWas) {

@@ -1,5 +1,8 @@
 #include "support/fault_console.h"
 
+#include <signal.h>
+#include <unistd.h>
+
 #include "text/text_utils.h"
 
 bool CallIsDue(int& callsLeft) {
@@ -16,35 +19,97 @@ int FaultConsole::ReadStdinByte() {
 
 FaultFiles::FaultFiles(VirtualConsole& console) : ConsoleFiles(console) {}
 
-int FaultFiles::CreateForWriting(std::string_view name, int& handle) {
-  if (!failCreateOf.empty() && name == failCreateOf) return dos::kAccessDenied;
-  if (CallIsDue(createsBeforeFailure)) return dos::kAccessDenied;
-  return LinuxFiles::CreateForWriting(name, handle);
+void FaultFiles::Count() {
+  ++calls_;
+  if (CallIsDue(callsBeforeStop)) kill(getpid(), SIGKILL);
 }
 
-int FaultFiles::WriteFile(int handle, std::string_view bytes) {
-  if (CallIsDue(writesBeforeFailure)) return dos::kDiskWriteError;
-  return LinuxFiles::WriteFile(handle, bytes);
+bool FaultFiles::CreateRefused(std::string_view name) {
+  if (!failCreateOf.empty() && name == failCreateOf) return true;
+  return CallIsDue(createsBeforeFailure);
 }
 
-int FaultFiles::ReadFile(int handle, char* buffer, int size, int& got) {
-  if (CallIsDue(readsBeforeFailure)) return dos::kDiskReadError;
-  return LinuxFiles::ReadFile(handle, buffer, size, got);
+int FaultFiles::FindFirst(std::string_view name, int attributeMask) {
+  Count();
+  return LinuxFiles::FindFirst(name, attributeMask);
 }
 
 int FaultFiles::OpenForReading(std::string_view name, int& handle) {
+  Count();
   VanishIfNamed(name);
   return LinuxFiles::OpenForReading(name, handle);
 }
 
-int FaultFiles::RenameFile(std::string_view from, std::string_view to) {
-  VanishIfNamed(from);
-  return LinuxFiles::RenameFile(from, to);
+int FaultFiles::CreateForWriting(std::string_view name, int& handle) {
+  Count();
+  if (CreateRefused(name)) return dos::kAccessDenied;
+  return LinuxFiles::CreateForWriting(name, handle);
+}
+
+int FaultFiles::ReadFile(int handle, char* buffer, int size, int& got) {
+  Count();
+  if (CallIsDue(readsBeforeFailure)) return dos::kDiskReadError;
+  return LinuxFiles::ReadFile(handle, buffer, size, got);
+}
+
+int FaultFiles::WriteFile(int handle, std::string_view bytes) {
+  Count();
+  if (CallIsDue(writesBeforeFailure)) return dos::kDiskWriteError;
+  return LinuxFiles::WriteFile(handle, bytes);
+}
+
+int FaultFiles::CloseFile(int handle) {
+  Count();
+  return LinuxFiles::CloseFile(handle);
 }
 
 int FaultFiles::DeleteFile(std::string_view name) {
+  Count();
   VanishIfNamed(name);
   return LinuxFiles::DeleteFile(name);
+}
+
+int FaultFiles::LinkFile(std::string_view from, std::string_view to) {
+  Count();
+  VanishIfNamed(from);
+  return LinuxFiles::LinkFile(from, to);
+}
+
+bool FaultFiles::LeadsThrough(std::string_view name, std::string_view other) {
+  Count();
+  return LinuxFiles::LeadsThrough(name, other);
+}
+
+int FaultFiles::ClaimFile(std::string_view name) {
+  Count();
+  return LinuxFiles::ClaimFile(name);
+}
+
+int FaultFiles::ReleaseFile(std::string_view name) {
+  Count();
+  return LinuxFiles::ReleaseFile(name);
+}
+
+int FaultFiles::CreateReplacement(std::string_view name, int& handle) {
+  Count();
+  if (CreateRefused(name)) return dos::kAccessDenied;
+  return LinuxFiles::CreateReplacement(name, handle);
+}
+
+int FaultFiles::CommitReplacement(int handle) {
+  Count();
+  return LinuxFiles::CommitReplacement(handle);
+}
+
+int FaultFiles::DeleteOwnFile(std::string_view name) {
+  Count();
+  if (backupStays) return dos::kAccessDenied;
+  return LinuxFiles::DeleteOwnFile(name);
+}
+
+void FaultFiles::SweepLeftovers() {
+  Count();
+  LinuxFiles::SweepLeftovers();
 }
 
 void FaultFiles::VanishIfNamed(std::string_view name) {

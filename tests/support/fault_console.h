@@ -1,10 +1,12 @@
 // Test equipment for failures. FaultFiles are the real file services on
 // real files, wrapped so that a test can make one of them fail (a create
-// refused, a write or a read failing after a number of calls) or a file
-// vanish just before the program first touches it. FaultConsole is a
-// virtual console whose standard input can fail or be interrupted, and
-// which keeps every screen row that scrolls away or is cleared, so that a
-// report is still there to read after the menu has redrawn the screen.
+// refused, a write or a read failing after a number of calls, a clean-up
+// refused, a backup that will not go), a file vanish just before the program first touches it, or
+// the process stop dead at a file service, as a SIGKILL stops it.
+// FaultConsole is a virtual console whose standard input can fail or be
+// interrupted, and which keeps every screen row that scrolls away or is
+// cleared, so that a report is still there to read after the menu has
+// redrawn the screen.
 #pragma once
 
 #include <string>
@@ -31,21 +33,39 @@ class FaultFiles : public ConsoleFiles {
   int createsBeforeFailure = -1;  // then every create is refused (access denied)
   int writesBeforeFailure = -1;   // then every write fails (disk write error)
   int readsBeforeFailure = -1;    // then every read fails (disk read error)
+  bool backupStays = false;       // removing the backup made by this run fails (5)
+  // Then the process is killed at the next call of any file service.
+  int callsBeforeStop = -1;
   // Deleted from disk, through the real file service, just before the
-  // program first opens it for reading, renames it or deletes it while it
+  // program first opens it for reading, links it or deletes it while it
   // is there.
   std::string vanishingFile;
 
-  int CreateForWriting(std::string_view name, int& handle) override;
-  int WriteFile(int handle, std::string_view bytes) override;
-  int ReadFile(int handle, char* buffer, int size, int& got) override;
+  int FindFirst(std::string_view name, int attributeMask) override;
   int OpenForReading(std::string_view name, int& handle) override;
-  int RenameFile(std::string_view from, std::string_view to) override;
+  int CreateForWriting(std::string_view name, int& handle) override;
+  int ReadFile(int handle, char* buffer, int size, int& got) override;
+  int WriteFile(int handle, std::string_view bytes) override;
+  int CloseFile(int handle) override;
   int DeleteFile(std::string_view name) override;
+  int LinkFile(std::string_view from, std::string_view to) override;
+  bool LeadsThrough(std::string_view name, std::string_view other) override;
+  int ClaimFile(std::string_view name) override;
+  int ReleaseFile(std::string_view name) override;
+  int CreateReplacement(std::string_view name, int& handle) override;
+  int CommitReplacement(int handle) override;
+  int DeleteOwnFile(std::string_view name) override;
+  void SweepLeftovers() override;
+
+  // The file services called so far.
+  int Calls() const { return calls_; }
 
  private:
   void VanishIfNamed(std::string_view name);
+  bool CreateRefused(std::string_view name);
+  void Count();
   bool vanished_ = false;
+  int calls_ = 0;
 };
 
 // True when the counted calls are used up; counts one call otherwise.

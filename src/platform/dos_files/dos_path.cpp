@@ -165,6 +165,7 @@ Location Locate(std::string_view name, const EnvLookup& env) {
   DosName parts = SplitDosName(name);
   std::optional<std::string> folder = StartFolder(parts, env);
   if (!folder) return loc;
+  loc.start = *folder;
   for (const std::string& part : parts.folders) {
     std::optional<std::string> entry = FindEntry(*folder, part);
     if (!entry) return loc;

@@ -45,6 +45,7 @@ std::string JoinPath(const std::string& folder, std::string_view entry);
 // Where a name leads on the Linux side.
 struct Location {
   int code = 0;                         // 0, or the DOS code why the name names no file
+  std::string start;                    // the folder the name starts from: a drive's, "." or "/"
   std::string folder;                   // the Linux path of the folder, each part found
   std::string part;                     // the last part as given (a pattern for a search)
   std::optional<std::string> existing;  // the entry matching `part` (not for patterns)

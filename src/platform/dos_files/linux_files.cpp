@@ -1,7 +1,8 @@
 // The DOS file services on Linux files. Names are resolved by dos_path:
-// found case-insensitively, so that a new, renamed or deleted file takes
-// the name of an existing one that differs only in case. Result codes are
-// DOS codes.
+// found case-insensitively, so that a new or deleted file takes the name of
+// an existing one that differs only in case; real_path follows their links
+// and refuses a link that leads out of the folder. Result codes are DOS
+// codes. The services that keep a file whole are in linux_rewrite.cpp.
 #include "platform/dos_files/linux_files.h"
 
 #include <fcntl.h>
@@ -9,10 +10,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <string>
 
-#include "platform/dos_files/crash_restore.h"
 #include "platform/dos_files/dos_path.h"
 #include "text/text_utils.h"
 
@@ -22,9 +21,6 @@ constexpr int kInsufficientMemory = 8;
 constexpr int kDriveNotReady = 21;
 constexpr int kGeneralFailure = 31;
 constexpr int kLockViolation = 33;
-
-constexpr int kHiddenAttribute = 2;
-constexpr int kDirectoryAttribute = 16;
 
 int OpenRetrying(const std::string& path, int flags, mode_t mode = 0) {
   int fd = -1;
@@ -45,9 +41,11 @@ int KeepRegularFile(int fd) {
   return dos::kOk;
 }
 
+// Never through a link at the last step: the path is a real one already,
+// and a link put there meanwhile is refused.
 int OpenChecked(const std::string& path, int flags, int& handle) {
-  int fd = OpenRetrying(path, flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
-  if (fd < 0) return DosCodeFromErrno(errno);
+  int fd = OpenRetrying(path, flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW, 0666);
+  if (fd < 0) return errno == ELOOP ? dos::kAccessDenied : DosCodeFromErrno(errno);
   int code = KeepRegularFile(fd);
   if (code != dos::kOk) {
     close(fd);
@@ -57,48 +55,34 @@ int OpenChecked(const std::string& path, int flags, int& handle) {
   return dos::kOk;
 }
 
-bool IsSameEntry(const dospath::Location& a, const dospath::Location& b) {
-  struct stat sa {};
-  struct stat sb {};
-  return a.existing && b.existing && *a.existing == *b.existing &&
-         stat(a.folder.c_str(), &sa) == 0 && stat(b.folder.c_str(), &sb) == 0 &&
-         sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-}
-
-// Renames without replacing: as on DOS, an existing target refuses the
-// rename. A file system without the no-replace rename is checked first.
-int RenameNoReplace(const std::string& from, const std::string& to) {
-  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
-    return dos::kOk;
-  }
-  if (errno != EINVAL && errno != ENOSYS) {
-    return errno == EEXIST ? dos::kAccessDenied : DosCodeFromErrno(errno);
-  }
-  struct stat st {};
-  if (lstat(to.c_str(), &st) == 0) return dos::kAccessDenied;
-  return std::rename(from.c_str(), to.c_str()) == 0 ? dos::kOk : DosCodeFromErrno(errno);
-}
-
 // Whether an entry counts for a search with this attribute mask: regular
 // files always, folders with the directory bit; names that begin with "."
 // are hidden; devices, pipes and sockets are never found.
 bool CountsForSearch(const std::string& folder, const std::string& entry, int mask) {
-  if (entry.empty() || (entry[0] == '.' && (mask & kHiddenAttribute) == 0)) return false;
+  if (entry.empty() || (entry[0] == '.' && (mask & dos::kHiddenAttribute) == 0)) return false;
   struct stat st {};
   if (stat(dospath::JoinPath(folder, entry).c_str(), &st) != 0) return false;
   if (S_ISREG(st.st_mode)) return true;
-  return S_ISDIR(st.st_mode) && (mask & kDirectoryAttribute) != 0;
+  return S_ISDIR(st.st_mode) && (mask & dos::kDirectoryAttribute) != 0;
 }
 
 // A file that nobody may write is what DOS calls read-only: it can be
-// renamed, but not deleted or emptied, whoever runs the program.
-bool IsReadOnlyFile(const std::string& path) {
-  struct stat st {};
-  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 0222) == 0;
+// backed up, but not deleted or emptied, whoever runs the program.
+bool IsReadOnlyFile(const struct stat& st) {
+  return S_ISREG(st.st_mode) && (st.st_mode & 0222) == 0;
 }
 
-std::string MovedAwayKey(const std::string& folder, std::string_view entry) {
-  return folder + '/' + UpperCaseCopy(entry);
+// Emptying a file with other names would empty those too (a backup that
+// is a link of it): the name gets a new file of its own instead.
+int EmptyInPlace(const std::string& path, bool& fresh) {
+  struct stat st {};
+  fresh = lstat(path.c_str(), &st) != 0;
+  if (fresh) return errno == ENOENT ? dos::kOk : DosCodeFromErrno(errno);
+  if (!S_ISREG(st.st_mode) || IsReadOnlyFile(st)) return dos::kAccessDenied;
+  if (st.st_nlink <= 1) return dos::kOk;
+  if (unlink(path.c_str()) != 0) return dos::kAccessDenied;
+  fresh = true;
+  return dos::kOk;
 }
 
 }  // namespace
@@ -133,13 +117,6 @@ int DosCodeFromErrno(int err) {
   }
 }
 
-std::string LinuxFiles::PathFor(const dospath::Location& loc) const {
-  if (loc.existing) return loc.Path();
-  auto moved = movedAway_.find(MovedAwayKey(loc.folder, loc.part));
-  return dospath::JoinPath(loc.folder,
-                           moved != movedAway_.end() ? moved->second : UpperCaseCopy(loc.part));
-}
-
 dospath::Location LinuxFiles::Locate(std::string_view name) { return dospath::Locate(name, env_); }
 
 // A name for anything but a search: wildcards name no DOS file.
@@ -150,6 +127,16 @@ dospath::Location LinuxFiles::LocateFile(std::string_view name) {
     return refused;
   }
   return Locate(name);
+}
+
+dospath::RealEntry LinuxFiles::Resolve(std::string_view name) {
+  dospath::Location loc = LocateFile(name);
+  if (loc.code != dos::kOk) {
+    dospath::RealEntry failed;
+    failed.code = loc.code;
+    return failed;
+  }
+  return dospath::Resolve(loc, UpperCaseCopy(loc.part));
 }
 
 int LinuxFiles::FindFirst(std::string_view name, int attributeMask) {
@@ -170,21 +157,22 @@ int LinuxFiles::FindFirst(std::string_view name, int attributeMask) {
 
 int LinuxFiles::OpenForReading(std::string_view name, int& handle) {
   handle = -1;
-  dospath::Location loc = LocateFile(name);
-  if (loc.code != dos::kOk) return loc.code;
-  return OpenChecked(loc.Path(), O_RDONLY, handle);
+  dospath::RealEntry file = Resolve(name);
+  if (file.code != dos::kOk) return file.code;
+  if (!file.exists) return dos::kFileNotFound;
+  return OpenChecked(file.Path(), O_RDONLY, handle);
 }
 
 int LinuxFiles::CreateForWriting(std::string_view name, int& handle) {
   handle = -1;
-  dospath::Location loc = LocateFile(name);
-  if (loc.code != dos::kOk) return loc.code;
-  std::string path = PathFor(loc);
-  struct stat st {};
-  // Emptying is for files only: never truncate whatever else has the name.
-  if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return dos::kAccessDenied;
-  if (IsReadOnlyFile(path)) return dos::kAccessDenied;
-  return OpenChecked(path, O_WRONLY | O_CREAT | O_TRUNC, handle);
+  dospath::RealEntry file = Resolve(name);
+  if (file.code != dos::kOk) return file.code;
+  const std::string path = file.Path();
+  bool fresh = false;
+  int code = EmptyInPlace(path, fresh);
+  if (code != dos::kOk) return code;
+  // A new file never follows whatever may have been put at its name.
+  return OpenChecked(path, O_WRONLY | O_CREAT | (fresh ? O_EXCL : O_TRUNC), handle);
 }
 
 int LinuxFiles::ReadFile(int handle, char* buffer, int size, int& got) {
@@ -197,52 +185,40 @@ int LinuxFiles::ReadFile(int handle, char* buffer, int size, int& got) {
 }
 
 int LinuxFiles::WriteFile(int handle, std::string_view bytes) {
+  const off_t start = lseek(handle, 0, SEEK_CUR);
+  bool written = false;
   while (!bytes.empty()) {
     ssize_t n = write(handle, bytes.data(), bytes.size());
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return dos::kDiskWriteError;  // a full disk, a size limit, an I/O error
+    if (n <= 0) break;  // a full disk, a size limit, an I/O error
+    written = true;
     bytes.remove_prefix(static_cast<std::size_t>(n));
   }
-  return dos::kOk;
+  if (bytes.empty()) return dos::kOk;
+  // The part that got through is cut off again: the file ends where it
+  // ended before, after a whole line.
+  if (written && start >= 0 && ftruncate(handle, start) == 0) lseek(handle, start, SEEK_SET);
+  return dos::kDiskWriteError;
 }
 
 int LinuxFiles::CloseFile(int handle) {
+  // A new version closed without being put in place stays its claim's, to
+  // go with it; its handle is gone.
+  for (auto& [name, claim] : claims_) {
+    if (claim.replacement == handle && handle >= 0) claim.replacement = -1;
+  }
   // On Linux the descriptor is gone even when close reports EINTR.
   if (close(handle) == 0 || errno == EINTR) return dos::kOk;
   return DosCodeFromErrno(errno);
 }
 
-int LinuxFiles::RenameFile(std::string_view from, std::string_view to) {
-  dospath::Location source = LocateFile(from);
-  if (source.code != dos::kOk) return source.code;
-  dospath::Location target = LocateFile(to);
-  if (target.code != dos::kOk) return target.code;
-  if (!source.existing) return dos::kFileNotFound;
-  if (target.existing) return IsSameEntry(source, target) ? dos::kOk : dos::kAccessDenied;
-  int code = RenameNoReplace(source.Path(), PathFor(target));
-  if (code == dos::kOk)
-    movedAway_[MovedAwayKey(source.folder, *source.existing)] = *source.existing;
-  return code;
-}
-
 int LinuxFiles::DeleteFile(std::string_view name) {
   dospath::Location loc = LocateFile(name);
   if (loc.code != dos::kOk) return loc.code;
+  dospath::RealEntry file = dospath::Resolve(loc, loc.part);
+  if (file.code != dos::kOk) return file.code;
   if (!loc.existing) return dos::kFileNotFound;
-  if (IsReadOnlyFile(loc.Path())) return dos::kAccessDenied;
+  struct stat st {};
+  if (stat(loc.Path().c_str(), &st) == 0 && IsReadOnlyFile(st)) return dos::kAccessDenied;
   return unlink(loc.Path().c_str()) == 0 ? dos::kOk : DosCodeFromErrno(errno);
-}
-
-void LinuxFiles::SetCrashRestore(std::string_view fileName, std::string_view backupName) {
-  if (fileName.empty() || backupName.empty()) {
-    crash_restore::Disarm();
-    return;
-  }
-  dospath::Location file = LocateFile(fileName);
-  dospath::Location backup = LocateFile(backupName);
-  if (file.code != dos::kOk || backup.code != dos::kOk || !backup.existing) {
-    crash_restore::Disarm();
-    return;
-  }
-  crash_restore::Arm(PathFor(file), backup.Path());
 }

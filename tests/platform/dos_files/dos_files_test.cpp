@@ -215,20 +215,18 @@ TEST_F(DosFileServices, ACreatedFileTakesTheNameOfAnExistingOneOrTheNameAsHeld) 
   EXPECT_EQ(folder.Read("NEW.DAT"), "fresh");
 }
 
-TEST_F(DosFileServices, ANewNameIsStoredInCapitalsAndARewrittenFileKeepsItsOwnName) {
+TEST_F(DosFileServices, ANewNameIsStoredInCapitalsAndANewVersionTakesTheExistingName) {
   folder.Write("basic.dat", "script");
   EXPECT_EQ(WriteWhole(files, "new.dat", "fresh"), 0) << "a new name";
-  // A review: the script goes to its backup, is written again, and an
-  // early end gives the backup its name back.
-  EXPECT_EQ(files.RenameFile("BASIC.DAT", "BASIC.BAK"), 0);
-  EXPECT_EQ(WriteWhole(files, "BASIC.DAT", "reviewed"), 0);
-  EXPECT_EQ(Entries(folder.Path()),
-            (std::vector<std::string>{"BASIC.BAK", "NEW.DAT", "basic.dat"}));
-  EXPECT_EQ(folder.Read("basic.dat"), "reviewed");
-  EXPECT_EQ(files.DeleteFile("BASIC.DAT"), 0);
-  EXPECT_EQ(files.RenameFile("BASIC.BAK", "BASIC.DAT"), 0);
+  int handle = -1;
+  ASSERT_EQ(files.CreateReplacement("BASIC.DAT", handle), 0);
+  EXPECT_EQ(files.WriteFile(handle, "reviewed"), 0);
+  EXPECT_EQ(folder.Read("basic.dat"), "script") << "the name holds the previous version";
+  EXPECT_EQ(files.FindFirst("*.*", 33 | 2), 0);
+  EXPECT_EQ(files.CommitReplacement(handle), 0);
+  EXPECT_EQ(files.ReleaseFile("BASIC.DAT"), 0);
   EXPECT_EQ(Entries(folder.Path()), (std::vector<std::string>{"NEW.DAT", "basic.dat"}));
-  EXPECT_EQ(folder.Read("basic.dat"), "script");
+  EXPECT_EQ(folder.Read("basic.dat"), "reviewed");
 }
 
 TEST_F(DosFileServices, CreatingRefusesWhatIsNoFileAndLeavesItAlone) {
@@ -256,7 +254,7 @@ TEST_F(DosFileServices, CreatingRefusesWhatIsNoFileAndLeavesItAlone) {
   EXPECT_EQ(folder.Read("adir/inside"), "kept");
 }
 
-TEST_F(DosFileServices, AReadOnlyFileCanBeRenamedButNotDeletedOrEmptied) {
+TEST_F(DosFileServices, AReadOnlyFileCanBeBackedUpButNotDeletedOrEmptied) {
   // As DOS keeps a file with the read-only attribute, also for root.
   folder.Write("KEEP.BAK", "kept");
   std::filesystem::permissions(folder.Path() / "KEEP.BAK", std::filesystem::perms(0444));
@@ -265,8 +263,9 @@ TEST_F(DosFileServices, AReadOnlyFileCanBeRenamedButNotDeletedOrEmptied) {
   EXPECT_EQ(files.CreateForWriting("keep.bak", handle), 5) << "create over it";
   EXPECT_EQ(handle, -1);
   EXPECT_EQ(folder.Read("KEEP.BAK"), "kept");
-  EXPECT_EQ(files.RenameFile("KEEP.BAK", "MOVED.BAK"), 0) << "rename";
+  EXPECT_EQ(files.LinkFile("KEEP.BAK", "MOVED.BAK"), 0) << "a second name";
   EXPECT_EQ(folder.Read("MOVED.BAK"), "kept");
+  EXPECT_EQ(folder.Read("KEEP.BAK"), "kept");
 }
 
 TEST_F(DosFileServices, CreatedFilesHaveMode0666LessTheUmaskAndHandlesCloseOnExec) {
@@ -293,7 +292,7 @@ TEST_F(DosFileServices, CreatedFilesHaveMode0666LessTheUmaskAndHandlesCloseOnExe
   files.CloseFile(handle);
 }
 
-TEST_F(DosFileServices, RenameFindsTheFileAndNeverReplacesAnother) {
+TEST_F(DosFileServices, LinkFindsTheFileAndNeverReplacesAnother) {
   struct Row {
     const char* name;
     const char* from;
@@ -306,14 +305,14 @@ TEST_F(DosFileServices, RenameFindsTheFileAndNeverReplacesAnother) {
        "BASIC.DAT",
        "BASIC.BAK",
        0,
-       {"BASIC.BAK", "x.bak"}},
+       {"BASIC.BAK", "basic.dat", "x.bak"}},
       {"an existing target in another case refuses",
        "BASIC.DAT",
        "X.BAK",
        5,
        {"basic.dat", "x.bak"}},
       {"an existing target refuses", "BASIC.DAT", "x.bak", 5, {"basic.dat", "x.bak"}},
-      {"the same file in another case", "basic.dat", "BASIC.DAT", 0, {"basic.dat", "x.bak"}},
+      {"the same file in another case", "basic.dat", "BASIC.DAT", 5, {"basic.dat", "x.bak"}},
       {"a missing file", "NOSUCH.DAT", "NEW.DAT", 2, {"basic.dat", "x.bak"}},
       {"into a missing folder", "BASIC.DAT", "NOPE\\BASIC.BAK", 3, {"basic.dat", "x.bak"}},
       {"from a missing folder", "NOPE\\BASIC.DAT", "BASIC.BAK", 3, {"basic.dat", "x.bak"}},
@@ -323,9 +322,10 @@ TEST_F(DosFileServices, RenameFindsTheFileAndNeverReplacesAnother) {
     TempFolder rowFolder;
     rowFolder.Write("basic.dat", "script");
     rowFolder.Write("x.bak", "older");
-    EXPECT_EQ(files.RenameFile(r.from, r.to), r.code) << r.name;
+    EXPECT_EQ(files.LinkFile(r.from, r.to), r.code) << r.name;
     EXPECT_EQ(Entries(rowFolder.Path()), r.after) << r.name;
     EXPECT_EQ(rowFolder.Read("x.bak"), "older") << r.name;
+    EXPECT_EQ(rowFolder.Read("basic.dat"), "script") << r.name;
   }
 }
 
@@ -387,7 +387,8 @@ TEST_F(DosFileServices, AWriteBeyondTheFileSizeLimitIs101) {
   if (status == kSkipped) GTEST_SKIP() << "the file-size limit cannot be set";
   EXPECT_EQ(status, 0) << "1: create failed, 2: a write under the limit failed, "
                           "3: the write past the limit was not 101";
-  EXPECT_EQ(fs::file_size(folder.Path() / "BIG.DAT"), 16u) << "the part under the limit";
+  EXPECT_EQ(fs::file_size(folder.Path() / "BIG.DAT"), 10u)
+      << "the part of the failed write that got through is cut off";
 }
 
 int OpenUntilRefused(DosFiles& cf, int tries) {
@@ -433,7 +434,14 @@ std::vector<Check> ChangesRefused(DosFiles& p) {
       {"create a new file", create("LOCKED\\NEW.DAT"), 5},
       {"empty an existing file", create("LOCKED\\OLD.DAT"), 5},
       {"delete", [&p] { return p.DeleteFile("LOCKED\\OLD.DAT"); }, 5},
-      {"rename", [&p] { return p.RenameFile("LOCKED\\OLD.DAT", "LOCKED\\OLD.BAK"); }, 5},
+      {"link", [&p] { return p.LinkFile("LOCKED\\OLD.DAT", "LOCKED\\OLD.BAK"); }, 5},
+      {"claim", [&p] { return p.ClaimFile("LOCKED\\OLD.DAT"); }, 5},
+      {"new version",
+       [&p] {
+         int h = -1;
+         return p.CreateReplacement("LOCKED\\OLD.DAT", h);
+       },
+       5},
       {"read (allowed)", [&p] { return ReadWhole(p, "LOCKED\\OLD.DAT").code; }, 0},
       {"the file is intact", [&p] { return ReadWhole(p, "LOCKED\\OLD.DAT").bytes == "kept"; }, 1},
   };

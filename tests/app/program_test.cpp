@@ -1,0 +1,206 @@
+// The whole program on real files: a rewrite stopped dead at every file
+// service it calls still leaves a whole file under the name, the next start
+// sweeps away what the stop left, every way out closes every file, and a
+// clean-up that fails is never silent.
+#include "app/program.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/fault_console.h"
+#include "support/test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kCheck = "$01;68;N;NONE;N;~;~;~;~;~;~;N;NONE;";
+
+std::vector<std::string> Names(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+int OpenDescriptors() {
+  int n = 0;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator("/proc/self/fd")) ++n;
+  return n;
+}
+
+// A command with its answers, the file it rewrites, and its two versions.
+struct Rewrite {
+  const char* name;
+  char key;
+  std::vector<std::string> answers;
+  const char* file;
+  const char* backup;
+  std::string before;
+  std::string after;
+};
+
+std::vector<Rewrite> Rewrites() {
+  std::vector<std::string> script;
+  std::vector<std::string> reviewed;
+  std::vector<std::string> answers = {"old"};
+  for (int i = 0; i < 30; ++i) {
+    script.push_back("%LINE " + std::to_string(i));
+    reviewed.push_back(i % 3 == 0 ? "%NEW " + std::to_string(i) : script.back());
+    answers.push_back(i % 3 == 0 ? "new " + std::to_string(i) : "");
+  }
+  std::vector<std::string> config(17, "~");
+  config[0] = "BIOS";
+  std::vector<std::string> changed = config;
+  changed[0] = "HANDSHAKE";
+  std::vector<std::string> configAnswers(18, "");
+  configAnswers[0] = "door";
+  configAnswers[1] = "handshake";
+  return {
+      {"C", 'c', answers, "OLD.DAT", "OLD.BAK", Lines(script), Lines(reviewed)},
+      {"S", 's', configAnswers, "DOOR.CNF", "DOOR.BAK", Lines(config), Lines(changed)},
+  };
+}
+
+RunResult RunCommand(const Rewrite& w, int stopAfter = -1) {
+  FaultConsole console;
+  FaultFiles files(console);
+  files.callsBeforeStop = stopAfter;
+  Context ctx(console, files);
+  for (const std::string& a : w.answers) console.AddInputLine(a);
+  console.TypeKeys(std::string(1, w.key) + "q");
+  return RunProgram(ctx);
+}
+
+// The process is killed at the Nth call of a file service, for every N
+// until the command runs to its end: the name holds a whole version each
+// time, and the next run sweeps what was left and completes, the version
+// it replaced under the backup name.
+TEST(CrashConsistency, AStopAtAnyFileServiceLeavesAWholeVersion) {
+  for (const Rewrite& w : Rewrites()) {
+    bool completed = false;
+    int stoppedBefore = 0;
+    int stoppedAfter = 0;
+    for (int n = 0; !completed && n < 400; ++n) {
+      const std::string row = std::string(w.name) + ", stopped at call " + std::to_string(n);
+      TempFolder folder;
+      folder.Write(w.file, w.before);
+      int status = RunInChild([&w, n] { return RunCommand(w, n).status; });
+      completed = status == 0;
+      ASSERT_TRUE(completed || status == 252) << row << ": status " << status;
+      const std::string held = folder.Read(w.file);
+      EXPECT_TRUE(held == w.before || held == w.after) << row << ": " << held;
+      if (!completed) ++(held == w.before ? stoppedBefore : stoppedAfter);
+      RunResult second = RunCommand(w);
+      EXPECT_EQ(second.status, 0) << row;
+      EXPECT_EQ(folder.Read(w.file), w.after) << row << ": the second run";
+      EXPECT_EQ(folder.Read(w.backup), held) << row << ": the version it replaced";
+      EXPECT_EQ(Names(folder.Path()), (std::vector<std::string>{w.backup, w.file})) << row;
+    }
+    EXPECT_TRUE(completed) << w.name << " never ran to its end";
+    // Stops fell in the dialogue, and after the new version took the name.
+    EXPECT_GT(stoppedBefore, 20) << w.name;
+    EXPECT_GT(stoppedAfter, 0) << w.name;
+  }
+}
+
+TEST(StartUp, TheSweepTakesOnlyWhatAKilledRunLeft) {
+  TempFolder folder;
+  folder.Write("OLD.DAT", "#Q\r\n");
+  folder.Write(".brindset.OLD.DAT.new", "#unfinished\r\n");
+  folder.Write(".brindset.OLD.DAT", "not a leftover's name");
+  folder.Write(".HIDDEN.DAT", "an operator's hidden file");
+  FaultConsole console;
+  FaultFiles files(console);
+  Context ctx(console, files);
+  console.TypeKeys("q");
+  EXPECT_EQ(RunProgram(ctx).status, 0);
+  EXPECT_EQ(Names(folder.Path()),
+            (std::vector<std::string>{".HIDDEN.DAT", ".brindset.OLD.DAT", "OLD.DAT"}));
+}
+
+// Every way out of a command, and of the program, closes every file it
+// opened, claims included.
+TEST(WaysOut, NoFileIsLeftOpen) {
+  struct Row {
+    const char* name;
+    std::string keys;
+    std::vector<std::string> answers;
+    int writesBeforeFailure;
+    int stdinBytesBeforeInterrupt;
+    int status;
+  };
+  const std::vector<Row> rows = {
+      {"C to its end", "c", {"old", "", ""}, -1, -1, 0},
+      {"C interrupted", "c", {"old", "", ""}, -1, 6, 255},
+      {"S whose write fails", "s", {"door", "", ""}, 0, -1, 101},
+      {"S declined", "s", {"new", "n"}, -1, -1, 0},
+      {"I at its end of input", "i", {"old"}, -1, -1, 1},
+      {"I interrupted", "i", {"fresh", "", "bulletin"}, -1, 17, 255},
+      {"I with a long name", "i", {"abcdefghi"}, -1, -1, 0},
+      {"D", "d", {"old"}, -1, -1, 0},
+  };
+  for (const Row& row : rows) {
+    TempFolder folder;
+    folder.Write("OLD.DAT", "%A\r\n%B\r\n");
+    folder.Write("DOOR.CNF", "BIOS\r\n");
+    const int before = OpenDescriptors();
+    {
+      FaultConsole console;
+      FaultFiles files(console);
+      files.writesBeforeFailure = row.writesBeforeFailure;
+      console.stdinBytesBeforeInterrupt = row.stdinBytesBeforeInterrupt;
+      Context ctx(console, files);
+      for (const std::string& a : row.answers) console.AddInputLine(a);
+      console.TypeKeys(row.keys + "q");
+      RunResult r{};
+      try {
+        r = RunProgram(ctx);
+      } catch (const ScriptExhausted&) {
+        r = {-1, "waited for a key"};
+      }
+      EXPECT_EQ(r.status, row.status) << row.name << ": " << r.message;
+      EXPECT_EQ(OpenDescriptors(), before) << row.name;
+    }
+    std::vector<std::string> names = Names(folder.Path());
+    EXPECT_TRUE(std::none_of(names.begin(), names.end(),
+                             [](const std::string& n) { return n.rfind(".brindset", 0) == 0; }))
+        << row.name << ": nothing of the program's own is left";
+  }
+}
+
+TEST(WaysOut, ACleanUpThatFailsIsNeverSilent) {
+  struct Row {
+    const char* name;
+    std::vector<std::string> answers;
+    int stdinBytesBeforeInterrupt;
+    int status;  // a more specific status stays; 0 becomes 1
+  };
+  const std::vector<Row> rows = {
+      {"an interrupt in the middle of a review", {"old", "", ""}, 6, 255},
+      {"a review whose backup cannot be read", {"old"}, -1, 1},
+  };
+  for (const Row& row : rows) {
+    TempFolder folder;
+    folder.Write("OLD.DAT", "%A\r\n%B\r\n");
+    FaultConsole console;
+    FaultFiles files(console);
+    files.backupStays = true;
+    if (row.stdinBytesBeforeInterrupt < 0) files.vanishingFile = "OLD.BAK";
+    console.stdinBytesBeforeInterrupt = row.stdinBytesBeforeInterrupt;
+    Context ctx(console, files);
+    for (const std::string& a : row.answers) console.AddInputLine(a);
+    console.TypeKeys("cq");
+    RunResult r = RunProgram(ctx);
+    EXPECT_EQ(r.status, row.status) << row.name;
+    EXPECT_NE(r.errors.find("OLD.DAT holds its previous version; OLD.BAK"), std::string::npos)
+        << row.name << ": " << r.errors;
+    EXPECT_EQ(folder.Read("OLD.DAT"), "%A\r\n%B\r\n") << row.name;
+  }
+}
+
+}  // namespace

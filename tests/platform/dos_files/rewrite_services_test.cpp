@@ -1,0 +1,277 @@
+// The file services that keep a file whole, on real files: the backup as a
+// second name, the claim that one process holds at a time, the new version
+// beside the file, the sweep of what a killed process left, links that
+// must not lead out of the folder, and what a fault's handler removes.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/dos_files/crash_restore.h"
+#include "platform/virtual/console_files.h"
+#include "support/test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> Entries(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+struct Services : ::testing::Test {
+  TempFolder folder;
+  VirtualConsole console;
+  ConsoleFiles files{console};
+};
+
+// A child that holds a claim until it is told to go.
+struct ClaimHolder {
+  explicit ClaimHolder(const std::string& name) {
+    int ready[2];
+    int go[2];
+    if (pipe(ready) != 0 || pipe(go) != 0) return;
+    pid = fork();
+    if (pid == 0) {
+      VirtualConsole c;
+      ConsoleFiles f(c);
+      char code = static_cast<char>(f.ClaimFile(name));
+      if (write(ready[1], &code, 1) != 1) _exit(1);
+      char byte = 0;
+      if (read(go[0], &byte, 1) < 0) _exit(1);
+      _exit(0);  // without a release: the kernel drops the lock
+    }
+    close(ready[1]);
+    close(go[0]);
+    char code = -1;
+    if (read(ready[0], &code, 1) == 1) claimCode = code;
+    close(ready[0]);
+    release = go[1];
+  }
+  ~ClaimHolder() { Kill(); }
+  void Kill() {
+    if (pid <= 0) return;
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    close(release);
+    pid = -1;
+  }
+  pid_t pid = -1;
+  int claimCode = -1;
+  int release = -1;
+};
+
+TEST_F(Services, OneProcessAtATimeHoldsAClaimAndAKilledOneHoldsNone) {
+  folder.Write("SCRIPT.DAT", "old");
+  ClaimHolder other("script.dat");
+  ASSERT_EQ(other.claimCode, 0) << "the first claim";
+  EXPECT_EQ(files.ClaimFile("SCRIPT.DAT"), 32) << "held by another process";
+  int handle = -1;
+  EXPECT_EQ(files.CreateReplacement("SCRIPT.DAT", handle), 32) << "so is its new version";
+  other.Kill();
+  EXPECT_EQ(files.ClaimFile("SCRIPT.DAT"), 0) << "a killed process holds nothing";
+  EXPECT_EQ(files.ReleaseFile("SCRIPT.DAT"), 0);
+  EXPECT_EQ(Entries(folder.Path()), std::vector<std::string>{"SCRIPT.DAT"});
+  EXPECT_EQ(folder.Read("SCRIPT.DAT"), "old");
+}
+
+TEST_F(Services, TheSweepRemovesWhatNoProcessHoldsAndNothingElse) {
+  folder.Write("X.DAT", "x");
+  folder.Write("Y.DAT", "y");
+  folder.Write(".brindset.X.DAT.new", "left by a killed run");
+  folder.Write(".brindset.notours", "kept");
+  folder.Write(".hidden.new", "kept");
+  fs::create_directory(folder.Path() / ".brindset.D.new");
+  TempFolder drive(TempFolder::Enter::No);
+  drive.Write(".brindset.Z.CNF.new", "left on a drive");
+  console.SetEnv("BRINDSET_DRIVE_C", drive.PathText());
+  ClaimHolder other("Y.DAT");
+  ASSERT_EQ(other.claimCode, 0);
+  files.SweepLeftovers();
+  EXPECT_EQ(Entries(folder.Path()),
+            (std::vector<std::string>{".brindset.D.new", ".brindset.Y.DAT.new", ".brindset.notours",
+                                      ".hidden.new", "X.DAT", "Y.DAT"}));
+  EXPECT_EQ(Entries(drive.Path()), std::vector<std::string>{});
+  other.Kill();
+  files.SweepLeftovers();
+  EXPECT_FALSE(folder.Exists(".brindset.Y.DAT.new")) << "once its process is gone";
+}
+
+TEST_F(Services, ANewVersionTakesTheNameOnlyWhenCommitted) {
+  folder.Write("CONF.CNF", "previous");
+  int handle = -1;
+  ASSERT_EQ(files.CreateReplacement("conf.cnf", handle), 0);
+  ASSERT_EQ(files.WriteFile(handle, "new"), 0);
+  EXPECT_EQ(folder.Read("CONF.CNF"), "previous");
+  EXPECT_EQ(files.FindFirst("*.*", 33), 0);
+  EXPECT_EQ(files.ReleaseFile("conf.cnf"), 0) << "given up: the new version goes";
+  EXPECT_EQ(Entries(folder.Path()), std::vector<std::string>{"CONF.CNF"});
+  EXPECT_EQ(folder.Read("CONF.CNF"), "previous");
+
+  ASSERT_EQ(files.CreateReplacement("conf.cnf", handle), 0);
+  ASSERT_EQ(files.WriteFile(handle, "new"), 0);
+  EXPECT_EQ(files.CommitReplacement(handle), 0);
+  EXPECT_EQ(files.ReleaseFile("conf.cnf"), 0);
+  EXPECT_EQ(Entries(folder.Path()), std::vector<std::string>{"CONF.CNF"});
+  EXPECT_EQ(folder.Read("CONF.CNF"), "new");
+}
+
+TEST_F(Services, TheProgramsOwnFilesAreItsOwnWhateverTheUmask) {
+  folder.Write("A.DAT", "a");
+  for (mode_t mask : {mode_t{022}, mode_t{0222}, mode_t{0777}}) {
+    mode_t previous = umask(mask);
+    int handle = -1;
+    int code = files.CreateReplacement("A.DAT", handle);
+    struct stat st {};
+    bool seen = stat((folder.Path() / ".brindset.A.DAT.new").c_str(), &st) == 0;
+    int written = code == 0 ? files.WriteFile(handle, "b") : -1;
+    int released = files.ReleaseFile("A.DAT");
+    umask(previous);
+    EXPECT_EQ(code, 0) << "umask " << mask;
+    EXPECT_TRUE(seen && (st.st_mode & 0600) == 0600) << "umask " << mask;
+    EXPECT_EQ(written, 0) << "umask " << mask;
+    EXPECT_EQ(released, 0) << "umask " << mask;
+    EXPECT_EQ(Entries(folder.Path()), std::vector<std::string>{"A.DAT"}) << "umask " << mask;
+  }
+  // A backup this run made goes whatever its mode; the operator's never.
+  fs::permissions(folder.Path() / "A.DAT", fs::perms(0444));
+  ASSERT_EQ(files.LinkFile("A.DAT", "A.BAK"), 0);
+  EXPECT_EQ(files.DeleteFile("A.BAK"), 5) << "read-only, as DOS keeps it";
+  EXPECT_EQ(files.DeleteOwnFile("A.DAT"), 5) << "never made by this run";
+  EXPECT_EQ(files.DeleteOwnFile("A.BAK"), 0);
+  EXPECT_EQ(Entries(folder.Path()), std::vector<std::string>{"A.DAT"});
+}
+
+TEST_F(Services, EmptyingAFileLeavesItsOtherNamesTheirContent) {
+  folder.Write("A.DAT", "previous");
+  ASSERT_EQ(files.LinkFile("A.DAT", "A.BAK"), 0);
+  int handle = -1;
+  ASSERT_EQ(files.CreateForWriting("A.DAT", handle), 0);
+  files.WriteFile(handle, "new");
+  files.CloseFile(handle);
+  EXPECT_EQ(folder.Read("A.DAT"), "new");
+  EXPECT_EQ(folder.Read("A.BAK"), "previous");
+}
+
+TEST_F(Services, ANameLeadsThroughItsBackupOnlyByALink) {
+  struct Row {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> links;  // link -> target
+    bool hardLink;
+    bool leads;
+  };
+  const std::vector<Row> rows = {
+      {"the file is a link to its backup", {{"T.CNF", "T.BAK"}}, false, true},
+      {"through a link between", {{"T.CNF", "MID"}, {"MID", "T.BAK"}}, false, true},
+      {"the backup a link to the file", {{"T.BAK", "T.CNF"}}, false, false},
+      {"a backup left as a second name", {}, true, false},
+      {"two files", {}, false, false},
+  };
+  for (const Row& r : rows) {
+    TempFolder rowFolder;
+    for (const char* name : {"T.CNF", "T.BAK"}) {
+      bool linked = std::any_of(r.links.begin(), r.links.end(),
+                                [name](const auto& l) { return l.first == name; });
+      if (!linked && !(r.hardLink && std::string(name) == "T.BAK")) rowFolder.Write(name, "x");
+    }
+    if (r.hardLink) fs::create_hard_link(rowFolder.Path() / "T.CNF", rowFolder.Path() / "T.BAK");
+    for (const auto& [link, target] : r.links) fs::create_symlink(target, rowFolder.Path() / link);
+    EXPECT_EQ(files.LeadsThrough("T.CNF", "T.BAK"), r.leads) << r.name;
+  }
+}
+
+// Where each service stands on each kind of link.
+TEST_F(Services, ALinkIsFollowedInsideTheFolderAndRefusedOutOfIt) {
+  TempFolder outside(TempFolder::Enter::No);
+  outside.Write("victim.dat", "outside");
+  fs::create_directories(folder.Path() / "drive/sub");
+  folder.Write("real.dat", "inside");
+  folder.Write("drive/sub/x.dat", "in the drive");
+  const fs::path w = folder.Path();
+  fs::create_symlink(outside.Path() / "victim.dat", w / "OUT.DAT");
+  fs::create_symlink("nowhere.dat", w / "DANGLING.DAT");
+  fs::create_symlink("real.dat", w / "IN.DAT");
+  fs::create_symlink(outside.Path(), w / "OUTDIR");
+  fs::create_symlink("../real.dat", w / "drive/UP.DAT");
+  fs::create_symlink("sub/x.dat", w / "drive/DOWN.DAT");
+  console.SetEnv("BRINDSET_DRIVE_C", (w / "drive").string());
+  struct Row {
+    const char* name;
+    const char* dosName;
+    int read;
+    int create;
+  };
+  const Row rows[] = {
+      {"a link out of the folder", "OUT.DAT", 5, 5},
+      {"a link that leads nowhere", "DANGLING.DAT", 5, 5},
+      {"a link inside the folder", "IN.DAT", 0, 0},
+      {"a folder link out of the folder", "OUTDIR\\VICTIM.DAT", 5, 5},
+      {"a new file through a folder link out", "OUTDIR\\NEW.DAT", 5, 5},
+      {"a link out of the drive's folder", "C:\\UP.DAT", 5, 5},
+      {"a link inside the drive's folder", "C:\\DOWN.DAT", 0, 0},
+  };
+  for (const Row& r : rows) {
+    int handle = -1;
+    EXPECT_EQ(files.OpenForReading(r.dosName, handle), r.read) << r.name << ": read";
+    if (handle >= 0) files.CloseFile(handle);
+    EXPECT_EQ(files.ClaimFile(r.dosName), r.create) << r.name << ": claim";
+    files.ReleaseFile(r.dosName);
+    EXPECT_EQ(files.LinkFile(r.dosName, "COPY.BAK"), r.create == 0 ? 0 : 5) << r.name;
+    files.DeleteOwnFile("COPY.BAK");
+    EXPECT_EQ(files.LinkFile("real.dat", r.dosName), 5) << r.name << ": a backup over it";
+    if (r.create != 0) {
+      EXPECT_EQ(files.CreateForWriting(r.dosName, handle), 5) << r.name << ": create";
+      EXPECT_EQ(files.CreateReplacement(r.dosName, handle), 5) << r.name << ": new version";
+      EXPECT_EQ(files.DeleteFile(r.dosName), 5) << r.name << ": delete";
+    }
+  }
+  EXPECT_EQ(Entries(outside.Path()), std::vector<std::string>{"victim.dat"});
+  EXPECT_EQ(outside.Read("victim.dat"), "outside");
+  // Inside, a new version replaces the link's target, not the link.
+  int handle = -1;
+  ASSERT_EQ(files.CreateReplacement("IN.DAT", handle), 0);
+  files.WriteFile(handle, "replaced");
+  EXPECT_EQ(files.CommitReplacement(handle), 0);
+  files.ReleaseFile("IN.DAT");
+  EXPECT_TRUE(fs::is_symlink(w / "IN.DAT"));
+  EXPECT_EQ(folder.Read("real.dat"), "replaced");
+  EXPECT_EQ(files.DeleteFile("IN.DAT"), 0) << "a link inside goes as a name";
+  EXPECT_EQ(folder.Read("real.dat"), "replaced");
+}
+
+TEST_F(Services, AFaultsHandlerRemovesTheNewVersionAndTheBackupMadeForIt) {
+  folder.Write("S.DAT", "previous");
+  ASSERT_EQ(files.ClaimFile("S.DAT"), 0);
+  ASSERT_EQ(files.LinkFile("S.DAT", "S.BAK"), 0);
+  int handle = -1;
+  ASSERT_EQ(files.CreateReplacement("S.DAT", handle), 0);
+  files.WriteFile(handle, "unfinished");
+  files.SetCrashRestore("S.DAT", "S.BAK");
+  crash_restore::Run();
+  EXPECT_EQ(Entries(folder.Path()), std::vector<std::string>{"S.DAT"});
+  EXPECT_EQ(folder.Read("S.DAT"), "previous");
+  files.CloseFile(handle);
+  files.ReleaseFile("S.DAT");
+
+  // Once the new version has the name, the backup is the previous version.
+  ASSERT_EQ(files.LinkFile("S.DAT", "S.BAK"), 0);
+  ASSERT_EQ(files.CreateReplacement("S.DAT", handle), 0);
+  files.WriteFile(handle, "new");
+  files.SetCrashRestore("S.DAT", "S.BAK");
+  ASSERT_EQ(files.CommitReplacement(handle), 0);
+  crash_restore::Run();
+  EXPECT_EQ(Entries(folder.Path()), (std::vector<std::string>{"S.BAK", "S.DAT"}));
+  EXPECT_EQ(folder.Read("S.BAK"), "previous");
+  files.ReleaseFile("S.DAT");
+}
+
+}  // namespace

@@ -4,6 +4,7 @@
 #include "check/reader_lines.h"
 #include "config/config_prompts.h"
 #include "config/door_config.h"
+#include "files/file_names.h"
 #include "script/access_values.h"
 #include "text/text_utils.h"
 
@@ -107,9 +108,8 @@ void CheckNamedFile(ConfigFile& c, const ConfigLineAt& at, const Surroundings& w
 }
 
 bool EndsInScriptExtension(std::string_view value) {
-  const std::size_t n = kInitialScriptExtension.size();
-  return value.size() >= n &&
-         SameIgnoringCase(value.substr(value.size() - n), kInitialScriptExtension);
+  const std::size_t n = kScriptExtension.size();
+  return value.size() >= n && SameIgnoringCase(value.substr(value.size() - n), kScriptExtension);
 }
 
 void CheckFileName(ConfigFile& c, const ConfigLineAt& at, const Surroundings& where) {

@@ -41,7 +41,7 @@ void AskField(Context& ctx, const ConfigPrompt& prompt) {
   std::string_view answer = ctx.state.Answer.View();
   if (!Accepts(prompt.rule, answer)) return;
   if (prompt.rule == AnswerRule::ScriptName) {
-    field.set(ctx.config, Join({answer, kInitialScriptExtension}).View());
+    field.set(ctx.config, Join({answer, kScriptExtension}).View());
   } else {
     field.set(ctx.config, answer);
   }
@@ -70,7 +70,7 @@ void TakeFileName(Context& ctx) {
     s.CurrentFileName = s.ConfigParameter;
     return;
   }
-  s.FileExtension = ".CNF";
+  s.FileExtension = kConfigExtension;
   s.FileNamePrompt = kNamePrompt;
   AskFileName(ctx);
 }

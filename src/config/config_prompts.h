@@ -37,6 +37,5 @@ inline constexpr std::array<std::string_view, 3> kDriverTypes = {"HANDSHAKE", "I
 // two characters or more).
 inline constexpr std::array<std::string_view, 2> kYesNoWords = {"YES", "NO"};
 // The initial script is stored as the answer followed by this.
-inline constexpr std::string_view kInitialScriptExtension = ".DAT";
 
 bool Accepts(AnswerRule rule, std::string_view answer);

@@ -12,8 +12,6 @@ namespace {
 
 constexpr const char* kNoExtension = "   Please do NOT add an extension!";
 constexpr const char* kIllegalName = "   Illegal filename. Returning to menu.";
-constexpr const char* kBackupExtension = ".BAK";
-constexpr const char* kScriptExtension = ".DAT";
 constexpr const char* kTooLong = " is too long for a script name. Returning to menu.";
 
 // One round of the question: shows it, reads the answer and judges it.
@@ -132,7 +130,7 @@ void ReportError(Context& ctx) {
 }
 
 bool ScriptNameFits(const ProgramState& s) {
-  return s.Answer.Length() + std::string_view(kScriptExtension).size() <=
+  return s.Answer.Length() + kScriptExtension.size() <=
          s.CurrentFileName.Capacity();
 }
 

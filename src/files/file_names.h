@@ -9,6 +9,11 @@
 
 inline constexpr int kOrdinaryFiles = 33;  // read-only plus archive
 
+// The extensions of the door's files and of a backup.
+inline constexpr std::string_view kScriptExtension = ".DAT";
+inline constexpr std::string_view kConfigExtension = ".CNF";
+inline constexpr std::string_view kBackupExtension = ".BAK";
+
 void AskFileName(Context& ctx);
 bool FileExists(Context& ctx, std::string_view name);
 // The backup name of a file: its name without the last extension, ".BAK".

@@ -5,6 +5,7 @@
 
 #include "console/furniture.h"
 #include "console/prompts.h"
+#include "files/file_names.h"
 #include "script/access_editor.h"
 #include "script/answer_check_rules.h"
 #include "script/script_format.h"
@@ -180,7 +181,7 @@ void EditBranchFile(Context& ctx) {
   if (s.Answer.Empty() || s.Answer.StartsWith(' ')) return;
   // The name as it can stand in the line, then the extension.
   const std::string name = ComposedField(s.Answer.View());
-  if (name != " ") s.Check.BranchFile = name + std::string(kBranchFileExtension);
+  if (name != " ") s.Check.BranchFile = name + std::string(kScriptExtension);
 }
 
 void EditAnswerCheck(Context& ctx) {

@@ -24,7 +24,6 @@ inline constexpr std::string_view kFlagNo = "N";
 // "NONE" stands for no keyword, no number and no branch file.
 inline constexpr std::string_view kNoValue = "NONE";
 // A branch file is the name typed, followed by this.
-inline constexpr std::string_view kBranchFileExtension = ".DAT";
 
 inline bool IsEditType(std::string_view type) {
   for (std::string_view known : kEditTypes) {

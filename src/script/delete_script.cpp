@@ -10,7 +10,6 @@ namespace {
 
 constexpr const char* kDeleteQuestion =
     "   Name of script configuration to delete? (NO extension please) ";
-constexpr const char* kScriptExtension = ".DAT";
 constexpr const char* kNotFound = " not found.";
 
 // A file that the search does not see (a hidden one, such as "SUB\" and

@@ -90,7 +90,7 @@ bool AnswerIsYes(Context& ctx, const char* question, const char* where) {
 void OpenScriptForCreate(Context& ctx) {
   ProgramState& s = ctx.state;
   s.AbortToMenu = false;
-  s.FileExtension = ".DAT";
+  s.FileExtension = kScriptExtension;
   s.FileNamePrompt = kCreatePrompt;
   AskFileName(ctx);
   if (s.AbortToMenu) return;

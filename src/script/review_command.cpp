@@ -70,7 +70,7 @@ void OpenScriptForReview(Context& ctx) {
   ProgramState& s = ctx.state;
   s.AbortToMenu = false;
   s.ItemKept = true;  // a "$" line at the very start is kept
-  s.FileExtension = ".DAT";
+  s.FileExtension = kScriptExtension;
   s.FileNamePrompt = kReviewPrompt;
   AskFileName(ctx);
   if (s.AbortToMenu) return;

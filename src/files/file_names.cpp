@@ -130,8 +130,7 @@ void ReportError(Context& ctx) {
 }
 
 bool ScriptNameFits(const ProgramState& s) {
-  return s.Answer.Length() + kScriptExtension.size() <=
-         s.CurrentFileName.Capacity();
+  return s.Answer.Length() + kScriptExtension.size() <= s.CurrentFileName.Capacity();
 }
 
 void RefuseLongScriptName(Context& ctx) {

@@ -40,8 +40,9 @@ int main(int argc, char** argv) {
     bool known = false;
     for (const Group& g : kGroups) known = known || std::strcmp(argv[i], g.name) == 0;
     if (!known) {
-      std::fprintf(stderr,
-                   "usage: brindset_bench [bytes] [start] [echo] [review] [cpu] [check] [rewrite]\n");
+      std::fprintf(
+          stderr,
+          "usage: brindset_bench [bytes] [start] [echo] [review] [cpu] [check] [rewrite]\n");
       return 2;
     }
   }

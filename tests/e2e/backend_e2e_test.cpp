@@ -142,7 +142,9 @@ int WaitIn(const char* kind) {
       while (!t->KeyWaiting()) {
       }
     }
-    if (wait == "pause") t->IdleWait(600000);
+    if (wait == "pause") {
+      for (;;) t->IdleUntil(86399990);  // a pause to just before midnight
+    }
     if (wait == "stdin") t->ReadStdinByte();
   } catch (const ProgramExit& e) {
     t->Shutdown();

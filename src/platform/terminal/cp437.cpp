@@ -42,6 +42,26 @@ struct Alias {
 };
 constexpr std::array<Alias, 3> kAliases = {{{0x03B2, 0xE1}, {0x03BC, 0xE6}, {0x2126, 0xEA}}};
 
+// The nearest ASCII character of each glyph, 16 to a line from 0x00.
+constexpr char kAsciiGlyphs[] =
+    " oov****#o#oodd*"  // 00 faces, suits, bullets, notes, sun
+    "><|!PS-|^v><L-^v"  // 10 triangles, arrows, pilcrow, section sign
+    " !\"#$%&'()*+,-./"  // 20
+    "0123456789:;<=>?"  // 30
+    "@ABCDEFGHIJKLMNO"  // 40
+    "PQRSTUVWXYZ[\\]^_"  // 50
+    "`abcdefghijklmno"  // 60
+    "pqrstuvwxyz{|}~^"  // 70 ... and the house
+    "CueaaaaceeeiiiAA"  // 80 accented letters
+    "EaAooouuyOUcLYPf"  // 90 ... and the currency signs
+    "aiounNao?--//!<>"  // A0 ... fractions, quotation marks
+    "###|++++++|+++++"  // B0 shades, then boxes
+    "++++-++++++++-++"  // C0
+    "+++++++++++#####"  // D0 ... and blocks
+    "aBGpSsutOOOd8oen"  // E0 Greek letters, infinity, intersection
+    "=+><||/~o..vn2# "; // F0 signs, degree, square, no-break space
+static_assert(sizeof kAsciiGlyphs == 257);
+
 struct Utf8Glyph {
   char bytes[4] = {};
   std::size_t length = 0;
@@ -87,6 +107,24 @@ std::string_view Cp437Utf8(std::uint8_t code) {
   static const std::array<Utf8Glyph, 256> kTable = BuildUtf8Table();
   const Utf8Glyph& g = kTable[code];
   return {g.bytes, g.length};
+}
+
+char Cp437Ascii(std::uint8_t code) { return kAsciiGlyphs[code]; }
+
+std::string_view GlyphBytes(Charset charset, std::uint8_t code) {
+  bool control = code < 0x20 || code == 0x7F;
+  if (charset == Charset::Ascii || (charset == Charset::Cp437 && control)) {
+    return {&kAsciiGlyphs[code], 1};
+  }
+  if (charset == Charset::Cp437) {
+    static const std::array<char, 256> kBytes = [] {
+      std::array<char, 256> bytes{};
+      for (int c = 0; c < 256; ++c) bytes[static_cast<std::size_t>(c)] = static_cast<char>(c);
+      return bytes;
+    }();
+    return {&kBytes[code], 1};
+  }
+  return Cp437Utf8(code);
 }
 
 std::optional<std::uint8_t> UnicodeToCp437(char32_t character) {

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-ScreenGrid::ScreenGrid(int rows)
-    : rows_(rows), cells_(static_cast<std::size_t>(rows) * kScreenColumns) {}
+ScreenGrid::ScreenGrid(int rows, Cell fill)
+    : rows_(rows), cells_(static_cast<std::size_t>(rows) * kScreenColumns, fill) {}
 
 void ScreenGrid::Put(int row, int column, std::uint8_t code, std::uint8_t attribute) {
   if (row < 0 || row >= rows_ || column < 0 || column >= kScreenColumns) return;

@@ -17,10 +17,14 @@ struct Cell {
 };
 
 inline constexpr Cell kBlankCell{};
+// A cell of which nothing is known: on the terminal, one the backend has
+// not drawn; in the program's grid, one the program has not drawn, which
+// the backend leaves as the terminal shows it.
+inline constexpr Cell kUnknownCell{' ', kDefaultAttribute, false};
 
 class ScreenGrid {
  public:
-  explicit ScreenGrid(int rows);
+  explicit ScreenGrid(int rows, Cell fill = kBlankCell);
   int Rows() const { return rows_; }
   const Cell& At(int row, int column) const { return cells_[Index(row, column)]; }
   // Draws a glyph; 0 is drawn as a blank. Outside the grid nothing happens.

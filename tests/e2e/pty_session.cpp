@@ -171,16 +171,27 @@ void PtySession::Send(std::string_view bytes) {
   }
 }
 
-bool PtySession::TrySend(std::string_view bytes) {
-  struct pollfd p {
-    master_, POLLOUT, 0
-  };
-  if (poll(&p, 1, 0) <= 0) return false;
-  return write(master_, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
-}
-
 void PtySession::StopOutput() { tcflow(slave_, TCOOFF); }
 void PtySession::ResumeOutput() { tcflow(slave_, TCOON); }
+
+int PtySession::UnreadInput() const {
+  int n = 0;
+  return ioctl(slave_, FIONREAD, &n) == 0 ? n : -1;
+}
+
+int PtySession::UnreadOutput() const {
+  int n = 0;
+  return ioctl(master_, FIONREAD, &n) == 0 ? n : -1;
+}
+
+bool PtySession::WaitWithoutReading(const std::function<bool()>& done, int timeoutMs) {
+  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (!done()) {
+    if (Clock::now() >= deadline) return false;
+    poll(nullptr, 0, 1);
+  }
+  return true;
+}
 
 void PtySession::Signal(int sig) { kill(pid_, sig); }
 

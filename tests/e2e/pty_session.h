@@ -59,14 +59,14 @@ struct PtyOptions {
   int rows = 25;
   int columns = 80;
   std::string program = BRINDSET_BINARY;
-  std::vector<std::string> args;                         // after the program's name
+  std::vector<std::string> args;  // after the program's name
   // The child's environment is the test's, with TERM=xterm and
   // LC_ALL=C.UTF-8, then these added and those removed.
   std::vector<std::pair<std::string, std::string>> env;
   std::vector<std::string> unsetEnv;
-  std::string workingDirectory;                          // empty: the test's own
-  std::string stdinFile;   // empty: the terminal; otherwise read from this file
-  std::string stdoutFile;  // empty: the terminal; otherwise written to this file
+  std::string workingDirectory;  // empty: the test's own
+  std::string stdinFile;         // empty: the terminal; otherwise read from this file
+  std::string stdoutFile;        // empty: the terminal; otherwise written to this file
   // What another program left on the terminal before this one starts.
   std::string screenBefore;
   // When set, the child runs this instead of a program and exits with its
@@ -86,14 +86,18 @@ class PtySession {
   // test's own started there, for instance).
   pid_t ForegroundGroup() const;
   void Send(std::string_view bytes);
-  // Sends what the terminal's keyboard would, with no wait: false when the
-  // program's input is full.
-  bool TrySend(std::string_view bytes);
   // Stops the terminal's output, as a terminal that stops reading does (a
   // flow-control stop): the program's writes find no room until it is
   // resumed.
   void StopOutput();
   void ResumeOutput();
+  // The bytes typed that the program has not read yet, and those it has
+  // sent that the test has not read yet.
+  int UnreadInput() const;
+  int UnreadOutput() const;
+  // Waits until `done` holds without taking in output, as a terminal that
+  // has stopped reading; false when it never did.
+  bool WaitWithoutReading(const std::function<bool()>& done, int timeoutMs = kWaitMs);
   void Signal(int sig);
   // Sets the pseudo-terminal's size (the child gets SIGWINCH) and the
   // emulator's.

@@ -44,22 +44,22 @@ constexpr std::array<Alias, 3> kAliases = {{{0x03B2, 0xE1}, {0x03BC, 0xE6}, {0x2
 
 // The nearest ASCII character of each glyph, 16 to a line from 0x00.
 constexpr char kAsciiGlyphs[] =
-    " oov****#o#oodd*"  // 00 faces, suits, bullets, notes, sun
-    "><|!PS-|^v><L-^v"  // 10 triangles, arrows, pilcrow, section sign
+    " oov****#o#oodd*"   // 00 faces, suits, bullets, notes, sun
+    "><|!PS-|^v><L-^v"   // 10 triangles, arrows, pilcrow, section sign
     " !\"#$%&'()*+,-./"  // 20
-    "0123456789:;<=>?"  // 30
-    "@ABCDEFGHIJKLMNO"  // 40
+    "0123456789:;<=>?"   // 30
+    "@ABCDEFGHIJKLMNO"   // 40
     "PQRSTUVWXYZ[\\]^_"  // 50
-    "`abcdefghijklmno"  // 60
-    "pqrstuvwxyz{|}~^"  // 70 ... and the house
-    "CueaaaaceeeiiiAA"  // 80 accented letters
-    "EaAooouuyOUcLYPf"  // 90 ... and the currency signs
-    "aiounNao?--//!<>"  // A0 ... fractions, quotation marks
-    "###|++++++|+++++"  // B0 shades, then boxes
-    "++++-++++++++-++"  // C0
-    "+++++++++++#####"  // D0 ... and blocks
-    "aBGpSsutOOOd8oen"  // E0 Greek letters, infinity, intersection
-    "=+><||/~o..vn2# "; // F0 signs, degree, square, no-break space
+    "`abcdefghijklmno"   // 60
+    "pqrstuvwxyz{|}~^"   // 70 ... and the house
+    "CueaaaaceeeiiiAA"   // 80 accented letters
+    "EaAooouuyOUcLYPf"   // 90 ... and the currency signs
+    "aiounNao?--//!<>"   // A0 ... fractions, quotation marks
+    "###|++++++|+++++"   // B0 shades, then boxes
+    "++++-++++++++-++"   // C0
+    "+++++++++++#####"   // D0 ... and blocks
+    "aBGpSsutOOOd8oen"   // E0 Greek letters, infinity, intersection
+    "=+><||/~o..vn2# ";  // F0 signs, degree, square, no-break space
 static_assert(sizeof kAsciiGlyphs == 257);
 
 struct Utf8Glyph {

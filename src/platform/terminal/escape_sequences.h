@@ -49,10 +49,9 @@ inline constexpr Form kEraseCells{'X', 1};
 inline constexpr Form kEraseLine{'K', 0};
 inline constexpr Form kEraseBelow{'J', 0};
 // The whole list, for those who check what reaches a terminal.
-inline constexpr Form kForms[] = {kDefaultColours, kCursorPosition, kCursorUp,
-                                  kCursorDown,     kCursorRight,    kCursorLeft,
-                                  kCursorColumn,   kEraseCells,     kEraseLine,
-                                  kEraseBelow};
+inline constexpr Form kForms[] = {kDefaultColours, kCursorPosition, kCursorUp,     kCursorDown,
+                                  kCursorRight,    kCursorLeft,     kCursorColumn, kEraseCells,
+                                  kEraseLine,      kEraseBelow};
 
 // A sequence without parameters.
 inline std::string Plain(Form form) { return std::string(kCsi) + form.final; }

@@ -182,6 +182,7 @@ void TerminalPlatform::Repaint() {
   int columns = 0;
   if (tty::Size(rows, columns) && rows > 0 && columns > 0) SetTerminalSize(rows, columns);
   ForgetTerminal(view_);
+  DropUnstarted();  // all of it is painted again
   dirty_ = true;
   Render();
 }

@@ -75,8 +75,12 @@ class TerminalPlatform : public Console {
   void Repaint();
 
   // --- output ---
+  // Bytes for the terminal, in order: written at once as far as it takes
+  // them, the rest when the wait finds room.
   void Queue(std::string_view bytes);
   void WritePending();
+  void DropUnstarted();
+  void DropQueue();
   // Waits while more is queued than a terminal that reads holds at once.
   void KeepQueueShort();
   // At the end: the queue written while the terminal takes it.
@@ -101,12 +105,14 @@ class TerminalPlatform : public Console {
   int startRows_;  // the terminal's rows at start: the adapter's answer
   ScreenGrid screen_;
   Position cursor_;
-  bool dirty_ = true;          // the screen or the cursor changed
-  bool glyphsDrawn_ = false;   // a glyph was drawn: the statement's end sends it
+  bool dirty_ = true;         // the screen or the cursor changed
+  bool glyphsDrawn_ = false;  // a glyph was drawn: the statement's end sends it
   TerminalView view_;
   Clip clip_;
-  Position origin_;  // the cell of the grid at the terminal's top left
-  std::string queue_;
+  Position origin_;                // the cell of the grid at the terminal's top left
+  std::deque<std::string> queue_;  // each piece begins at a sequence's start
+  std::size_t frontWritten_ = 0;   // of the first piece
+  std::size_t queuedBytes_ = 0;
   bool hungUp_ = false;
   KeyDecoder decoder_;
   std::deque<KeyStroke> keys_;

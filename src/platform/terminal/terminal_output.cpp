@@ -32,7 +32,9 @@ struct RowPainter {
   std::string out;
 
   const Cell& Want(int column) const { return wanted.At(row, column); }
-  bool Changed(int column) const { return Want(column).known && !Shows(shown[column], Want(column)); }
+  bool Changed(int column) const {
+    return Want(column).known && !Shows(shown[column], Want(column));
+  }
 
   // The cells from `from` up to `to` written again as they are wanted, or
   // none when one of them is not the program's or they would be too long.
@@ -166,13 +168,16 @@ std::optional<Position> FirstChange(const ScreenGrid& wanted, const TerminalView
 Position EraseMayStart(const ScreenGrid& wanted, Clip clip) {
   for (int r = clip.rows - 1; r >= 0; --r) {
     for (int c = clip.columns - 1; c >= 0; --c) {
-      if (!wanted.At(r, c).known) return c + 1 < clip.columns ? Position{r, c + 1} : Position{r + 1, 0};
+      if (!wanted.At(r, c).known)
+        return c + 1 < clip.columns ? Position{r, c + 1} : Position{r + 1, 0};
     }
   }
   return {0, 0};
 }
 
-bool Before(Position a, Position b) { return a.row < b.row || (a.row == b.row && a.column < b.column); }
+bool Before(Position a, Position b) {
+  return a.row < b.row || (a.row == b.row && a.column < b.column);
+}
 
 // The first row of the screen's run of blank rows at its bottom.
 int BlankRowsStart(const ScreenGrid& grid, Clip clip) {

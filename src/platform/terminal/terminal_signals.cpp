@@ -21,9 +21,8 @@ namespace {
 //
 // Noted in the pipe: a terminating signal ends the program at the next
 // wait, through the usual way out; SIGWINCH and SIGCONT make it repaint.
-constexpr std::array kNoted = {SIGHUP,    SIGINT,  SIGQUIT, SIGTERM, SIGUSR1,  SIGUSR2,
-                               SIGALRM,   SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,   SIGSTKFLT,
-                               SIGWINCH,  SIGCONT};
+constexpr std::array kNoted = {SIGHUP,    SIGINT,  SIGQUIT, SIGTERM, SIGUSR1,   SIGUSR2,  SIGALRM,
+                               SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSTKFLT, SIGWINCH, SIGCONT};
 // A fault, or a limit that will be followed by SIGKILL: a file being
 // rewritten is put back, the terminal's modes are restored and the signal
 // raised again, from the handler itself.

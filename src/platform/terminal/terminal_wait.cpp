@@ -65,27 +65,50 @@ std::int64_t MillisUntilPast(std::int32_t target) {
 // --- output ---
 
 void TerminalPlatform::Queue(std::string_view bytes) {
-  if (hungUp_) return;
-  queue_ += bytes;
+  if (hungUp_ || bytes.empty()) return;
+  queue_.emplace_back(bytes);
+  queuedBytes_ += bytes.size();
   WritePending();
 }
 
 void TerminalPlatform::WritePending() {
   while (!queue_.empty()) {
-    long n = tty::WriteSome(queue_);
+    std::string_view left = std::string_view(queue_.front()).substr(frontWritten_);
+    long n = tty::WriteSome(left);
     if (n == 0) return;  // the terminal takes more when poll says so
     if (n < 0) {
       // A terminal that fails has hung up; the next wait ends the program.
       hungUp_ = true;
-      queue_.clear();
+      DropQueue();
       return;
     }
-    queue_.erase(0, static_cast<std::size_t>(n));
+    frontWritten_ += static_cast<std::size_t>(n);
+    queuedBytes_ -= static_cast<std::size_t>(n);
+    if (frontWritten_ == queue_.front().size()) {
+      queue_.pop_front();
+      frontWritten_ = 0;
+    }
   }
 }
 
+// What waits is dropped but the rest of a piece begun: the terminal never
+// sees half a sequence followed by another.
+void TerminalPlatform::DropUnstarted() {
+  std::size_t keep = frontWritten_ > 0 ? 1 : 0;
+  while (queue_.size() > keep) {
+    queuedBytes_ -= queue_.back().size();
+    queue_.pop_back();
+  }
+}
+
+void TerminalPlatform::DropQueue() {
+  queue_.clear();
+  queuedBytes_ = 0;
+  frontWritten_ = 0;
+}
+
 void TerminalPlatform::KeepQueueShort() {
-  while (queue_.size() > kMostQueued) Wait(-1, false, false);
+  while (queuedBytes_ > kMostQueued) Wait(-1, false, false);
 }
 
 void TerminalPlatform::DrainQueue() {
@@ -97,9 +120,9 @@ void TerminalPlatform::DrainQueue() {
       tty::Fd(), POLLOUT, 0
     };
     poll(&out, 1, left);
-    std::size_t before = queue_.size();
+    std::size_t before = queuedBytes_;
     WritePending();
-    if (queue_.size() < before) lastTaken = NowMs();
+    if (queuedBytes_ < before) lastTaken = NowMs();
   }
 }
 

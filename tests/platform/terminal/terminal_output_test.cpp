@@ -220,8 +220,7 @@ struct Painting {
         unsigned char wanted = ShownAs(view.charset, grid.At(r, c).code);
         if (grid.At(r, c).known && model.At(r, c) != wanted) {
           return ::testing::AssertionFailure() << "cell " << r << "," << c << " shows "
-                                               << int(model.At(r, c)) << " for "
-                                               << int(wanted);
+                                               << int(model.At(r, c)) << " for " << int(wanted);
         }
       }
     }
@@ -289,8 +288,8 @@ struct Change {
   std::vector<std::string> before;
   std::vector<std::string> after;
   Position cursor;
-  std::string bytes;      // exactly what goes to the terminal for `after`
-  Position from{0, 0};    // the cursor after `before`
+  std::string bytes;    // exactly what goes to the terminal for `after`
+  Position from{0, 0};  // the cursor after `before`
 };
 
 TEST(TerminalOutput, PicksTheCheapestWayToEachChange) {
@@ -304,11 +303,7 @@ TEST(TerminalOutput, PicksTheCheapestWayToEachChange) {
        {0, 0},
        "x\x1b[20Cy\r"},
       {"screen erased below", std::vector<std::string>(25, full), {}, {0, 0}, "\x1b[J"},
-      {"erased from the first change",
-       {"", "abc", "def"},
-       {"", "aXY"},
-       {1, 3},
-       "\na\x1b[JXY"},
+      {"erased from the first change", {"", "abc", "def"}, {"", "aXY"}, {1, 3}, "\na\x1b[JXY"},
       {"next row by line feed", {}, {"", "z"}, {1, 1}, "\nz"},
       {"last column leaves the cursor unplaced",
        {},

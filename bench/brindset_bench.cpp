@@ -1,6 +1,6 @@
 // The benchmarks: every figure with its goal. They are not tests; a loaded
 // machine shows worse times. Run a group alone by naming it:
-//   brindset_bench [bytes] [cpu] [start] [review] [echo]
+//   brindset_bench [bytes] [start] [echo] [review] [cpu] [wake]
 #include <cstdio>
 #include <cstring>
 
@@ -9,6 +9,7 @@
 #include "review_throughput.h"
 #include "screen_bytes.h"
 #include "start_time.h"
+#include "wakeups.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ struct Group {
 
 constexpr Group kGroups[] = {
     {"bytes", RunScreenBytes},       {"start", RunStartTime}, {"echo", RunEchoLatency},
-    {"review", RunReviewThroughput}, {"cpu", RunCpuUse},
+    {"review", RunReviewThroughput}, {"cpu", RunCpuUse},      {"wake", RunWakeUps},
 };
 
 bool Chosen(const char* name, int argc, char** argv) {
@@ -37,7 +38,7 @@ int main(int argc, char** argv) {
     bool known = false;
     for (const Group& g : kGroups) known = known || std::strcmp(argv[i], g.name) == 0;
     if (!known) {
-      std::fprintf(stderr, "usage: brindset_bench [bytes] [start] [echo] [review] [cpu]\n");
+      std::fprintf(stderr, "usage: brindset_bench [bytes] [start] [echo] [review] [cpu] [wake]\n");
       return 2;
     }
   }

@@ -58,7 +58,7 @@ constexpr char kAsciiGlyphs[] =
     "###|++++++|+++++"   // B0 shades, then boxes
     "++++-++++++++-++"   // C0
     "+++++++++++#####"   // D0 ... and blocks
-    "aBGpSsutOOOd8oen"   // E0 Greek letters, infinity, intersection
+    "asGpSsutOOOd8oen"   // E0 Greek letters, sharp s, infinity, intersection
     "=+><||/~o..vn2# ";  // F0 signs, degree, square, no-break space
 static_assert(sizeof kAsciiGlyphs == 257);
 

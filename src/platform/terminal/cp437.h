@@ -1,6 +1,8 @@
-// The glyphs of the PC's code page 437 in Unicode: every byte 0 to 255 is a
-// picture on the screen, the control codes included, so that no byte of a
-// file or an answer ever reaches the terminal as a control code.
+// The glyphs of the PC's code page 437: every byte 0 to 255 is a picture on
+// the screen, the control codes included, so that no byte of a file or an
+// answer ever reaches the terminal as a control code. A terminal takes them
+// in UTF-8, as the code page's own bytes, or as the nearest ASCII
+// characters.
 #pragma once
 
 #include <cstdint>

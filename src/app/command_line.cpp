@@ -25,6 +25,8 @@ std::string Usage() {
          "                     (for example BRINDSET_DRIVE_C=/srv/bbs)\n"
          "  BRINDSET_ESC_MS    how long a lone ESC waits for the rest of a key's\n"
          "                     sequence, in milliseconds (default 25)\n"
+         "  BRINDSET_CHARSET   the terminal's character set: utf-8, cp437 or ascii\n"
+         "                     (default: UTF-8 in a UTF-8 locale, otherwise ascii)\n"
          "\n"
          "A file named like an option is given with its folder: ./--help\n";
 }

@@ -164,6 +164,25 @@ TEST(TerminalScreen, AShorterTerminalShowsTheRowBeingAnsweredAndThoseAboveIt) {
   EXPECT_EQ(s.WaitForExit(), 255);
 }
 
+TEST(TerminalScreen, OvcrtOnAShorterTerminalShowsTheRowsAroundTheCursor) {
+  PtyOptions options;
+  options.rows = 24;
+  options.env = {{"OVCRT", "1"}};
+  PtySession s(options);
+  ASSERT_TRUE(MenuIsUp(s));
+  EXPECT_EQ(s.Row(3), "                     Brindlex SysOp Configuration Program");
+  // Five wrong keys take the window's cursor to its row 25 (the window has
+  // scrolled one row): the terminal shows rows 2 to 25, the cursor on its
+  // last.
+  s.Send("xxxxx");
+  ASSERT_TRUE(s.WaitForCursor(24, 1)) << s.ScreenText();
+  EXPECT_TRUE(s.WaitUntil([&] { return s.Row(22) == "   Oops!  Wanna try that again?"; }))
+      << s.ScreenText();
+  EXPECT_EQ(s.Row(1), "                     Brindlex SysOp Configuration Program");
+  s.Send("q");
+  EXPECT_EQ(s.WaitForExit(), 0);
+}
+
 TEST(TerminalScreen, ANarrowerTerminalShowsTheColumnsAroundTheCursor) {
   PtySession s;
   ASSERT_TRUE(MenuIsUp(s));

@@ -4,6 +4,7 @@
 
 #include <langinfo.h>
 #include <locale.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -119,7 +120,8 @@ TerminalPlatform::TerminalPlatform(int rows, int columns, int escapeMs, Charset 
       screen_(std::max(rows, kFewestGridRows), kUnknownCell),
       view_(std::max(rows, kFewestGridRows), charset),
       decoder_(charset),
-      escapeMs_(escapeMs) {
+      escapeMs_(escapeMs),
+      stdinIsConsole_(isatty(STDIN_FILENO) == 1) {
   SetTerminalSize(rows, columns);
 }
 
@@ -163,9 +165,12 @@ void TerminalPlatform::Render() {
   FollowCursor();
   const Position at{cursor_.row - origin_.row, cursor_.column - origin_.column};
   if (origin_ == Position{}) {
-    Queue(RenderChanges(screen_, at, view_, clip_));
+    std::string bytes = scrolled_ > 0 ? ScrollTerminal(view_, scrolled_, clip_) : std::string();
+    scrolled_ = 0;
+    Queue(bytes + RenderChanges(screen_, at, view_, clip_));
     return;
   }
+  scrolled_ = 0;
   ScreenGrid shown(clip_.rows, kUnknownCell);
   for (int r = 0; r < clip_.rows; ++r) {
     for (int c = 0; c < clip_.columns; ++c) {
@@ -182,6 +187,7 @@ void TerminalPlatform::Repaint() {
   int columns = 0;
   if (tty::Size(rows, columns) && rows > 0 && columns > 0) SetTerminalSize(rows, columns);
   ForgetTerminal(view_);
+  scrolled_ = 0;
   DropUnstarted();  // all of it is painted again
   dirty_ = true;
   Render();
@@ -207,6 +213,9 @@ void TerminalPlatform::WriteGlyph(std::uint8_t code, std::uint8_t) {
 void TerminalPlatform::ScrollWindowUp(std::uint8_t lines, std::uint8_t, std::uint8_t rows) {
   screen_.ScrollUp(lines, kDefaultAttribute, rows);
   dirty_ = true;
+  bool wholeTerminal = rows == clip_.rows && clip_.bottomEdge && clip_.rightEdge &&
+                       origin_ == Position{} && lines > 0 && lines < rows;
+  scrolled_ = wholeTerminal && scrolled_ >= 0 ? scrolled_ + lines : -1;
 }
 
 void TerminalPlatform::QueryHighestRow(std::uint8_t& highestRow) {

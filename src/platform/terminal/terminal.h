@@ -109,7 +109,11 @@ class TerminalPlatform : public Console {
   bool glyphsDrawn_ = false;  // a glyph was drawn: the statement's end sends it
   TerminalView view_;
   Clip clip_;
-  Position origin_;                // the cell of the grid at the terminal's top left
+  Position origin_;  // the cell of the grid at the terminal's top left
+  // Rows the whole window has scrolled since the last drawing, where the
+  // window is the whole terminal (the terminal can then scroll too); -1
+  // when something else moved the cells meanwhile.
+  int scrolled_ = 0;
   std::deque<std::string> queue_;  // each piece begins at a sequence's start
   std::size_t frontWritten_ = 0;   // of the first piece
   std::size_t queuedBytes_ = 0;
@@ -118,6 +122,7 @@ class TerminalPlatform : public Console {
   std::deque<KeyStroke> keys_;
   int escapeMs_;
   std::int64_t heldSince_ = 0;  // when the decoder last got a byte it holds
+  bool stdinIsConsole_;
   std::vector<char> stdinBuffer_;
   std::size_t stdinPos_ = 0;
   bool stdinEnded_ = false;

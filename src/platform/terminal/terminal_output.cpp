@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <vector>
 
 #include "platform/terminal/escape_sequences.h"
 
@@ -30,6 +31,7 @@ struct RowPainter {
   Row shown;
   Pen pen;
   std::string out;
+  bool blanked = false;  // a cell that showed something was blanked
 
   const Cell& Want(int column) const { return wanted.At(row, column); }
   bool Changed(int column) const {
@@ -81,6 +83,7 @@ struct RowPainter {
   void Draw(int column) {
     if (!pen.placed || pen.at != Position{row, column}) MoveTo(column);
     out += GlyphBytes(charset, Want(column).code);
+    blanked = blanked || Want(column).code == ' ';
     shown[column] = Want(column);
     pen.at.column = column + 1;
     if (pen.at.column >= clip.columns) pen.placed = false;  // a pending wrap
@@ -100,11 +103,14 @@ struct RowPainter {
     out += clip.rightEdge ? seq::Plain(seq::kEraseLine)
                           : seq::Counted(seq::kEraseCells, clip.columns - column);
     for (int c = column; c < clip.columns; ++c) shown[c] = kBlankCell;
+    blanked = true;
   }
 };
 
 // Where the row's run of blanks at its right end begins.
 int BlankTailStart(const ScreenGrid& grid, int row, int columns) {
+  static const ScreenGrid kBlankRow(1);
+  if (grid.SameCells(row, kBlankRow, 0, columns)) return 0;
   int c = columns;
   while (c > 0 && IsBlank(grid.At(row, c - 1))) --c;
   return c;
@@ -123,6 +129,7 @@ void FinishRow(const RowPainter& p, TerminalView& view, std::string& out) {
 }
 
 bool RowDiffers(const ScreenGrid& wanted, const TerminalView& view, int row, Clip clip) {
+  if (wanted.SameCells(row, view.cells, row, clip.columns)) return false;
   for (int c = 0; c < clip.columns; ++c) {
     const Cell& want = wanted.At(row, c);
     if (want.known && !Shows(view.cells.At(row, c), want)) return true;
@@ -131,9 +138,10 @@ bool RowDiffers(const ScreenGrid& wanted, const TerminalView& view, int row, Cli
 }
 
 // A changed row: each changed cell drawn, or the cells before the row's
-// blank tail drawn and the tail erased, whichever is shorter.
-void PaintRow(const ScreenGrid& wanted, TerminalView& view, int row, Clip clip, std::string& out) {
-  if (!RowDiffers(wanted, view, row, clip)) return;  // most rows of a statement
+// blank tail drawn and the tail erased, whichever is shorter. True when
+// something shown was blanked.
+bool PaintRow(const ScreenGrid& wanted, TerminalView& view, int row, Clip clip, std::string& out) {
+  if (!RowDiffers(wanted, view, row, clip)) return false;  // most rows of a statement
   RowPainter plain = StartRow(wanted, view, row, clip);
   plain.Paint(clip.columns);
   int tail = BlankTailStart(wanted, row, clip.columns);
@@ -144,17 +152,22 @@ void PaintRow(const ScreenGrid& wanted, TerminalView& view, int row, Clip clip, 
     erased.Paint(tail);
     erased.EraseFrom(tail);
   }
-  FinishRow(tailChanged && erased.out.size() < plain.out.size() ? erased : plain, view, out);
+  const RowPainter& chosen = tailChanged && erased.out.size() < plain.out.size() ? erased : plain;
+  FinishRow(chosen, view, out);
+  return chosen.blanked;
 }
 
-void PaintRows(const ScreenGrid& wanted, TerminalView& view, int from, Clip clip,
+bool PaintRows(const ScreenGrid& wanted, TerminalView& view, int from, Clip clip,
                std::string& out) {
-  for (int r = from; r < clip.rows; ++r) PaintRow(wanted, view, r, clip, out);
+  bool blanked = false;
+  for (int r = from; r < clip.rows; ++r) blanked = PaintRow(wanted, view, r, clip, out) || blanked;
+  return blanked;
 }
 
 // The first cell, row by row, that the terminal does not show as wanted.
 std::optional<Position> FirstChange(const ScreenGrid& wanted, const TerminalView& view, Clip clip) {
   for (int r = 0; r < clip.rows; ++r) {
+    if (wanted.SameCells(r, view.cells, r, clip.columns)) continue;
     for (int c = 0; c < clip.columns; ++c) {
       const Cell& want = wanted.At(r, c);
       if (want.known && !Shows(view.cells.At(r, c), want)) return Position{r, c};
@@ -166,6 +179,7 @@ std::optional<Position> FirstChange(const ScreenGrid& wanted, const TerminalView
 // The place after the last cell that the program has not drawn: an erase
 // to the end of the screen may start there or later.
 Position EraseMayStart(const ScreenGrid& wanted, Clip clip) {
+  if (wanted.AllKnown()) return {0, 0};
   for (int r = clip.rows - 1; r >= 0; --r) {
     for (int c = clip.columns - 1; c >= 0; --c) {
       if (!wanted.At(r, c).known)
@@ -187,20 +201,22 @@ int BlankRowsStart(const ScreenGrid& grid, Clip clip) {
 }
 
 // The cells before `from` painted, the screen erased from there to its
-// end, and what is wanted there painted on the blank.
-std::string EraseAndPaint(const ScreenGrid& wanted, TerminalView& view, Position from, Clip clip) {
+// end, and what is wanted there painted on the blank; given up as soon as
+// it comes to `enough` bytes.
+std::string EraseAndPaint(const ScreenGrid& wanted, TerminalView& view, Position from, Clip clip,
+                          std::size_t enough) {
   std::string out;
-  for (int r = 0; r < from.row; ++r) PaintRow(wanted, view, r, clip, out);
+  for (int r = 0; r < from.row && out.size() < enough; ++r) PaintRow(wanted, view, r, clip, out);
   RowPainter first = StartRow(wanted, view, from.row, clip);
   first.Paint(from.column);
   first.MoveTo(from.column);
   first.out += seq::Plain(seq::kEraseBelow);
   for (int c = from.column; c < kScreenColumns; ++c) first.shown[c] = kBlankCell;
   FinishRow(first, view, out);
-  for (int r = from.row + 1; r < clip.rows; ++r) {
-    for (int c = 0; c < kScreenColumns; ++c) view.cells.Set(r, c, kBlankCell);
+  view.cells.FillRows(from.row + 1, clip.rows, kBlankCell);
+  for (int r = from.row; r < clip.rows && out.size() < enough; ++r) {
+    PaintRow(wanted, view, r, clip, out);
   }
-  PaintRows(wanted, view, from.row, clip, out);
   return out;
 }
 
@@ -237,15 +253,21 @@ std::string RenderChanges(const ScreenGrid& wanted, Position cursor, TerminalVie
   }
   TerminalView best = view;
   std::string bestBytes;
-  PaintRows(wanted, best, 0, clip, bestBytes);
+  const bool blanked = PaintRows(wanted, best, 0, clip, bestBytes);
   PlaceCursor(wanted, cursor, best, clip, bestBytes);
-  if (clip.rightEdge && clip.bottomEdge) {
+  // An erase to the end of the screen saves only what blanking costs: it
+  // is tried where something is blanked and the terminal's edges allow it.
+  if (blanked && clip.rightEdge && clip.bottomEdge && bestBytes.size() > 4) {
     const Position mayStart = EraseMayStart(wanted, clip);
-    const Position starts[] = {*first, {first->row, 0}, {BlankRowsStart(wanted, clip), 0}};
+    const int blankRows = BlankRowsStart(wanted, clip);
+    std::vector<Position> starts = {*first};
+    if (first->column != 0) starts.push_back({first->row, 0});
+    if (blankRows > first->row) starts.push_back({blankRows, 0});
     for (Position from : starts) {
       if (Before(from, mayStart) || from.row >= clip.rows) continue;
       TerminalView erased = view;
-      std::string bytes = EraseAndPaint(wanted, erased, from, clip);
+      std::string bytes = EraseAndPaint(wanted, erased, from, clip, bestBytes.size());
+      if (bytes.size() >= bestBytes.size()) continue;
       PlaceCursor(wanted, cursor, erased, clip, bytes);
       if (bytes.size() < bestBytes.size()) {
         bestBytes = std::move(bytes);
@@ -255,6 +277,23 @@ std::string RenderChanges(const ScreenGrid& wanted, Position cursor, TerminalVie
   }
   view = std::move(best);
   return out + bestBytes;
+}
+
+std::string ScrollTerminal(TerminalView& view, int lines, Clip clip) {
+  clip.rows = std::min(clip.rows, view.cells.Rows());
+  if (!clip.rightEdge || !clip.bottomEdge || lines <= 0 || lines >= clip.rows) return {};
+  std::string out;
+  if (!view.pen.defaultColours) {
+    out = seq::Plain(seq::kDefaultColours);  // the new rows come in the current colours
+    view.pen.defaultColours = true;
+  }
+  const Position last{clip.rows - 1, view.pen.placed ? view.pen.at.column : 0};
+  out += CursorMotion(view.pen, last);
+  out.append(static_cast<std::size_t>(lines), seq::kLineFeed);
+  view.cells.ScrollUp(lines, kDefaultAttribute, clip.rows);
+  view.pen.at = last;
+  view.pen.placed = true;
+  return out;
 }
 
 void ForgetTerminal(TerminalView& view) {

@@ -1,7 +1,5 @@
 // The terminal backend's other services: the bell, the environment and the
 // time of day.
-#include <unistd.h>
-
 #include <cstdlib>
 #include <ctime>
 
@@ -14,7 +12,8 @@ void TerminalPlatform::Beep() {
   if (open_) Queue(std::string_view(&seq::kBell, 1));
 }
 
-bool TerminalPlatform::StdinIsConsole() { return isatty(STDIN_FILENO) == 1; }
+// Asked once, at start: standard input does not change during the run.
+bool TerminalPlatform::StdinIsConsole() { return stdinIsConsole_; }
 
 // DOS keeps its variables' names in upper case.
 std::optional<std::string> TerminalPlatform::GetEnv(std::string_view name) {

@@ -67,7 +67,7 @@ class ModelTerminal {
     if (c == 0x1B) return Sequence(b, i);
     ++i;
     if (c == '\r') return Move(row_, 0);
-    if (c == '\n') return row_ + 1 >= rows_ ? "line feed scrolls" : Move(row_ + 1, column_);
+    if (c == '\n') return row_ + 1 >= rows_ ? Scroll() : Move(row_ + 1, column_);
     if (c == '\b') return Move(row_, column_ > 0 ? column_ - 1 : 0);
     if (c < 0x20 || c == 0x7F) return "control byte " + std::to_string(c);
     return Glyph(b, i - 1, i);
@@ -162,6 +162,16 @@ class ModelTerminal {
         return {};
       default: return std::string("unknown sequence ") + final;
     }
+  }
+
+  // A line feed on the last row: every row moves up, a blank one comes in.
+  std::string Scroll() {
+    if (!defaultColours_) return "scroll in colours not the default";
+    for (int r = 0; r < rows_; ++r) {
+      for (int c = 0; c < columns_; ++c) Set(r, c, r + 1 < rows_ ? At(r + 1, c) : ' ');
+    }
+    pendingWrap_ = false;
+    return {};
   }
 
   // Erases from the cursor: on its row up to `endColumn`, and the rows
@@ -464,6 +474,26 @@ TEST(TerminalOutput, ABlankWindowIsErasedWithinItsEdges) {
     for (const std::string& s : r.mayContain) EXPECT_NE(bytes.find(s), std::string::npos) << r.name;
     for (const std::string& s : r.mayNot) EXPECT_EQ(bytes.find(s), std::string::npos) << r.name;
     EXPECT_LE(bytes.size(), 200u) << r.name;
+  }
+}
+
+TEST(TerminalOutput, AScrollOfTheWholeTerminalIsTheTerminalsOwn) {
+  Painting p;
+  ScreenGrid grid = GridOf(kMenu);
+  p.Render(grid, kPromptCursor);
+  grid.ScrollUp(2, kDefaultAttribute, 25);
+  grid.Put(24, 0, 'z', kDefaultAttribute);
+  std::string bytes = ScrollTerminal(p.view, 2, p.clip);
+  EXPECT_EQ(bytes, "\x1b[10B\n\n");  // to the last row, two line feeds
+  bytes += RenderChanges(grid, {24, 1}, p.view, p.clip);
+  EXPECT_TRUE(p.model.Apply(bytes));
+  EXPECT_TRUE(p.Shows(grid, {24, 1}));
+  EXPECT_LT(bytes.size(), 20u) << bytes;
+  // Where the terminal has rows below the window, or columns beside it,
+  // its own scroll would move them too.
+  for (Clip other : {Clip{25, 80, true, false}, Clip{25, 80, false, true}}) {
+    TerminalView view(25);
+    EXPECT_EQ(ScrollTerminal(view, 1, other), "");
   }
 }
 

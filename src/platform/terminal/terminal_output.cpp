@@ -234,6 +234,37 @@ void PlaceCursor(const ScreenGrid& wanted, Position cursor, TerminalView& view, 
   FinishRow(placing, view, out);
 }
 
+// Where an erase to the end of the screen may start: the first change, the
+// start of its row, the start of the blank rows at the bottom; none before
+// a cell that the program has not drawn.
+std::vector<Position> EraseStarts(const ScreenGrid& wanted, Position first, Clip clip) {
+  const Position mayStart = EraseMayStart(wanted, clip);
+  const int blankRows = BlankRowsStart(wanted, clip);
+  std::vector<Position> starts;
+  auto add = [&](Position p) {
+    if (!Before(p, mayStart) && p.row < clip.rows) starts.push_back(p);
+  };
+  add(first);
+  if (first.column != 0) add({first.row, 0});
+  if (blankRows > first.row) add({blankRows, 0});
+  return starts;
+}
+
+// Each erase that comes out shorter than the best so far takes its place.
+void TryErasesBelow(const ScreenGrid& wanted, Position cursor, const TerminalView& view, Clip clip,
+                    Position first, TerminalView& best, std::string& bestBytes) {
+  for (Position from : EraseStarts(wanted, first, clip)) {
+    TerminalView erased = view;
+    std::string bytes = EraseAndPaint(wanted, erased, from, clip, bestBytes.size());
+    if (bytes.size() >= bestBytes.size()) continue;
+    PlaceCursor(wanted, cursor, erased, clip, bytes);
+    if (bytes.size() < bestBytes.size()) {
+      bestBytes = std::move(bytes);
+      best = std::move(erased);
+    }
+  }
+}
+
 }  // namespace
 
 std::string RenderChanges(const ScreenGrid& wanted, Position cursor, TerminalView& view,
@@ -258,22 +289,7 @@ std::string RenderChanges(const ScreenGrid& wanted, Position cursor, TerminalVie
   // An erase to the end of the screen saves only what blanking costs: it
   // is tried where something is blanked and the terminal's edges allow it.
   if (blanked && clip.rightEdge && clip.bottomEdge && bestBytes.size() > 4) {
-    const Position mayStart = EraseMayStart(wanted, clip);
-    const int blankRows = BlankRowsStart(wanted, clip);
-    std::vector<Position> starts = {*first};
-    if (first->column != 0) starts.push_back({first->row, 0});
-    if (blankRows > first->row) starts.push_back({blankRows, 0});
-    for (Position from : starts) {
-      if (Before(from, mayStart) || from.row >= clip.rows) continue;
-      TerminalView erased = view;
-      std::string bytes = EraseAndPaint(wanted, erased, from, clip, bestBytes.size());
-      if (bytes.size() >= bestBytes.size()) continue;
-      PlaceCursor(wanted, cursor, erased, clip, bytes);
-      if (bytes.size() < bestBytes.size()) {
-        bestBytes = std::move(bytes);
-        best = std::move(erased);
-      }
-    }
+    TryErasesBelow(wanted, cursor, view, clip, *first, best, bestBytes);
   }
   view = std::move(best);
   return out + bestBytes;

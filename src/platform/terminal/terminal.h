@@ -13,7 +13,9 @@
 //
 // A terminal smaller than the window shows the part of it around the
 // cursor: the row being answered and the rows above it, and the columns
-// around the cursor on a narrower one.
+// around the cursor on a narrower one. (Rather than a notice to make the
+// terminal larger: with OVCRT the window is 25 rows on a terminal of 24,
+// the commonest size, and the program must still be usable there.)
 #pragma once
 
 #include <cstdint>

@@ -102,7 +102,7 @@ std::size_t PlainBytes(const PtySession& s, ScreenPlace from) {
   return bytes;
 }
 
-long ProcStatusKiB(const std::string& pid, const char* field) {
+long ProcStatusNumber(const std::string& pid, const char* field) {
   std::ifstream status("/proc/" + pid + "/status");
   const std::string prefix = std::string(field) + ":";
   for (std::string line; std::getline(status, line);) {

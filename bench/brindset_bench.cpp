@@ -1,6 +1,6 @@
 // The benchmarks: every figure with its goal. They are not tests; a loaded
 // machine shows worse times. Run a group alone by naming it:
-//   brindset_bench [bytes] [cpu] [start] [review] [echo] [check] [rewrite]
+//   brindset_bench [bytes] [start] [echo] [review] [cpu] [wake] [check] [rewrite]
 #include <cstdio>
 #include <cstring>
 
@@ -11,6 +11,7 @@
 #include "rewrite_cost.h"
 #include "screen_bytes.h"
 #include "start_time.h"
+#include "wakeups.h"
 
 namespace {
 
@@ -20,9 +21,9 @@ struct Group {
 };
 
 constexpr Group kGroups[] = {
-    {"bytes", RunScreenBytes},       {"start", RunStartTime}, {"echo", RunEchoLatency},
-    {"review", RunReviewThroughput}, {"cpu", RunCpuUse},      {"check", RunCheckSpeed},
-    {"rewrite", RunRewriteCost},
+    {"bytes", RunScreenBytes},       {"start", RunStartTime},     {"echo", RunEchoLatency},
+    {"review", RunReviewThroughput}, {"cpu", RunCpuUse},          {"wake", RunWakeUps},
+    {"check", RunCheckSpeed},        {"rewrite", RunRewriteCost},
 };
 
 bool Chosen(const char* name, int argc, char** argv) {
@@ -40,9 +41,9 @@ int main(int argc, char** argv) {
     bool known = false;
     for (const Group& g : kGroups) known = known || std::strcmp(argv[i], g.name) == 0;
     if (!known) {
-      std::fprintf(
-          stderr,
-          "usage: brindset_bench [bytes] [start] [echo] [review] [cpu] [check] [rewrite]\n");
+      std::fprintf(stderr,
+                   "usage: brindset_bench [bytes] [start] [echo] [review] [cpu] [wake] "
+                   "[check] [rewrite]\n");
       return 2;
     }
   }

@@ -90,10 +90,20 @@ void MenuOnFreshTerminal() {
   s.WaitForExit();
 }
 
-// The screen driver's statements drawn by the diff, counting the bytes.
+// The screen driver's statements drawn by the diff as the backend draws
+// them (at the end of a statement that drew, and before a wait), counting
+// the bytes.
 class CountingConsole : public VirtualConsole {
  public:
+  void WriteGlyph(std::uint8_t code, std::uint8_t attribute) override {
+    VirtualConsole::WriteGlyph(code, attribute);
+    drew_ = true;
+  }
   void EndOfStatement() override {
+    if (drew_) Send();
+  }
+  void Send() {
+    drew_ = false;
     ScreenGrid grid(Rows());
     for (int r = 0; r < Rows(); ++r) {
       for (int c = 0; c < kScreenColumns; ++c) grid.Put(r, c, Cell(r + 1, c + 1), 7);
@@ -106,6 +116,7 @@ class CountingConsole : public VirtualConsole {
   TerminalView view_{25};
   Clip clip_{25, kScreenColumns};
   std::size_t sent_ = 0;
+  bool drew_ = false;
 };
 
 // The menu drawn over a screen full of text, in process through the diff.
@@ -118,6 +129,7 @@ void MenuOverFullScreen() {
   console.TakeSent();
   ShowMainMenu(ctx);
   Write(ctx, kMenuPrompt);
+  console.Send();  // the key poll's wait
   const std::size_t sent = console.TakeSent();
   std::size_t plain = std::string(kMenuPrompt).size();
   for (int r = 1; r <= 14; ++r) plain += console.Line(r).size() + 2;

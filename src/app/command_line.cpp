@@ -51,6 +51,8 @@ std::string Usage() {
          "                     (for example BRINDSET_DRIVE_C=/srv/bbs)\n"
          "  BRINDSET_ESC_MS    how long a lone ESC waits for the rest of a key's\n"
          "                     sequence, in milliseconds (default 25)\n"
+         "  BRINDSET_CHARSET   the terminal's character set: utf-8, cp437 or ascii\n"
+         "                     (default: UTF-8 in a UTF-8 locale, otherwise ascii)\n"
          "\n"
          "A file named like an option is given with its folder (./--help) or\n"
          "after --.\n";
@@ -122,7 +124,13 @@ int Finish(std::FILE* out, std::FILE* err, bool written, int status, int failedS
 
 int RunFileMode(const CommandLine& args, std::FILE* out, std::FILE* err,
                 const dospath::EnvLookup& env) {
-  const CheckOptions options{env, CharsetOfLocale()};
+  Charset charset = Charset::Ascii;
+  std::string error;
+  if (!CharsetOfEnvironment(charset, error)) {
+    std::fprintf(err, "brindset: %s\n", error.c_str());
+    return kBadCommandLine;
+  }
+  const CheckOptions options{env, charset};
   bool written = true;
   const LineSink toOut = [&](std::string_view line) { written = WriteAll(out, line) && written; };
   const LineSink toErr = [&](std::string_view line) { WriteAll(err, line); };

@@ -31,7 +31,11 @@ int main(int argc, char** argv) {
   ctx.state.ConfigParameter = args.configName;
   RunResult result = RunProgram(ctx);
   terminal->Shutdown();
-  if (!result.message.empty()) terminal->WriteStdout(result.message);
+  // The message reaches someone: on standard error when standard output
+  // fails.
+  if (!result.message.empty() && terminal->WriteStdout(result.message) != dos::kOk) {
+    std::fputs(result.message.c_str(), stderr);
+  }
   if (!result.errors.empty()) std::fputs(result.errors.c_str(), stderr);
   return result.status & 0xFF;
 }

@@ -1,8 +1,5 @@
 #include "check/visible_text.h"
 
-#include <langinfo.h>
-
-#include <clocale>
 #include <cstdint>
 #include <cstdio>
 
@@ -12,20 +9,6 @@ namespace {
 
 constexpr unsigned char kDelete = 127;
 constexpr unsigned char kFirstHigh = 128;
-
-// One printable ASCII character for each byte from 128 to 255, read off its
-// glyph: a letter without its accent, box drawing as + - | =, shades and
-// blocks as #, a sign as the nearest ASCII sign.
-constexpr std::string_view kAsciiStandIns =
-    "CueaaaaceeeiiiAA"   // 80
-    "EaAooouuyOUcLYPf"   // 90
-    "aiounNao?--24!<>"   // A0
-    "###|++++++|+++++"   // B0
-    "++++-++++++++=++"   // C0
-    "+++++++++++#####"   // D0
-    "aBGpSsutFOOd8fen"   // E0
-    "=+><()/~o..vn2# ";  // F0
-static_assert(kAsciiStandIns.size() == 128);
 
 // The length of the UTF-8 character at `at` when it is well formed and no
 // control character (U+0080 to U+009F), else 0.
@@ -63,18 +46,6 @@ void AppendControl(std::string& out, unsigned char b) {
 
 }  // namespace
 
-Charset CharsetOfLocale() {
-  const char* current = std::setlocale(LC_CTYPE, nullptr);
-  const std::string saved = current != nullptr ? current : "C";
-  Charset charset = Charset::Ascii;
-  if (std::setlocale(LC_CTYPE, "") != nullptr) {
-    const std::string_view codeset = nl_langinfo(CODESET);
-    if (codeset == "UTF-8" || codeset == "utf8") charset = Charset::Utf8;
-  }
-  std::setlocale(LC_CTYPE, saved.c_str());
-  return charset;
-}
-
 std::string Visible(std::string_view dosBytes, Charset charset) {
   std::string out;
   out.reserve(dosBytes.size());
@@ -84,10 +55,8 @@ std::string Visible(std::string_view dosBytes, Charset charset) {
       AppendControl(out, b);
     } else if (b < kFirstHigh) {
       out += c;
-    } else if (charset == Charset::Utf8) {
-      out += Cp437Utf8(static_cast<std::uint8_t>(b));
     } else {
-      out += kAsciiStandIns[b - kFirstHigh];
+      out += GlyphBytes(charset, static_cast<std::uint8_t>(b));
     }
   }
   return out;

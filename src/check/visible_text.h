@@ -1,17 +1,13 @@
 // Text of a file as it may reach a terminal: a control byte never goes out
 // raw but as ^X (^? for 127), and a byte of the DOS code page from 128 up
-// as its glyph in UTF-8 when the locale's character set is UTF-8, else as
-// an ASCII stand-in of one character.
+// as the terminal would be sent its glyph: in UTF-8, as the code page's own
+// byte, or as the nearest ASCII character.
 #pragma once
 
 #include <string>
 #include <string_view>
 
-enum class Charset { Utf8, Ascii };
-
-// The character set of the locale the environment names (LC_ALL, LC_CTYPE,
-// LANG), read without changing the program's own locale.
-Charset CharsetOfLocale();
+#include "platform/terminal/cp437.h"
 
 // Bytes of a script or a configuration.
 std::string Visible(std::string_view dosBytes, Charset charset);

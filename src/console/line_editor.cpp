@@ -18,23 +18,36 @@ struct Editor {
   std::size_t pos = 0;
   int startRow = 1;  // where the first character of the line stands
   int startColumn = 1;
+  std::size_t shown = 0;  // how many characters the screen shows
+
+  // Where the character at `offset` from the line's start stands.
+  void CursorAt(std::size_t offset) {
+    int at = startColumn - 1 + static_cast<int>(offset);
+    SetCursor(ctx, static_cast<std::uint8_t>(at % kScreenColumns + 1),
+              static_cast<std::uint8_t>(startRow + at / kScreenColumns));
+  }
 
   void PlaceCursor() {
-    int offset = startColumn - 1 + static_cast<int>(pos);
-    SetCursor(ctx, static_cast<std::uint8_t>(offset % kScreenColumns + 1),
-              static_cast<std::uint8_t>(startRow + offset / kScreenColumns));
+    CursorAt(pos);
     ctx.console.EndOfStatement();
   }
 
-  // Draws the line from its start, one blank past its end to erase what a
-  // shorter line leaves behind; a scroll at the bottom moves the start up.
+  // Draws the line from its start; a scroll at the bottom moves the start
+  // up. What a longer line left behind is blanked cell by cell, without
+  // moving on, so that nothing lands in column 80 but the line's own
+  // characters (which wrap there as any written character does).
   void Redraw() {
-    SetCursor(ctx, static_cast<std::uint8_t>(startColumn), static_cast<std::uint8_t>(startRow));
-    int end = startColumn - 1 + static_cast<int>(text.size()) + 1;
+    CursorAt(0);
+    int end = startColumn - 1 + static_cast<int>(text.size());
     int lastRow = startRow + end / kScreenColumns;
     int rows = ctx.state.Screen.ScreenRows;
-    ScreenWrite(ctx, text + " ");
+    ScreenWrite(ctx, text);
     if (lastRow > rows) startRow -= lastRow - rows;
+    for (std::size_t i = text.size(); i < shown; ++i) {
+      CursorAt(i);
+      ctx.console.WriteGlyph(' ', ctx.state.Screen.TextAttribute);
+    }
+    shown = text.size();
     PlaceCursor();
   }
 
@@ -74,12 +87,9 @@ struct Editor {
   }
 
   void Clear() {
-    std::string blanks(text.size(), ' ');
     pos = 0;
-    text = blanks;
-    Redraw();
     text.clear();
-    PlaceCursor();
+    Redraw();
   }
 
   void Finish() {
@@ -92,7 +102,7 @@ struct Editor {
 }  // namespace
 
 EditedLine EditConsoleLine(Context& ctx) {
-  Editor ed{ctx, {}, 0, 1, 1};
+  Editor ed{ctx, {}, 0, 1, 1, 0};
   std::uint8_t row0 = 0;
   std::uint8_t col0 = 0;
   ctx.console.ReadCursor(row0, col0);

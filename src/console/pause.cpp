@@ -1,11 +1,5 @@
 #include "console/pause.h"
 
-namespace {
-// With no multitasker the wait sleeps one clock tick at a time instead of
-// spinning; the clock is read in hundredths of a second.
-constexpr int kIdleSliceMs = 10;
-}  // namespace
-
 std::int32_t MillisOfDay(Context& ctx) {
   int h = 0;
   int m = 0;
@@ -25,12 +19,14 @@ void DetectMultitasker(Context& ctx) {
       (status == 1 || status == 2) ? Multitasker::DoubleDos : Multitasker::None;
 }
 
-void YieldTimeSlice(Context& ctx) {
+// With no multitasker the time goes to the operating system, which is told
+// the pause's target so that it sleeps until the next reading can matter.
+void YieldTimeSlice(Context& ctx, std::int32_t target) {
   if (ctx.state.MultitaskerKind == Multitasker::Unknown) DetectMultitasker(ctx);
   switch (ctx.state.MultitaskerKind) {
     case Multitasker::Desqview: ctx.console.DesqviewGiveUpSlice(); break;
     case Multitasker::DoubleDos: ctx.console.DoubleDosGiveAway(); break;
-    default: ctx.console.IdleWait(kIdleSliceMs); break;
+    default: ctx.console.IdleUntil(target); break;
   }
 }
 
@@ -41,7 +37,7 @@ void PauseMillis(Context& ctx, std::int32_t ms) {
       static_cast<std::int32_t>(static_cast<std::uint32_t>(start) + static_cast<std::uint32_t>(ms));
   std::int32_t now = 0;
   do {
-    YieldTimeSlice(ctx);
+    YieldTimeSlice(ctx, target);
     now = MillisOfDay(ctx);
   } while (!(now > target || now < start));
 }

@@ -7,7 +7,9 @@
 
 std::int32_t MillisOfDay(Context& ctx);
 void DetectMultitasker(Context& ctx);
-void YieldTimeSlice(Context& ctx);
+// Gives the rest of the time slice away; `target` is the time of day that
+// the pause waits to pass.
+void YieldTimeSlice(Context& ctx, std::int32_t target);
 // Waits until the time of day is strictly past its value at the call plus
 // ms, or until midnight.
 void PauseMillis(Context& ctx, std::int32_t ms);

@@ -80,10 +80,12 @@ void ScreenWrite(Context& ctx, std::string_view text) {
   ctx.console.EndOfStatement();
 }
 
+// Blanks rows 1 to ScreenRows, columns 1 to 80, and nothing beyond them. It
+// is no write statement: the screen shows it with the next one, or when
+// the program next waits.
 void ClearScreen(Context& ctx) {
   ctx.console.ScrollWindowUp(0, ctx.state.Screen.TextAttribute, ctx.state.Screen.ScreenRows);
   ctx.console.SetCursorPosition(0, 0);
-  ctx.console.EndOfStatement();
 }
 
 void ScrollUpOneLine(Context& ctx) {
@@ -102,8 +104,10 @@ std::uint8_t GetCursorRow(Context& ctx) {
   return static_cast<std::uint8_t>(row0 + 1);
 }
 
+// A pending scan code is asked first: the keyboard's answer may wait until
+// a key comes.
 bool KeyPressed(Context& ctx) {
-  return ctx.console.KeyWaiting() || ctx.state.Screen.PendingScanCode != 0;
+  return ctx.state.Screen.PendingScanCode != 0 || ctx.console.KeyWaiting();
 }
 
 char ReadKey(Context& ctx) {

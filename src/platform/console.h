@@ -76,6 +76,9 @@ class Console {
   virtual void DesqviewGiveUpSlice() = 0;
   virtual int DoubleDosStatus() = 0;
   virtual void DoubleDosGiveAway() = 0;
-  // With no multitasker, the pause gives its time to the operating system.
-  virtual void IdleWait(int milliseconds) = 0;
+  // With no multitasker, the pause gives its time to the operating system:
+  // it sleeps until a reading of the time of day may be past the pause's
+  // target (a millisecond of the day, as MillisOfDay counts) or midnight
+  // has come, or until something else needs the program sooner.
+  virtual void IdleUntil(std::int32_t targetMillisOfDay) = 0;
 };

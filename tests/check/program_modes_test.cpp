@@ -156,7 +156,7 @@ TEST(ProgramModes, TheLocaleChoosesTheCharacterSet) {
   TempFolder folder;
   folder.Write("K.DAT", Lines({"%K\x94ln \xc9\xcd\xbb"}));
   const Ran ascii = RunProgram({"--show", "K.DAT"}, {"LANG=C"});
-  EXPECT_NE(ascii.out.find("bulletin           Koln +=+\n"), std::string::npos) << ascii.out;
+  EXPECT_NE(ascii.out.find("bulletin           Koln +-+\n"), std::string::npos) << ascii.out;
   const Ran utf8 = RunProgram({"--show", "K.DAT"}, {"LANG=C.UTF-8"});
   if (utf8.out.find("Koln") != std::string::npos) GTEST_SKIP() << "no C.UTF-8 locale here";
   EXPECT_NE(utf8.out.find("bulletin           K\xc3\xb6ln \xe2\x95\x94\xe2\x95\x90\xe2\x95\x97\n"),

@@ -42,10 +42,10 @@ TEST(VisibleText, EachKindOfByte) {
       {"NUL and DEL", std::string("\0\x7f", 2), Charset::Utf8, "^@^?"},
       {"letters of the code page", "K\x94ln \x81\xe1", Charset::Utf8,
        "K\xc3\xb6ln \xc3\xbc\xc3\x9f"},
-      {"their stand-ins", "K\x94ln \x81\xe1", Charset::Ascii, "Koln uB"},
+      {"their stand-ins", "K\x94ln \x81\xe1", Charset::Ascii, "Koln us"},
       {"box drawing", "\xc9\xcd\xbb\xba\xc8\xbc", Charset::Utf8,
        "\xe2\x95\x94\xe2\x95\x90\xe2\x95\x97\xe2\x95\x91\xe2\x95\x9a\xe2\x95\x9d"},
-      {"box drawing in ASCII", "\xc9\xcd\xbb\xba\xc8\xbc\xdb", Charset::Ascii, "+=+|++#"},
+      {"box drawing in ASCII", "\xc9\xcd\xbb\xba\xc8\xbc\xdb", Charset::Ascii, "+-+|++#"},
   };
   for (const Row& row : rows) EXPECT_EQ(Visible(row.bytes, row.charset), row.shown) << row.name;
   struct NameRow {

@@ -42,12 +42,15 @@ TEST(Pause, DetectsTheMultitaskerOnceAndYieldsToIt) {
     std::uint16_t desqview;
     int doubleDos;
     Multitasker kind;
+    int fewestYields;  // in a pause of 100 ms
   };
+  // A multitasker takes a slice at a time; the operating system is told
+  // the target and sleeps to it.
   const Row rows[] = {
-      {"desqview", 0x0200, 0, Multitasker::Desqview},
-      {"doubledos 1", 0, 1, Multitasker::DoubleDos},
-      {"doubledos 2", 0, 2, Multitasker::DoubleDos},
-      {"none", 0, 3, Multitasker::None},
+      {"desqview", 0x0200, 0, Multitasker::Desqview, 10},
+      {"doubledos 1", 0, 1, Multitasker::DoubleDos, 10},
+      {"doubledos 2", 0, 2, Multitasker::DoubleDos, 10},
+      {"none", 0, 3, Multitasker::None, 1},
   };
   for (const Row& r : rows) {
     Fixture f;
@@ -57,13 +60,35 @@ TEST(Pause, DetectsTheMultitaskerOnceAndYieldsToIt) {
     PauseMillis(f.ctx, 100);
     EXPECT_EQ(f.ctx.state.MultitaskerKind, r.kind) << r.name;
     int yields = f.console.DesqviewYields() + f.console.DoubleDosYields() + f.console.IdleWaits();
-    EXPECT_GE(yields, 10) << r.name;
+    EXPECT_GE(yields, r.fewestYields) << r.name;
     EXPECT_EQ(f.console.DesqviewYields() > 0, r.kind == Multitasker::Desqview) << r.name;
     EXPECT_EQ(f.console.DoubleDosYields() > 0, r.kind == Multitasker::DoubleDos) << r.name;
     // Detection is not repeated: a change of the answer is not seen.
     f.console.SetDesqview(r.desqview ? 0 : 0x0200);
     PauseMillis(f.ctx, 10);
     EXPECT_EQ(f.ctx.state.MultitaskerKind, r.kind) << r.name;
+  }
+}
+
+TEST(Pause, HandsItsTargetToTheIdleWait) {
+  struct Row {
+    const char* name;
+    std::int64_t start;
+    std::int32_t ms;
+    std::int32_t target;
+    int idleWaits;
+  };
+  const Row rows[] = {
+      {"five seconds: one sleep to the target", 43200000, 5000, 43205000, 1},
+      {"past midnight: the target beyond the day", kDay - 2000, 5000, 86403000, 1},
+      {"negative: a target already past", 43200000, -100, 43199900, 1},
+  };
+  for (const Row& r : rows) {
+    Fixture f;
+    f.console.SetTimeOfDay(r.start);
+    PauseMillis(f.ctx, r.ms);
+    EXPECT_EQ(f.console.LastIdleTarget(), r.target) << r.name;
+    EXPECT_EQ(f.console.IdleWaits(), r.idleWaits) << r.name;
   }
 }
 

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <string>
 
+#include "console/pause.h"
+#include "platform/dos_files/linux_files.h"
 #include "platform/terminal/cp437.h"
 #include "platform/terminal/terminal.h"
 #include "pty_session.h"
@@ -142,7 +144,9 @@ int WaitIn(const char* kind) {
       while (!t->KeyWaiting()) {
       }
     }
-    if (wait == "pause") t->IdleWait(600000);
+    if (wait == "pause") {
+      for (;;) t->IdleUntil(86399990);  // a pause to just before midnight
+    }
     if (wait == "stdin") t->ReadStdinByte();
   } catch (const ProgramExit& e) {
     t->Shutdown();
@@ -176,6 +180,28 @@ TEST(Backend, CtrlCAndSignalsEndEveryKindOfWait) {
     EXPECT_EQ(s.WaitForExit(), c.status) << c.wait << " " << c.by;
     EXPECT_TRUE(SameModes(s.ModesNow(), s.ModesAtStart())) << c.wait << " " << c.by;
   }
+}
+
+// A pause on the real clock, the platform sleeping to its target: 0 when
+// it ended strictly past the target (or at midnight).
+int PauseOnTheRealClock() {
+  std::string error;
+  std::unique_ptr<TerminalPlatform> t = TerminalPlatform::Open(error);
+  if (!t) return 2;
+  LinuxFiles files([&t](std::string_view name) { return t->GetEnv(name); });
+  Context ctx(*t, files);
+  const std::int32_t start = MillisOfDay(ctx);
+  PauseMillis(ctx, 300);
+  const std::int32_t end = MillisOfDay(ctx);
+  t->Shutdown();
+  return end > start + 300 || end < start ? 0 : 1;
+}
+
+TEST(Backend, APauseEndsPastItsTargetOnTheRealClock) {
+  PtyOptions options;
+  options.childMain = PauseOnTheRealClock;
+  PtySession s(options);
+  EXPECT_EQ(s.WaitForExit(), 0);
 }
 
 }  // namespace

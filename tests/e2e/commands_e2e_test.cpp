@@ -12,117 +12,10 @@
 #include <vector>
 
 #include "platform/terminal/cp437.h"
+#include "pty_dialogue.h"
 #include "pty_session.h"
 
 namespace {
-
-const std::string kMenuPrompt = "Please Enter Your Choice ===> ";
-const std::string kArrow = "------> ";
-
-// --- waiting for a prompt ---
-
-// The screen says that the program waits right after `tail`: the cells
-// left of the cursor hold it, nothing stands right of or below the cursor,
-// and `above` (when given) is on its row or one of the four above.
-bool ShowsPrompt(const PtySession& s, std::string_view tail, std::string_view above) {
-  const int row = s.CursorRow();
-  const int first = s.CursorColumn() - static_cast<int>(tail.size());
-  if (first < 1) return false;
-  for (std::size_t i = 0; i < tail.size(); ++i) {
-    if (s.CellChar(row, first + static_cast<int>(i)) != static_cast<unsigned char>(tail[i])) {
-      return false;
-    }
-  }
-  for (int c = s.CursorColumn(); c <= 80; ++c) {
-    if (s.CellChar(row, c) != U' ') return false;
-  }
-  for (int r = row + 1; r <= s.ScreenRows(); ++r) {
-    if (!s.Row(r).empty()) return false;
-  }
-  if (above.empty()) return true;
-  for (int r = std::max(1, row - 4); r <= row; ++r) {
-    if (s.Row(r).find(above) != std::string::npos) return true;
-  }
-  return false;
-}
-
-// Waits until the program waits for input after `tail`. A repaint that
-// was read only in part could pass for a prompt, so the screen must show
-// the prompt twice in a row with the program asleep and nothing sent in
-// between. With `sinceByte`, output beyond that byte must have come first
-// (the same prompt may stand where the one just answered stood).
-::testing::AssertionResult WaitForPrompt(PtySession& s, std::string_view tail,
-                                         std::string_view above = {}, std::size_t sinceByte = 0) {
-  std::size_t matchedAt = std::string::npos;
-  bool ok = s.WaitUntil([&] {
-    bool now = s.Output().size() > sinceByte && ShowsPrompt(s, tail, above) &&
-               ProcessState(s.Pid()) == 'S';
-    if (!now) {
-      matchedAt = std::string::npos;
-      return false;
-    }
-    if (matchedAt == s.Output().size()) return true;
-    matchedAt = s.Output().size();
-    return false;
-  });
-  if (ok) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure()
-         << "no prompt \"" << tail << "\" below \"" << above << "\"; the screen shows:\n"
-         << s.ScreenText() << "cursor " << s.CursorRow() << "," << s.CursorColumn();
-}
-
-::testing::AssertionResult MenuIsUp(PtySession& s, std::size_t sinceByte = 0) {
-  return WaitForPrompt(s, kMenuPrompt, "", sinceByte);
-}
-
-// Keys typed at a prompt, and the prompt that is to follow.
-struct Step {
-  std::string keys;
-  std::string tail;   // the next prompt's end, at the cursor
-  std::string above;  // a text on its row or the rows just above, or empty
-};
-
-::testing::AssertionResult Type(PtySession& s, const std::vector<Step>& steps) {
-  for (std::size_t i = 0; i < steps.size(); ++i) {
-    const std::size_t mark = s.Output().size();
-    s.Send(steps[i].keys);
-    ::testing::AssertionResult r = WaitForPrompt(s, steps[i].tail, steps[i].above, mark);
-    if (!r) return r << "\n(after step " << i + 1 << ")";
-  }
-  return ::testing::AssertionSuccess();
-}
-
-// --- the files ---
-
-using Files = std::map<std::string, std::string>;
-
-Files FilesIn(const ScratchFolder& folder) {
-  Files files;
-  for (const auto& entry : std::filesystem::directory_iterator(folder.Path())) {
-    std::string name = entry.path().filename().string();
-    files[name] = folder.Read(name);
-  }
-  return files;
-}
-
-std::string Listing(const Files& files) {
-  std::string text;
-  for (const auto& [name, bytes] : files) {
-    text += name + " (" + std::to_string(bytes.size()) + " bytes): ";
-    for (char c : bytes) {
-      unsigned char u = static_cast<unsigned char>(c);
-      text += u >= 0x20 && u < 0x7F ? std::string(1, c) : "\\x" + std::to_string(u);
-    }
-    text += "\n";
-  }
-  return text;
-}
-
-PtyOptions InFolder(const ScratchFolder& folder) {
-  PtyOptions options;
-  options.workingDirectory = folder.Path();
-  return options;
-}
 
 // --- S with ENTER everywhere ---
 
@@ -148,7 +41,7 @@ const std::string kDefaultConfig =
 TEST(CommandsOnTerminal, SetupOfANewNameWithEnterEverywhereWritesTheDefaults) {
   ScratchFolder folder;
   PtySession s(InFolder(folder));
-  ASSERT_TRUE(MenuIsUp(s));
+  ASSERT_TRUE(WaitForMenu(s));
   std::vector<Step> steps = {
       {"s", kArrow, "Name of Brindlex configuration file to load?"},
       {"newcfg\r", " not found.  Do you wish to create a new one (y/n)?", ""},
@@ -165,7 +58,7 @@ TEST(CommandsOnTerminal, SetupOfANewNameWithEnterEverywhereWritesTheDefaults) {
   ASSERT_TRUE(Type(s, steps));
   const std::size_t mark = s.Output().size();
   s.Send("\r");
-  ASSERT_TRUE(MenuIsUp(s, mark));
+  ASSERT_TRUE(WaitForMenu(s, mark));
   s.Send("q");
   EXPECT_EQ(s.WaitForExit(), 0);
   EXPECT_EQ(FilesIn(folder), (Files{{"NEWCFG.CNF", kDefaultConfig}})) << Listing(FilesIn(folder));
@@ -177,7 +70,7 @@ TEST(CommandsOnTerminal, SetupOfANewNameWithEnterEverywhereWritesTheDefaults) {
 TEST(CommandsOnTerminal, NewScriptOfTheWorkedExampleWritesItsFourLines) {
   ScratchFolder folder;
   PtySession s(InFolder(folder));
-  ASSERT_TRUE(MenuIsUp(s));
+  ASSERT_TRUE(WaitForMenu(s));
   ASSERT_TRUE(Type(s, {
                           {"i", kArrow, "Name of script configuration to initilize?"},
                           {"example\r", kArrow, "convert an existing PCBoard script"},
@@ -196,7 +89,7 @@ TEST(CommandsOnTerminal, NewScriptOfTheWorkedExampleWritesItsFourLines) {
   EXPECT_NE(s.ScreenText().find("------> Your age?\n"), std::string::npos) << s.ScreenText();
   const std::size_t mark = s.Output().size();
   s.Send("N\r");
-  ASSERT_TRUE(MenuIsUp(s, mark));
+  ASSERT_TRUE(WaitForMenu(s, mark));
   s.Send("q");
   EXPECT_EQ(s.WaitForExit(), 0);
   const Files expected = {{"EXAMPLE.DAT",
@@ -206,17 +99,6 @@ TEST(CommandsOnTerminal, NewScriptOfTheWorkedExampleWritesItsFourLines) {
 }
 
 // --- standard input from a file ---
-
-const std::string kTale =
-    "%BULL ONE\r\n&a comment\r\n*Your name?\r\n$05 40 W red Y\r\n#Age?\r\n$\r\n";
-// The same script as a review with ENTER writes it: the "$" lines composed.
-const std::string kTaleReviewed =
-    "%BULL ONE\r\n&a comment\r\n*Your name?\r\n$05;40;W;red;Y;~;~;~;~;~;~;N;NONE;\r\n"
-    "#Age?\r\n$01;68;N;NONE;N;~;~;~;~;~;~;N;NONE;\r\n";
-// ENTER for each prompt of its review: three items; the word check's
-// lengths, type, keyword, branch and adjust flags and six access values;
-// one item; the lengths and type of the plain check.
-constexpr int kTalePrompts = 3 + 12 + 1 + 3;
 
 TEST(CommandsOnTerminal, KeysFromTheTerminalAndAnswersFromARedirectedInput) {
   ScratchFolder folder;
@@ -230,16 +112,16 @@ TEST(CommandsOnTerminal, KeysFromTheTerminalAndAnswersFromARedirectedInput) {
   PtyOptions options = InFolder(folder);
   options.stdinFile = inputs.Path() + "/answers.txt";
   PtySession s(options);
-  ASSERT_TRUE(MenuIsUp(s));
+  ASSERT_TRUE(WaitForMenu(s));
   std::size_t mark = s.Output().size();
   s.Send("c");
-  ASSERT_TRUE(MenuIsUp(s, mark));
+  ASSERT_TRUE(WaitForMenu(s, mark));
   EXPECT_EQ(FilesIn(folder),
             (Files{{"TALE.DAT", kTaleReviewed}, {"TALE.BAK", kTale}, {"GONE.DAT", "%X\r\n"}}))
       << Listing(FilesIn(folder));
   mark = s.Output().size();
   s.Send("d");
-  ASSERT_TRUE(MenuIsUp(s, mark));
+  ASSERT_TRUE(WaitForMenu(s, mark));
   s.Send("q");
   EXPECT_EQ(s.WaitForExit(), 0);
   EXPECT_EQ(FilesIn(folder), (Files{{"TALE.DAT", kTaleReviewed}, {"TALE.BAK", kTale}}))
@@ -273,10 +155,7 @@ const std::vector<Scenario>& Scenarios() {
        {{"DOOR.CNF", kDoorConfig}}},
       {"C in the middle of a review",
        {{"TALE.DAT", kTale}, {"TALE.BAK", "an older backup\r\n"}},
-       {{"c", kArrow, "Name of script configuration to view/change?"},
-        {"tale\r", kArrow, "Change this BULLETIN"},
-        {"\r", kArrow, "Change this bulletin COMMENT"},
-        {"\r", kArrow, "Change this bulletin QUESTION"}},
+       IntoTheReview(),
        {{"TALE.DAT", kTale}}},
       {"I after its first line",
        {},
@@ -336,7 +215,7 @@ TEST(CommandsOnTerminal, InterruptsInTheMiddleOfADialogue) {
     ScratchFolder folder;
     for (const auto& [name, bytes] : row.scenario->before) folder.Write(name, bytes);
     PtySession s(InFolder(folder));
-    ASSERT_TRUE(MenuIsUp(s)) << row.name;
+    ASSERT_TRUE(WaitForMenu(s)) << row.name;
     ASSERT_TRUE(Type(s, row.scenario->steps)) << row.name;
     if (row.interrupt.signal != 0) {
       s.Signal(row.interrupt.signal);
@@ -417,24 +296,61 @@ std::vector<std::string> GlyphsOutsideTheCodePage(std::string_view out) {
   return found;
 }
 
-TEST(CommandsOnTerminal, EveryByteOfAScriptShowsAsItsGlyphAndNoneControlsTheTerminal) {
+// The bytes from 0x80 up in the output, in order.
+std::string HighBytes(std::string_view out) {
+  std::string high;
+  for (char c : out) {
+    if (static_cast<unsigned char>(c) >= 0x80) high += c;
+  }
+  return high;
+}
+
+// How a terminal is set up for its character set, and how it shows a byte.
+struct TerminalCharset {
+  const char* name;
+  std::vector<std::pair<std::string, std::string>> env;
+  std::vector<std::string> unset;
+  Charset charset;
+};
+
+const TerminalCharset kTerminalCharsets[] = {
+    {"a UTF-8 locale", {}, {}, Charset::Utf8},
+    {"LANG=C", {{"LANG", "C"}}, {"LC_ALL", "LC_CTYPE"}, Charset::Ascii},
+    {"a locale that is not there", {{"LC_ALL", "xx_XX.ISO-8859-1"}}, {}, Charset::Ascii},
+    {"BRINDSET_CHARSET=ascii", {{"BRINDSET_CHARSET", "ascii"}}, {}, Charset::Ascii},
+    {"BRINDSET_CHARSET=cp437", {{"BRINDSET_CHARSET", "cp437"}}, {}, Charset::Cp437},
+};
+
+// What the emulator, which reads UTF-8, shows for a byte of the script.
+char32_t Shown(Charset charset, unsigned char code) {
+  return charset == Charset::Utf8 ? Cp437ToUnicode(code) : static_cast<char32_t>(Cp437Ascii(code));
+}
+
+void ReviewEveryByte(const TerminalCharset& t) {
   const std::vector<std::string> lines = EveryByteLines();
   std::string script;
   for (const std::string& line : lines) script += line + "\r\n";
   ScratchFolder folder;
   folder.Write("BYTES.DAT", script);
-  PtySession s(InFolder(folder));
-  ASSERT_TRUE(MenuIsUp(s));
+  PtyOptions options = InFolder(folder);
+  options.env = t.env;
+  options.unsetEnv = t.unset;
+  PtySession s(options);
+  ASSERT_TRUE(WaitForMenu(s)) << t.name;
   ASSERT_TRUE(Type(s, {{"c", kArrow, "Name of script configuration to view/change?"},
-                       {"bytes\r", kArrow, "Change this script QUESTION"}}));
+                       {"bytes\r", kArrow, "Change this script QUESTION"}}))
+      << t.name;
   std::set<unsigned char> checked;
+  std::string drawnHigh;  // the script's bytes from 0x80 up, as drawn
   for (std::size_t k = 0; k < lines.size(); ++k) {
     int rows = 0;
     auto cells = DrawnCells("Enter = " + lines[k].substr(1), rows);
     const int top = s.CursorRow() - rows;  // the row of "Enter = "
     for (const auto& [at, code] : cells) {
-      EXPECT_EQ(s.CellChar(top + at.first, at.second), Cp437ToUnicode(code))
-          << "line " << k + 1 << ", byte " << int(code) << " at row " << top + at.first
+      if (code >= 0x80) drawnHigh += static_cast<char>(code);
+      if (t.charset == Charset::Cp437) continue;  // the emulator reads UTF-8
+      EXPECT_EQ(s.CellChar(top + at.first, at.second), Shown(t.charset, code))
+          << t.name << ": line " << k + 1 << ", byte " << int(code) << " at row " << top + at.first
           << ", column " << at.second;
       EXPECT_TRUE(s.CellHasDefaultColours(top + at.first, at.second)) << "byte " << int(code);
       if (at.first > 0 || at.second > 9) checked.insert(code);  // past "Enter = Q"
@@ -442,25 +358,43 @@ TEST(CommandsOnTerminal, EveryByteOfAScriptShowsAsItsGlyphAndNoneControlsTheTerm
     const std::size_t mark = s.Output().size();
     s.Send("\r");
     if (k + 1 < lines.size()) {
-      ASSERT_TRUE(WaitForPrompt(s, kArrow, "Change this script QUESTION", mark)) << k;
+      ASSERT_TRUE(WaitForPrompt(s, kArrow, "Change this script QUESTION", mark)) << t.name << k;
     } else {
-      ASSERT_TRUE(MenuIsUp(s, mark));
+      ASSERT_TRUE(WaitForMenu(s, mark)) << t.name;
     }
   }
   // Every byte was seen on the screen but the four that move the cursor or
   // ring the bell; the bell rang once.
-  for (int code = 0; code < 256; ++code) {
+  for (int code = 0; t.charset != Charset::Cp437 && code < 256; ++code) {
     bool motion = code == 7 || code == 8 || code == 9 || code == 10 || code == 13 || code == 26;
-    EXPECT_EQ(checked.count(static_cast<unsigned char>(code)), motion ? 0u : 1u) << code;
+    EXPECT_EQ(checked.count(static_cast<unsigned char>(code)), motion ? 0u : 1u)
+        << t.name << ": " << code;
   }
-  EXPECT_EQ(s.Bells(), 1);
+  EXPECT_EQ(s.Bells(), 1) << t.name;
   s.Send("q");
-  EXPECT_EQ(s.WaitForExit(), 0);
-  EXPECT_EQ(ForeignControls(s.Output()), std::vector<std::string>{});
-  EXPECT_EQ(GlyphsOutsideTheCodePage(s.Output()), std::vector<std::string>{});
-  EXPECT_EQ(s.UnknownSequences(), 0);
+  EXPECT_EQ(s.WaitForExit(), 0) << t.name;
+  const std::string& out = s.Output();
+  EXPECT_EQ(ForeignControls(out, t.charset != Charset::Cp437), std::vector<std::string>{})
+      << t.name;
+  switch (t.charset) {
+    case Charset::Utf8:
+      EXPECT_EQ(GlyphsOutsideTheCodePage(out), std::vector<std::string>{}) << t.name;
+      break;
+    case Charset::Ascii: EXPECT_EQ(HighBytes(out), "") << t.name; break;
+    case Charset::Cp437: EXPECT_EQ(HighBytes(out), drawnHigh) << t.name; break;
+  }
+  EXPECT_EQ(s.UnknownSequences(), 0) << t.name;
   EXPECT_EQ(FilesIn(folder), (Files{{"BYTES.DAT", script}, {"BYTES.BAK", script}}))
+      << t.name << "\n"
       << Listing(FilesIn(folder));
+}
+
+// In UTF-8 every byte is its glyph; in plain ASCII no byte from 0x80 up
+// reaches the terminal and each glyph is its nearest ASCII character; with
+// the code page each byte from 0x80 up arrives as itself. In none does a
+// control sequence of the script's reach the terminal.
+TEST(CommandsOnTerminal, EveryByteOfAScriptShowsInTheTerminalsCharacterSet) {
+  for (const TerminalCharset& t : kTerminalCharsets) ReviewEveryByte(t);
 }
 
 }  // namespace

@@ -1,9 +1,12 @@
 // The main menu on a real terminal: the program run on a pseudo-terminal,
 // its screen read back through a terminal emulator.
 #include <gtest/gtest.h>
+#include <signal.h>
 
+#include <functional>
 #include <string>
 
+#include "pty_dialogue.h"
 #include "pty_session.h"
 #include "support/menu_screen.h"
 
@@ -62,14 +65,52 @@ TEST(MenuOnTerminal, ALoneEscIsOneWrongKey) {
   EXPECT_EQ(s.Row(18), "q");  // one message, not one for each byte
 }
 
-TEST(MenuOnTerminal, ACharacterOutsideTheCodePageRingsTheBell) {
+// Reports that a terminal sends when a program before left mouse or focus
+// reporting on: X10 (one of them spells C), SGR, urxvt, focus in and out.
+const std::string kReports =
+    "\x1b[M !!\x1b[M#C!\x1b[<0;10;5M\x1b[<0;10;5m\x1b[32;10;5M\x1b[I\x1b[O";
+
+TEST(MenuOnTerminal, MouseAndFocusReportsAreNoKeysAtTheMenuOrInAnAnswer) {
   PtySession s;
   ASSERT_TRUE(MenuIsUp(s));
-  s.Send("\xE2\x82\xAC");  // the euro sign
-  ASSERT_TRUE(s.WaitUntil([&] { return s.Bells() == 1; }));
-  s.Send("q");
-  EXPECT_EQ(s.WaitForExit(), 0);
-  EXPECT_EQ(s.Row(15), kPrompt + " q");  // no wrong-key message came
+  s.Send(kReports + "x" + kReports);
+  ASSERT_TRUE(s.WaitForText("that again?"));
+  ASSERT_TRUE(s.WaitForCursor(18, 1));
+  s.Send("d");
+  ASSERT_TRUE(WaitForPrompt(s, kArrow, "Name of script configuration to delete?"));
+  const int row = s.CursorRow();
+  s.Send("ab" + kReports + "cd" + kReports);
+  EXPECT_TRUE(s.WaitForCursor(row, 13));
+  EXPECT_EQ(s.Row(row), kArrow + "abcd");
+  // One wrong key, one message; no bell, no command.
+  EXPECT_EQ(s.Row(15), kPrompt + "    Oops!  Wanna try");
+  EXPECT_EQ(s.Row(16), " that again?");
+  EXPECT_EQ(s.Row(18), "d");
+  EXPECT_EQ(s.Bells(), 0);
+  s.Send(pty_keys::kCtrlC);
+  EXPECT_EQ(s.WaitForExit(), 255);
+}
+
+TEST(MenuOnTerminal, AnInvalidCharacterIsRefusedWithTheBellAndIsNoKey) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    int bells;
+  };
+  const Case cases[] = {
+      {"a character outside the code page", "\xE2\x82\xAC", 1},
+      {"an overlong A", "\xE0\x81\x81", 3},
+      {"a stray continuation byte", "\x81", 1},
+  };
+  for (const Case& c : cases) {
+    PtySession s;
+    ASSERT_TRUE(MenuIsUp(s)) << c.name;
+    s.Send(c.bytes);
+    EXPECT_TRUE(s.WaitUntil([&] { return s.Bells() == c.bells; })) << c.name;
+    s.Send("q");
+    EXPECT_EQ(s.WaitForExit(), 0) << c.name;
+    EXPECT_EQ(s.Row(15), kPrompt + " q") << c.name;  // no wrong-key message came
+  }
 }
 
 struct WayOut {
@@ -108,6 +149,85 @@ TEST(MenuOnTerminal, QuitLeavesTheClosingLineAndTheCursorBelowIt) {
   EXPECT_EQ(s.Row(17), kClosing);
   EXPECT_EQ(s.CursorRow(), 18);
   EXPECT_EQ(s.CursorColumn(), 1);
+}
+
+// A way out of the program, taken from the menu.
+struct Exit {
+  const char* name;
+  std::function<void(PtySession&)> leave;
+  int status;
+  std::string shown;           // a text the screen shows afterwards, or empty
+  std::string stdinFile = {};  // "folder": the scratch folder itself
+  std::string stdoutFile = {};
+};
+
+void Keys(PtySession& s, std::string_view keys) { s.Send(keys); }
+
+// To the name prompt of D with a few letters typed.
+void IntoAnAnswer(PtySession& s) {
+  s.Send("d");
+  ASSERT_TRUE(WaitForPrompt(s, kArrow, "Name of script configuration to delete?"));
+  s.Send("ab");
+  ASSERT_TRUE(s.WaitForCursor(s.CursorRow(), 11));
+}
+
+const std::vector<Exit>& Exits() {
+  static const std::vector<Exit> exits = {
+      {"Q", [](PtySession& s) { Keys(s, "q"); }, 0, kClosing},
+      {"PgDn", [](PtySession& s) { Keys(s, pty_keys::kPgDn); }, 0, kClosing},
+      {"Ctrl-C at the menu", [](PtySession& s) { Keys(s, pty_keys::kCtrlC); }, 255, ""},
+      {"Ctrl-C in an answer",
+       [](PtySession& s) {
+         IntoAnAnswer(s);
+         s.Send(pty_keys::kCtrlC);
+       },
+       255, ""},
+      {"SIGTERM at the menu", [](PtySession& s) { s.Signal(SIGTERM); }, 128 + SIGTERM, ""},
+      {"SIGHUP in an answer",
+       [](PtySession& s) {
+         IntoAnAnswer(s);
+         s.Signal(SIGHUP);
+       },
+       128 + SIGHUP, ""},
+      {"SIGUSR1 at the menu", [](PtySession& s) { s.Signal(SIGUSR1); }, 128 + SIGUSR1, ""},
+      {"SIGSEGV at the menu", [](PtySession& s) { s.Signal(SIGSEGV); }, 128 + SIGSEGV, ""},
+      {"input ended", [](PtySession& s) { Keys(s, "s"); }, 1, "standard input has ended",
+       "/dev/null"},
+      {"a failed read of the input", [](PtySession& s) { Keys(s, "s"); }, 100,
+       "Runtime error 100 at ReadInputLine.", "folder"},
+      {"a bell on a standard output that fails",
+       [](PtySession& s) {
+         s.Send("c");
+         ASSERT_TRUE(WaitForPrompt(s, kArrow, "Name of script configuration to view/change?"));
+         s.Send("bell\r");
+       },
+       101, "Runtime error 101 at WriteBell.", "", "/dev/full"},
+  };
+  return exits;
+}
+
+// The shell's prompt comes at the start of a line, after the program's
+// last words, whichever way the program ends; and the terminal is as it
+// was.
+TEST(MenuOnTerminal, EveryWayOutLeavesTheCursorAtTheStartOfALine) {
+  for (const Exit& e : Exits()) {
+    ScratchFolder folder;
+    folder.Write("BELL.DAT", "#Ring \a here\r\n");
+    PtyOptions options = InFolder(folder);
+    options.stdinFile = e.stdinFile == "folder" ? folder.Path() : e.stdinFile;
+    options.stdoutFile = e.stdoutFile;
+    PtySession s(options);
+    ASSERT_TRUE(MenuIsUp(s)) << e.name;
+    e.leave(s);
+    EXPECT_EQ(s.WaitForExit(), e.status) << e.name;
+    if (!e.shown.empty()) {
+      EXPECT_NE(s.ScreenText().find(e.shown), std::string::npos) << e.name << "\n"
+                                                                 << s.ScreenText();
+    }
+    EXPECT_EQ(s.CursorColumn(), 1) << e.name << "\n" << s.ScreenText();
+    EXPECT_TRUE(s.Row(s.CursorRow()).empty()) << e.name << "\n" << s.ScreenText();
+    EXPECT_TRUE(SameModes(s.ModesNow(), s.ModesAtStart())) << e.name;
+  }
 }
 
 }  // namespace

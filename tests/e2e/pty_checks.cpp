@@ -13,6 +13,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "platform/terminal/escape_sequences.h"
 #include "pty_session.h"
 
 namespace {
@@ -30,31 +31,16 @@ std::vector<int> Parameters(std::string_view params, bool& wellFormed) {
   return out;
 }
 
-bool AllowedColours(const std::vector<int>& p) {
-  if (p.empty()) return true;
-  if (p.size() != 2 && p.size() != 3) return false;
-  bool fg = (p[0] >= 30 && p[0] <= 37) || (p[0] >= 90 && p[0] <= 97);
-  bool bg = p[1] >= 40 && p[1] <= 47;
-  return fg && bg && (p.size() == 2 || p[2] == 5);
-}
-
-// The sequences the backend's list allows: CUP, CUU/CUD/CUF/CUB, EL, ED,
-// ED 2 and SGR for the PC's colours.
+// The sequences the backend's list allows (escape_sequences.h), with no
+// more parameters than each takes.
 bool Allowed(std::string_view params, char final) {
   bool wellFormed = true;
   std::vector<int> p = Parameters(params, wellFormed);
   if (!wellFormed) return false;
-  switch (final) {
-    case 'H': return p.size() <= 2;
-    case 'A':
-    case 'B':
-    case 'C':
-    case 'D': return p.size() <= 1;
-    case 'K': return p.empty();
-    case 'J': return p.empty() || (p.size() == 1 && p[0] == 2);
-    case 'm': return AllowedColours(p);
-    default: return false;
+  for (const seq::Form& form : seq::kForms) {
+    if (form.final == final) return static_cast<int>(p.size()) <= form.mostParameters;
   }
+  return false;
 }
 
 // Looks at the sequence starting at `i` (an ESC); `end` is where it ends.
@@ -129,7 +115,7 @@ std::size_t Utf8Length(std::string_view out, std::size_t i) {
 
 }  // namespace
 
-std::vector<std::string> ForeignControls(std::string_view out) {
+std::vector<std::string> ForeignControls(std::string_view out, bool utf8) {
   std::vector<std::string> found;
   for (std::size_t i = 0; i < out.size();) {
     unsigned char c = static_cast<unsigned char>(out[i]);
@@ -137,6 +123,8 @@ std::vector<std::string> ForeignControls(std::string_view out) {
       std::size_t end = i;
       if (!AllowedSequence(out, i, end)) found.push_back(Printable(out.substr(i, end - i)));
       i = end;
+    } else if (c >= 0x80 && !utf8) {
+      ++i;  // a terminal of the code page takes every byte as a glyph
     } else if (c == 0xC2 && i + 1 < out.size() && static_cast<unsigned char>(out[i + 1]) < 0xA0) {
       found.push_back("C1 control");  // U+0080 to U+009F
       i += 2;

@@ -128,6 +128,7 @@ PtySession::PtySession(PtyOptions options) : rows_(options.rows), columns_(optio
   vterm_screen_enable_altscreen(screen_, 1);
   vterm_screen_reset(screen_, 1);
   vterm_state_set_unrecognised_fallbacks(vterm_obtain_state(vt_), &kUnknownCallbacks, this);
+  vterm_input_write(vt_, options.screenBefore.data(), options.screenBefore.size());
   StartChild(options);
 }
 
@@ -144,7 +145,9 @@ void PtySession::StartChild(const PtyOptions& o) {
   Redirect(o.stdoutFile, STDOUT_FILENO, O_WRONLY | O_CREAT | O_TRUNC);
   if (!o.workingDirectory.empty() && chdir(o.workingDirectory.c_str()) != 0) _exit(126);
   setenv("TERM", "xterm", 1);
+  setenv("LC_ALL", "C.UTF-8", 1);
   for (const auto& [name, value] : o.env) setenv(name.c_str(), value.c_str(), 1);
+  for (const std::string& name : o.unsetEnv) unsetenv(name.c_str());
   if (o.childMain) _exit(o.childMain());
   ExecProgram(o.program, o.args);
 }
@@ -166,6 +169,28 @@ void PtySession::Send(std::string_view bytes) {
     if (n <= 0) return;
     bytes.remove_prefix(static_cast<std::size_t>(n));
   }
+}
+
+void PtySession::StopOutput() { tcflow(slave_, TCOOFF); }
+void PtySession::ResumeOutput() { tcflow(slave_, TCOON); }
+
+int PtySession::UnreadInput() const {
+  int n = 0;
+  return ioctl(slave_, FIONREAD, &n) == 0 ? n : -1;
+}
+
+int PtySession::UnreadOutput() const {
+  int n = 0;
+  return ioctl(master_, FIONREAD, &n) == 0 ? n : -1;
+}
+
+bool PtySession::WaitWithoutReading(const std::function<bool()>& done, int timeoutMs) {
+  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (!done()) {
+    if (Clock::now() >= deadline) return false;
+    poll(nullptr, 0, 1);
+  }
+  return true;
 }
 
 void PtySession::Signal(int sig) { kill(pid_, sig); }

@@ -59,11 +59,16 @@ struct PtyOptions {
   int rows = 25;
   int columns = 80;
   std::string program = BRINDSET_BINARY;
-  std::vector<std::string> args;                         // after the program's name
-  std::vector<std::pair<std::string, std::string>> env;  // added to the child's environment
-  std::string workingDirectory;                          // empty: the test's own
-  std::string stdinFile;   // empty: the terminal; otherwise read from this file
-  std::string stdoutFile;  // empty: the terminal; otherwise written to this file
+  std::vector<std::string> args;  // after the program's name
+  // The child's environment is the test's, with TERM=xterm and
+  // LC_ALL=C.UTF-8, then these added and those removed.
+  std::vector<std::pair<std::string, std::string>> env;
+  std::vector<std::string> unsetEnv;
+  std::string workingDirectory;  // empty: the test's own
+  std::string stdinFile;         // empty: the terminal; otherwise read from this file
+  std::string stdoutFile;        // empty: the terminal; otherwise written to this file
+  // What another program left on the terminal before this one starts.
+  std::string screenBefore;
   // When set, the child runs this instead of a program and exits with its
   // result (for tests of the backend itself).
   std::function<int()> childMain;
@@ -81,6 +86,18 @@ class PtySession {
   // test's own started there, for instance).
   pid_t ForegroundGroup() const;
   void Send(std::string_view bytes);
+  // Stops the terminal's output, as a terminal that stops reading does (a
+  // flow-control stop): the program's writes find no room until it is
+  // resumed.
+  void StopOutput();
+  void ResumeOutput();
+  // The bytes typed that the program has not read yet, and those it has
+  // sent that the test has not read yet.
+  int UnreadInput() const;
+  int UnreadOutput() const;
+  // Waits until `done` holds without taking in output, as a terminal that
+  // has stopped reading; false when it never did.
+  bool WaitWithoutReading(const std::function<bool()>& done, int timeoutMs = kWaitMs);
   void Signal(int sig);
   // Sets the pseudo-terminal's size (the child gets SIGWINCH) and the
   // emulator's.
@@ -157,10 +174,11 @@ bool SameModes(const struct termios& a, const struct termios& b);
 char ProcessState(pid_t pid);
 
 // The control bytes and sequences in `output` that are not among those the
-// terminal backend says it sends (see the list atop terminal.cpp), and any
-// byte that is not part of well-formed UTF-8 (a lone byte 0x80 to 0x9F is
-// a C1 control to a terminal in 8-bit mode).
-std::vector<std::string> ForeignControls(std::string_view output);
+// terminal backend says it sends (the list of escape_sequences.h), and,
+// for a terminal taking UTF-8, any byte that is not part of well-formed
+// UTF-8 (a lone byte 0x80 to 0x9F is a C1 control to a terminal in 8-bit
+// mode).
+std::vector<std::string> ForeignControls(std::string_view output, bool utf8 = true);
 
 // The program run without a controlling terminal (a new session, standard
 // input from /dev/null): its status and what it wrote.

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <string>
 
+#include "pty_dialogue.h"
 #include "pty_session.h"
 
 namespace {
@@ -126,14 +127,74 @@ TEST(TerminalScreen, AResizeRepaintsKeepingTheRowCount) {
   EXPECT_EQ(s.Row(26), "");
 }
 
-TEST(TerminalScreen, AShrunkTerminalIsPaintedWithinItsSize) {
+// The review's prompt on row 17 of the window, after the rows above it.
+constexpr int kPromptRow = 17;
+const std::string kPromptLine = "   Minimum length of caller answer to accept [ Enter = 05 ] ---> ";
+
+TEST(TerminalScreen, AShorterTerminalShowsTheRowBeingAnsweredAndThoseAboveIt) {
+  ScratchFolder folder;
+  folder.Write("TALE.DAT", kTale);
+  PtySession s(InFolder(folder));
+  ASSERT_TRUE(WaitForMenu(s));
+  ASSERT_TRUE(Type(s, IntoTheReview()));
+  ASSERT_TRUE(Type(s, {{"\r", "[ Enter = 05 ] ---> ", "Minimum length"}}));
+  ASSERT_EQ(s.CursorRow(), kPromptRow);
+  const std::vector<std::string> window = s.Rows();
+  s.Resize(10, 80);
+  // The terminal's rows are the window's rows 8 to 17: the prompt on the
+  // last, the cursor after it.
+  ASSERT_TRUE(s.WaitUntil([&] { return s.Row(10) + " " == kPromptLine; })) << s.ScreenText();
+  for (int r = 1; r <= 10; ++r) EXPECT_EQ(s.Row(r), window[r + 6]) << "row " << r;
+  EXPECT_EQ(s.CursorRow(), 10);
+  EXPECT_EQ(s.CursorColumn(), 66);
+  // What is typed shows where it is typed; the next prompt comes into view.
+  s.Send("7");
+  EXPECT_TRUE(s.WaitUntil([&] { return s.Row(10) == kPromptLine + "7"; })) << s.ScreenText();
+  const std::size_t mark = s.Output().size();
+  s.Send("\r");
+  ASSERT_TRUE(WaitForPrompt(s, "[ Enter = 40 ] ---> ", "Maximum length", mark));
+  EXPECT_EQ(s.Row(8), kPromptLine + "7");
+  // Large enough again: the whole window as it stands.
+  s.Resize(25, 80);
+  EXPECT_TRUE(s.WaitUntil([&] { return s.Row(3).find("[----") != std::string::npos; }))
+      << s.ScreenText();
+  EXPECT_EQ(s.Row(kPromptRow), kPromptLine + "7");
+  EXPECT_EQ(s.UnknownSequences(), 0);
+  s.Send(pty_keys::kCtrlC);
+  EXPECT_EQ(s.WaitForExit(), 255);
+}
+
+TEST(TerminalScreen, OvcrtOnAShorterTerminalShowsTheRowsAroundTheCursor) {
+  PtyOptions options;
+  options.rows = 24;
+  options.env = {{"OVCRT", "1"}};
+  PtySession s(options);
+  ASSERT_TRUE(MenuIsUp(s));
+  EXPECT_EQ(s.Row(3), "                     Brindlex SysOp Configuration Program");
+  // Five wrong keys take the window's cursor to its row 25 (the window has
+  // scrolled one row): the terminal shows rows 2 to 25, the cursor on its
+  // last.
+  s.Send("xxxxx");
+  ASSERT_TRUE(s.WaitForCursor(24, 1)) << s.ScreenText();
+  EXPECT_TRUE(s.WaitUntil([&] { return s.Row(22) == "   Oops!  Wanna try that again?"; }))
+      << s.ScreenText();
+  EXPECT_EQ(s.Row(1), "                     Brindlex SysOp Configuration Program");
+  s.Send("q");
+  EXPECT_EQ(s.WaitForExit(), 0);
+}
+
+TEST(TerminalScreen, ANarrowerTerminalShowsTheColumnsAroundTheCursor) {
   PtySession s;
   ASSERT_TRUE(MenuIsUp(s));
-  s.Resize(12, 40);
-  s.ForgetScreen();
-  ASSERT_TRUE(s.WaitForText("Brindlex SysOp Conf"));
-  EXPECT_EQ(s.Row(3), "                     Brindlex SysOp Conf");  // cut at column 40
-  EXPECT_EQ(s.UnknownSequences(), 0);
+  s.Resize(25, 40);
+  // The menu's prompt ends in column 61; the cursor after it is the
+  // terminal's last column.
+  ASSERT_TRUE(s.WaitUntil([&] { return s.CursorColumn() == 40 && s.CursorRow() == 15; }));
+  const std::string prompt = std::string(17, ' ') + "[ S,C,I,D,Q ] Please Enter Your Choice ===>";
+  EXPECT_TRUE(s.WaitUntil([&] { return s.Row(15) == prompt.substr(61 - 39); })) << s.ScreenText();
+  s.Resize(25, 80);
+  EXPECT_TRUE(MenuIsUp(s));
+  EXPECT_EQ(s.Row(3), "                     Brindlex SysOp Configuration Program");
   s.Send("q");
   EXPECT_EQ(s.WaitForExit(), 0);
 }
@@ -168,6 +229,43 @@ TEST(TerminalStart, ANarrowTerminalIsRefusedBeforeAnythingIsDrawn) {
   EXPECT_EQ(s.Output(),
             "brindset: the terminal is 79 columns wide; brindset needs at least 80\r\n");
   EXPECT_TRUE(SameModes(s.ModesNow(), s.ModesAtStart()));
+}
+
+struct Refusal {
+  const char* name;
+  std::vector<std::pair<std::string, std::string>> env;
+  std::vector<std::string> unset;
+  std::string message;
+};
+
+TEST(TerminalStart, ATerminalItCannotDrawOnIsRefusedBeforeAnythingIsDrawn) {
+  const Refusal refusals[] = {
+      {"TERM=dumb",
+       {{"TERM", "dumb"}},
+       {},
+       "brindset: TERM=dumb cannot place its cursor; brindset needs a terminal that can\r\n"},
+      {"TERM unset",
+       {},
+       {"TERM"},
+       "brindset: TERM is not set; brindset needs a terminal that can place its cursor\r\n"},
+      {"TERM empty",
+       {{"TERM", ""}},
+       {},
+       "brindset: TERM is not set; brindset needs a terminal that can place its cursor\r\n"},
+      {"an unknown character set",
+       {{"BRINDSET_CHARSET", "latin1"}},
+       {},
+       "brindset: BRINDSET_CHARSET=latin1 is none of cp437, utf-8 and ascii\r\n"},
+  };
+  for (const Refusal& r : refusals) {
+    PtyOptions options;
+    options.env = r.env;
+    options.unsetEnv = r.unset;
+    PtySession s(options);
+    EXPECT_EQ(s.WaitForExit(), 1) << r.name;
+    EXPECT_EQ(s.Output(), r.message) << r.name;
+    EXPECT_TRUE(SameModes(s.ModesNow(), s.ModesAtStart())) << r.name;
+  }
 }
 
 }  // namespace

@@ -1,7 +1,13 @@
 #include "platform/terminal/cp437.h"
 
+#include <langinfo.h>
+#include <locale.h>
+
 #include <array>
 #include <cstddef>
+#include <cstdlib>
+
+#include "text/text_utils.h"
 
 namespace {
 
@@ -41,6 +47,26 @@ struct Alias {
   std::uint8_t code;
 };
 constexpr std::array<Alias, 3> kAliases = {{{0x03B2, 0xE1}, {0x03BC, 0xE6}, {0x2126, 0xEA}}};
+
+// The nearest ASCII character of each glyph, 16 to a line from 0x00.
+constexpr char kAsciiGlyphs[] =
+    " oov****#o#oodd*"   // 00 faces, suits, bullets, notes, sun
+    "><|!PS-|^v><L-^v"   // 10 triangles, arrows, pilcrow, section sign
+    " !\"#$%&'()*+,-./"  // 20
+    "0123456789:;<=>?"   // 30
+    "@ABCDEFGHIJKLMNO"   // 40
+    "PQRSTUVWXYZ[\\]^_"  // 50
+    "`abcdefghijklmno"   // 60
+    "pqrstuvwxyz{|}~^"   // 70 ... and the house
+    "CueaaaaceeeiiiAA"   // 80 accented letters
+    "EaAooouuyOUcLYPf"   // 90 ... and the currency signs
+    "aiounNao?--//!<>"   // A0 ... fractions, quotation marks
+    "###|++++++|+++++"   // B0 shades, then boxes
+    "++++-++++++++-++"   // C0
+    "+++++++++++#####"   // D0 ... and blocks
+    "asGpSsutOOOd8oen"   // E0 Greek letters, sharp s, infinity, intersection
+    "=+><||/~o..vn2# ";  // F0 signs, degree, square, no-break space
+static_assert(sizeof kAsciiGlyphs == 257);
 
 struct Utf8Glyph {
   char bytes[4] = {};
@@ -89,6 +115,24 @@ std::string_view Cp437Utf8(std::uint8_t code) {
   return {g.bytes, g.length};
 }
 
+char Cp437Ascii(std::uint8_t code) { return kAsciiGlyphs[code]; }
+
+std::string_view GlyphBytes(Charset charset, std::uint8_t code) {
+  bool control = code < 0x20 || code == 0x7F;
+  if (charset == Charset::Ascii || (charset == Charset::Cp437 && control)) {
+    return {&kAsciiGlyphs[code], 1};
+  }
+  if (charset == Charset::Cp437) {
+    static const std::array<char, 256> kBytes = [] {
+      std::array<char, 256> bytes{};
+      for (int c = 0; c < 256; ++c) bytes[static_cast<std::size_t>(c)] = static_cast<char>(c);
+      return bytes;
+    }();
+    return {&kBytes[code], 1};
+  }
+  return Cp437Utf8(code);
+}
+
 std::optional<std::uint8_t> UnicodeToCp437(char32_t character) {
   if (character >= 0x20 && character < 0x7F) return static_cast<std::uint8_t>(character);
   for (int code = 1; code < 256; ++code) {
@@ -100,4 +144,40 @@ std::optional<std::uint8_t> UnicodeToCp437(char32_t character) {
     if (a.character == character) return a.code;
   }
   return std::nullopt;
+}
+
+namespace {
+
+struct NamedCharset {
+  const char* name;
+  Charset charset;
+};
+constexpr NamedCharset kCharsets[] = {
+    {"CP437", Charset::Cp437}, {"UTF-8", Charset::Utf8}, {"ASCII", Charset::Ascii}};
+
+}  // namespace
+
+Charset CharsetOfLocale() {
+  locale_t locale = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr));
+  if (locale == nullptr) return Charset::Ascii;
+  const std::string_view codeset = nl_langinfo_l(CODESET, locale);
+  const bool utf8 = codeset == "UTF-8" || codeset == "utf8";
+  freelocale(locale);
+  return utf8 ? Charset::Utf8 : Charset::Ascii;
+}
+
+bool CharsetOfEnvironment(Charset& charset, std::string& error) {
+  const char* forced = std::getenv("BRINDSET_CHARSET");
+  if (forced == nullptr || *forced == '\0') {
+    charset = CharsetOfLocale();
+    return true;
+  }
+  for (const NamedCharset& n : kCharsets) {
+    if (UpperCaseCopy(forced) == n.name) {
+      charset = n.charset;
+      return true;
+    }
+  }
+  error = std::string("BRINDSET_CHARSET=") + forced + " is none of cp437, utf-8 and ascii";
+  return false;
 }

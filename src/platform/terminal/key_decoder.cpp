@@ -11,6 +11,9 @@ namespace {
 using keys::Extended;
 
 constexpr char kEsc = 0x1B;
+// An X10 mouse report: ESC [ M and three bytes (button, column, row), each
+// of any value.
+constexpr std::size_t kX10ReportLength = 6;
 
 // One decoding step over the bytes held: either they are not complete yet,
 // or the first `used` bytes are done with, giving a key, a refusal or
@@ -175,10 +178,20 @@ Step LinuxFunctionKey(std::string_view s) {
   return At(s, 3) >= 0x40 && At(s, 3) <= 0x7E ? Done(4) : Done(3);
 }
 
+// After ESC [ : the Linux console's function keys, an X10 mouse report,
+// or a control sequence (among them the SGR and urxvt mouse reports and
+// the focus reports, none of which is a key).
+Step Csi(std::string_view s) {
+  if (s.size() < 3) return Incomplete();
+  if (s[2] == '[') return LinuxFunctionKey(s);
+  if (s[2] == 'M') return s.size() < kX10ReportLength ? Incomplete() : Done(kX10ReportLength);
+  return Sequence(s, 2, true);
+}
+
 Step Escape(std::string_view s) {
   if (s.size() < 2) return Incomplete();
   unsigned char next = At(s, 1);
-  if (next == '[') return s.size() >= 3 && s[2] == '[' ? LinuxFunctionKey(s) : Sequence(s, 2, true);
+  if (next == '[') return Csi(s);
   if (next == 'O') return Sequence(s, 2, false);
   if (next >= 0x20 && next < 0x7F) {
     KeyStroke alt = keys::AltKey(next);
@@ -214,12 +227,17 @@ Step Utf8Character(std::string_view s) {
   return code ? Done(length, KeyStroke{*code, 0}) : Refused(length);
 }
 
-Step DecodeOne(std::string_view s) {
+Step DecodeOne(std::string_view s, Charset charset) {
   unsigned char b = At(s, 0);
   if (b == kEsc) return Escape(s);
   if (b < 0x20 || b == 0x7F) return Done(1, keys::ControlKey(b));
   if (b < 0x80) return Done(1, keys::CharacterKey(b));
-  return Utf8Character(s);
+  switch (charset) {
+    case Charset::Utf8: return Utf8Character(s);
+    case Charset::Cp437: return Done(1, KeyStroke{b, 0});
+    case Charset::Ascii: break;
+  }
+  return Refused(1);
 }
 
 }  // namespace
@@ -231,7 +249,7 @@ void KeyDecoder::Feed(std::string_view bytes) {
 
 void KeyDecoder::Decode() {
   while (!held_.empty()) {
-    Step step = DecodeOne(held_);
+    Step step = DecodeOne(held_, charset_);
     if (!step.complete) return;
     held_.erase(0, step.used);
     if (step.event) events_.push_back(*step.event);

@@ -2,6 +2,9 @@
 // Linux console, rxvt) into the PC keyboard's key strokes: a character code
 // and a scan code, with 0 as the character code of an extended key. Pure:
 // the terminal backend feeds it bytes and tells it when time has run out.
+// Characters from 0x80 up are read in the terminal's character set: UTF-8
+// (each arrives as its byte of the code page), the code page's own bytes,
+// or none at all (ASCII). Mouse and focus reports are never keys.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +13,7 @@
 #include <string_view>
 
 #include "platform/console.h"
+#include "platform/terminal/cp437.h"
 
 struct KeyEvent {
   enum class Kind : std::uint8_t {
@@ -22,6 +26,7 @@ struct KeyEvent {
 
 class KeyDecoder {
  public:
+  explicit KeyDecoder(Charset charset = Charset::Utf8) : charset_(charset) {}
   void Feed(std::string_view bytes);
   // True while the bytes held could still grow into a longer sequence; the
   // caller waits a moment for more, then calls Expire.
@@ -34,6 +39,7 @@ class KeyDecoder {
 
  private:
   void Decode();
+  Charset charset_;
   std::string held_;
   std::deque<KeyEvent> events_;
 };

@@ -1,31 +1,17 @@
-// The terminal backend's start, end and screen.
-//
-// Every control sequence that the backend sends to the terminal:
-//   ESC [ m              default colours (attribute 7); also before erasing
-//   ESC [ f ; b m        the colours of any other attribute: f 30-37 or
-//                        90-97 (bright), b 40-47; ESC [ f ; b ; 5 m blinks
-//   ESC [ H              cursor to the top left
-//   ESC [ r H            cursor to row r, column 1
-//   ESC [ r ; c H        cursor to row r, column c
-//   ESC [ n A            cursor up n rows      (n left out when it is 1)
-//   ESC [ n B            cursor down n rows
-//   ESC [ n C            cursor right n columns
-//   ESC [ n D            cursor left n columns
-//   ESC [ K              erase to the end of the line
-//   ESC [ J              erase to the end of the screen
-//   ESC [ 2 J            erase the whole screen (at start and on a repaint)
-//   CR, LF, BS           cursor to column 1, down one row, left one column
-//   BEL                  the bell of a refused key or of the line editor
-// Everything else is glyphs in UTF-8 (code page 437, see cp437.h), so no
-// byte that the program draws reaches the terminal as a control code. No
-// alternate screen: the last screen stays when the program ends.
+// The terminal backend's start, end and screen. The control sequences it
+// sends are listed, and defined, in escape_sequences.h.
 #include "platform/terminal/terminal.h"
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
+#include "platform/terminal/escape_sequences.h"
 #include "platform/terminal/terminal_device.h"
 #include "platform/terminal/terminal_signals.h"
+#include "text/text_utils.h"
 
 namespace {
 
@@ -33,6 +19,9 @@ constexpr int kDefaultEscapeMs = 25;
 constexpr int kLongestEscapeMs = 1000;
 constexpr int kUnknownSizeRows = 25;
 constexpr int kMostRows = 255;
+// The grid holds at least the rows the screen driver may take without
+// asking the adapter (OVCRT), whatever the terminal's size.
+constexpr int kFewestGridRows = 25;
 
 // How long a lone ESC waits for the rest of a sequence: BRINDSET_ESC_MS,
 // 0 to 1000 milliseconds.
@@ -53,6 +42,20 @@ void StartSize(int& rows, int& columns) {
   rows = std::min(rows, kMostRows);
 }
 
+// A terminal that cannot address its cursor cannot show a screen.
+bool CanPlaceCursor(std::string& error) {
+  const char* term = std::getenv("TERM");
+  if (term == nullptr || *term == '\0') {
+    error = "TERM is not set; brindset needs a terminal that can place its cursor";
+    return false;
+  }
+  if (std::strcmp(term, "dumb") == 0) {
+    error = "TERM=dumb cannot place its cursor; brindset needs a terminal that can";
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::unique_ptr<TerminalPlatform> TerminalPlatform::Open(std::string& error) {
@@ -60,13 +63,14 @@ std::unique_ptr<TerminalPlatform> TerminalPlatform::Open(std::string& error) {
   int rows = 0;
   int columns = 0;
   StartSize(rows, columns);
-  if (columns < kScreenColumns) {
+  Charset charset = Charset::Utf8;
+  bool usable = CanPlaceCursor(error) && CharsetOfEnvironment(charset, error);
+  if (usable && columns < kScreenColumns) {
     error = "the terminal is " + std::to_string(columns) +
             " columns wide; brindset needs at least " + std::to_string(kScreenColumns);
-    tty::Close();
-    return nullptr;
+    usable = false;
   }
-  if (!term_signals::Install(error)) {
+  if (!usable || !term_signals::Install(error)) {
     tty::Close();
     return nullptr;
   }
@@ -75,49 +79,88 @@ std::unique_ptr<TerminalPlatform> TerminalPlatform::Open(std::string& error) {
     tty::Close();
     return nullptr;
   }
-  std::unique_ptr<TerminalPlatform> terminal(new TerminalPlatform(rows, columns, EscapeWaitMs()));
-  terminal->SendToTerminal(ClearTerminal(terminal->view_, terminal->clip_));
-  return terminal;
+  return std::unique_ptr<TerminalPlatform>(
+      new TerminalPlatform(rows, columns, EscapeWaitMs(), charset));
 }
 
-TerminalPlatform::TerminalPlatform(int rows, int columns, int escapeMs)
-    : rows_(rows),
-      screen_(rows),
-      view_(rows),
-      clip_{rows, std::min(columns, kScreenColumns)},
-      escapeMs_(escapeMs) {}
+// Nothing is sent yet: what the terminal shows outside the program's
+// window stays, and the first clear blanks the window alone.
+TerminalPlatform::TerminalPlatform(int rows, int columns, int escapeMs, Charset charset)
+    : startRows_(rows),
+      screen_(std::max(rows, kFewestGridRows), kUnknownCell),
+      view_(std::max(rows, kFewestGridRows), charset),
+      decoder_(charset),
+      escapeMs_(escapeMs),
+      stdinIsConsole_(isatty(STDIN_FILENO) == 1) {
+  SetTerminalSize(rows, columns);
+}
 
 TerminalPlatform::~TerminalPlatform() { Shutdown(); }
 
 void TerminalPlatform::Shutdown() {
   if (!open_) return;
-  Flush();
+  Render();
   open_ = false;
-  // The shell goes on at the start of a line, in its own colours.
-  std::string last = AttributeChange(view_.pen.attribute, kDefaultAttribute);
-  if (cursor_.column != 0) last += "\r\n";
-  SendToTerminal(last);
+  // The shell goes on at the start of a line.
+  if (!view_.pen.placed || view_.pen.at.column != 0) {
+    Queue(std::string{seq::kCarriageReturn, seq::kLineFeed});
+  }
+  DrainQueue();
   tty::RestoreModes();
   term_signals::Uninstall();
   tty::Close();
 }
 
-void TerminalPlatform::SendToTerminal(const std::string& bytes) {
-  // A terminal that fails has hung up; the next wait ends the program.
-  if (!bytes.empty()) tty::WriteAll(tty::Fd(), bytes);
+void TerminalPlatform::SetTerminalSize(int rows, int columns) {
+  clip_ = {std::min(rows, screen_.Rows()), std::min(columns, kScreenColumns),
+           columns <= kScreenColumns, rows <= screen_.Rows()};
 }
 
+// On a terminal smaller than the grid, the part shown moves as little as
+// keeps the cursor in it.
+void TerminalPlatform::FollowCursor() {
+  auto follow = [](int& first, int at, int shown, int all) {
+    if (at < first) first = at;
+    if (at >= first + shown) first = at - shown + 1;
+    first = std::clamp(first, 0, all - shown);
+  };
+  follow(origin_.row, cursor_.row, clip_.rows, screen_.Rows());
+  follow(origin_.column, cursor_.column, clip_.columns, kScreenColumns);
+}
+
+void TerminalPlatform::Render() {
+  if (!dirty_ || !open_) return;
+  dirty_ = false;
+  glyphsDrawn_ = false;
+  FollowCursor();
+  const Position at{cursor_.row - origin_.row, cursor_.column - origin_.column};
+  if (origin_ == Position{}) {
+    std::string bytes = scrolled_ > 0 ? ScrollTerminal(view_, scrolled_, clip_) : std::string();
+    scrolled_ = 0;
+    Queue(bytes + RenderChanges(screen_, at, view_, clip_));
+    return;
+  }
+  scrolled_ = 0;
+  ScreenGrid shown(clip_.rows, kUnknownCell);
+  for (int r = 0; r < clip_.rows; ++r) {
+    for (int c = 0; c < clip_.columns; ++c) {
+      shown.Set(r, c, screen_.At(r + origin_.row, c + origin_.column));
+    }
+  }
+  Queue(RenderChanges(shown, at, view_, clip_));
+}
+
+// After a resize or a stop the terminal may show anything: its size is
+// asked again and the window painted afresh.
 void TerminalPlatform::Repaint() {
   int rows = 0;
   int columns = 0;
-  if (tty::Size(rows, columns) && rows > 0 && columns > 0) {
-    clip_ = {std::min(rows, rows_), std::min(columns, kScreenColumns)};
-  }
-  std::string bytes = ClearTerminal(view_, clip_);
-  bytes += RenderChanges(screen_, cursor_, view_, clip_);
-  dirty_ = false;
-  cellsChanged_ = false;
-  SendToTerminal(bytes);
+  if (tty::Size(rows, columns) && rows > 0 && columns > 0) SetTerminalSize(rows, columns);
+  ForgetTerminal(view_);
+  scrolled_ = 0;
+  DropUnstarted();  // all of it is painted again
+  dirty_ = true;
+  Render();
 }
 
 void TerminalPlatform::ReadCursor(std::uint8_t& row, std::uint8_t& column) {
@@ -130,32 +173,30 @@ void TerminalPlatform::SetCursorPosition(std::uint8_t row, std::uint8_t column) 
   dirty_ = true;
 }
 
-void TerminalPlatform::WriteGlyph(std::uint8_t code, std::uint8_t attribute) {
-  screen_.Put(cursor_.row, cursor_.column, code, attribute);
+// Every attribute the program uses is 7, the terminal's default colours.
+void TerminalPlatform::WriteGlyph(std::uint8_t code, std::uint8_t) {
+  screen_.Put(cursor_.row, cursor_.column, code, kDefaultAttribute);
   dirty_ = true;
-  cellsChanged_ = true;
+  glyphsDrawn_ = true;
 }
 
-void TerminalPlatform::ScrollWindowUp(std::uint8_t lines, std::uint8_t attribute,
-                                      std::uint8_t rows) {
-  screen_.ScrollUp(lines, attribute, rows);
+void TerminalPlatform::ScrollWindowUp(std::uint8_t lines, std::uint8_t, std::uint8_t rows) {
+  screen_.ScrollUp(lines, kDefaultAttribute, rows);
   dirty_ = true;
-  cellsChanged_ = true;
+  bool wholeTerminal = rows == clip_.rows && clip_.bottomEdge && clip_.rightEdge &&
+                       origin_ == Position{} && lines > 0 && lines < rows;
+  scrolled_ = wholeTerminal && scrolled_ >= 0 ? scrolled_ + lines : -1;
 }
 
 void TerminalPlatform::QueryHighestRow(std::uint8_t& highestRow) {
-  highestRow = static_cast<std::uint8_t>(rows_ - 1);
+  highestRow = static_cast<std::uint8_t>(startRows_ - 1);
 }
 
-// A statement that only moved the cursor sends nothing yet: the next
-// drawing or the next wait takes the cursor where it stands then.
+// A statement that drew sends its cells at its end. One that only moved
+// the cursor, scrolled or cleared sends nothing yet: the next drawing or
+// the next wait takes the screen as it stands then.
 void TerminalPlatform::EndOfStatement() {
-  if (cellsChanged_) Flush();
-}
-
-void TerminalPlatform::Flush() {
-  if (!dirty_ || !open_) return;
-  dirty_ = false;
-  cellsChanged_ = false;
-  SendToTerminal(RenderChanges(screen_, cursor_, view_, clip_));
+  if (!glyphsDrawn_) return;
+  Render();
+  KeepQueueShort();
 }

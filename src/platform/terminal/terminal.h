@@ -1,8 +1,21 @@
 // The terminal backend: the platform on the controlling terminal of a
 // Linux process (any xterm-compatible terminal, the Linux console, tmux).
-// The program draws on a shadow grid; each end of a write statement sends
-// the changed cells to the terminal. Keys come from the terminal's byte
-// stream through the key decoder.
+// The program draws on a shadow grid; each write statement that drew sends
+// the changed cells to the terminal, in its character set. Keys come from
+// the terminal's byte stream through the key decoder.
+//
+// Every wait (a key, the menu's poll, the pause, redirected standard input,
+// output that the terminal cannot take yet) is one poll on the terminal,
+// on the signal pipe and, where asked, on standard input or output, until
+// the next deadline: idle, the program does not wake. Output is queued and
+// written as the terminal takes it, so a terminal that reads nothing holds
+// up no signal.
+//
+// A terminal smaller than the window shows the part of it around the
+// cursor: the row being answered and the rows above it, and the columns
+// around the cursor on a narrower one. (Rather than a notice to make the
+// terminal larger: with OVCRT the window is 25 rows on a terminal of 24,
+// the commonest size, and the program must still be usable there.)
 #pragma once
 
 #include <cstdint>
@@ -12,20 +25,23 @@
 #include <vector>
 
 #include "platform/console.h"
+#include "platform/terminal/cp437.h"
 #include "platform/terminal/key_decoder.h"
 #include "platform/terminal/terminal_grid.h"
 #include "platform/terminal/terminal_output.h"
 
 class TerminalPlatform : public Console {
  public:
-  // Opens /dev/tty in raw mode; on failure (no controlling terminal, fewer
+  // Opens /dev/tty in raw mode; on failure (no controlling terminal, a
+  // TERM that cannot place the cursor, an unknown BRINDSET_CHARSET, fewer
   // than 80 columns) returns null and says why in `error`, having drawn
   // nothing.
   static std::unique_ptr<TerminalPlatform> Open(std::string& error);
   ~TerminalPlatform() override;
   TerminalPlatform(const TerminalPlatform&) = delete;
   TerminalPlatform& operator=(const TerminalPlatform&) = delete;
-  // Draws what is left and restores the terminal's modes. Safe to call twice.
+  // Draws what is left, as far as the terminal takes it in a moment, and
+  // restores the terminal's modes. Safe to call twice.
   void Shutdown();
 
   // --- Console ---
@@ -48,18 +64,39 @@ class TerminalPlatform : public Console {
   void DesqviewGiveUpSlice() override {}
   int DoubleDosStatus() override { return 0; }
   void DoubleDosGiveAway() override {}
-  void IdleWait(int milliseconds) override;
+  void IdleUntil(std::int32_t targetMillisOfDay) override;
 
  private:
-  TerminalPlatform(int rows, int columns, int escapeMs);
-  void SendToTerminal(const std::string& bytes);
+  TerminalPlatform(int rows, int columns, int escapeMs, Charset charset);
+
+  // --- drawing ---
+  void SetTerminalSize(int rows, int columns);
+  void FollowCursor();
+  // The changes since the last time, queued for the terminal.
+  void Render();
   void Repaint();
-  // Brings the terminal up to date, cursor included: before every wait.
-  void Flush();
-  // Waits up to `timeoutMs` (-1: no limit) for a key byte, a signal or, when
-  // asked, standard input; takes in what came. True when standard input
-  // is ready to be read.
-  bool Wait(int timeoutMs, bool watchStdin);
+
+  // --- output ---
+  // Bytes for the terminal, in order: written at once as far as it takes
+  // them, the rest when the wait finds room.
+  void Queue(std::string_view bytes);
+  void WritePending();
+  void DropUnstarted();
+  void DropQueue();
+  // Waits while more is queued than a terminal that reads holds at once.
+  void KeepQueueShort();
+  // At the end: the queue written while the terminal takes it.
+  void DrainQueue();
+
+  // --- the one wait ---
+  struct Ready {
+    bool stdinReady = false;
+    bool stdoutReady = false;
+  };
+  // Waits up to `timeoutMs` (-1: no limit) for a key byte, a signal, room
+  // for queued output or, when asked, standard input or output; acts on
+  // what came.
+  Ready Wait(int timeoutMs, bool watchStdin, bool watchStdout);
   int WaitTimeout(int timeoutMs) const;
   void ReadTerminal();
   void ActOnSignals();
@@ -67,17 +104,27 @@ class TerminalPlatform : public Console {
   void TakeDecodedKeys();
 
   bool open_ = true;
-  int rows_;
+  int startRows_;  // the terminal's rows at start: the adapter's answer
   ScreenGrid screen_;
   Position cursor_;
-  bool dirty_ = false;         // the screen or the cursor changed
-  bool cellsChanged_ = false;  // cells changed: the statement's end sends them
+  bool dirty_ = true;         // the screen or the cursor changed
+  bool glyphsDrawn_ = false;  // a glyph was drawn: the statement's end sends it
   TerminalView view_;
   Clip clip_;
+  Position origin_;  // the cell of the grid at the terminal's top left
+  // Rows the whole window has scrolled since the last drawing, where the
+  // window is the whole terminal (the terminal can then scroll too); -1
+  // when something else moved the cells meanwhile.
+  int scrolled_ = 0;
+  std::deque<std::string> queue_;  // each piece begins at a sequence's start
+  std::size_t frontWritten_ = 0;   // of the first piece
+  std::size_t queuedBytes_ = 0;
+  bool hungUp_ = false;
   KeyDecoder decoder_;
   std::deque<KeyStroke> keys_;
   int escapeMs_;
   std::int64_t heldSince_ = 0;  // when the decoder last got a byte it holds
+  bool stdinIsConsole_;
   std::vector<char> stdinBuffer_;
   std::size_t stdinPos_ = 0;
   bool stdinEnded_ = false;

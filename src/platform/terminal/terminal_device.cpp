@@ -1,7 +1,6 @@
 #include "platform/terminal/terminal_device.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -34,7 +33,9 @@ struct termios RawModes(const struct termios& saved) {
 }  // namespace
 
 bool Open(std::string& error) {
-  int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  // Our own open file description: making it non-blocking touches no one
+  // else's descriptor of the terminal.
+  int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     error =
         std::string("no controlling terminal to draw on (/dev/tty: ") + std::strerror(errno) + ")";
@@ -87,21 +88,21 @@ void Close() {
   if (fd >= 0) close(fd);
 }
 
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t n = write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      struct pollfd out {
-        fd, POLLOUT, 0
-      };
-      poll(&out, 1, -1);
-      continue;
-    }
-    if (n <= 0) return false;
-    bytes.remove_prefix(static_cast<std::size_t>(n));
+long WriteSome(std::string_view bytes) {
+  for (;;) {
+    ssize_t n = write(g_fd, bytes.data(), bytes.size());
+    if (n >= 0) return static_cast<long>(n);
+    if (errno == EINTR) continue;
+    return errno == EAGAIN || errno == EWOULDBLOCK ? 0 : -1;
   }
-  return true;
+}
+
+void WriteNow(const char* bytes, std::size_t length) {
+  int saved = errno;
+  if (g_fd >= 0 && write(g_fd, bytes, length) < 0) {
+    // Nothing more can be done from a handler.
+  }
+  errno = saved;
 }
 
 }  // namespace tty

@@ -1,15 +1,18 @@
 // The controlling terminal itself: opening /dev/tty, its size, its modes
 // (raw while the program runs, saved ones restored on every way out) and
-// complete writes. One per process; the signal handlers restore its modes
-// through RestoreModes, which is safe to call from a handler.
+// writes that never wait. One per process; the signal handlers restore its
+// modes through RestoreModes and write through WriteNow, which are safe to
+// call from a handler.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace tty {
 
-// Opens /dev/tty and saves its modes; false with a reason otherwise.
+// Opens /dev/tty, non-blocking, and saves its modes; false with a reason
+// otherwise.
 bool Open(std::string& error);
 int Fd();
 // The terminal's size now; false when it does not say (0 for unknown).
@@ -21,8 +24,10 @@ bool EnterRaw(std::string& error);
 void RestoreModes();
 void Close();
 
-// Writes every byte, through short writes and interruptions; false when
-// the descriptor fails.
-bool WriteAll(int fd, std::string_view bytes);
+// One write of as much as the terminal takes now: the count written, 0
+// when it takes nothing now, -1 when it has failed (hung up).
+long WriteSome(std::string_view bytes);
+// One write from a signal handler, whatever the terminal takes of it.
+void WriteNow(const char* bytes, std::size_t length);
 
 }  // namespace tty

@@ -1,18 +1,41 @@
 #include "platform/terminal/terminal_grid.h"
 
 #include <algorithm>
+#include <cstring>
 
-ScreenGrid::ScreenGrid(int rows)
-    : rows_(rows), cells_(static_cast<std::size_t>(rows) * kScreenColumns) {}
+static_assert(sizeof(Cell) == 3, "cells compare byte for byte");
+
+ScreenGrid::ScreenGrid(int rows, Cell fill)
+    : rows_(rows),
+      cells_(static_cast<std::size_t>(rows) * kScreenColumns, fill),
+      unknown_(fill.known ? 0 : rows * kScreenColumns) {}
 
 void ScreenGrid::Put(int row, int column, std::uint8_t code, std::uint8_t attribute) {
   if (row < 0 || row >= rows_ || column < 0 || column >= kScreenColumns) return;
-  cells_[Index(row, column)] = Cell{code == 0 ? std::uint8_t{' '} : code, attribute, true};
+  Set(row, column, Cell{code == 0 ? std::uint8_t{' '} : code, attribute, true});
+}
+
+void ScreenGrid::FillRows(int first, int end, const Cell& cell) {
+  first = std::clamp(first, 0, rows_);
+  end = std::clamp(end, first, rows_);
+  unknown_ -= UnknownIn(first, end);
+  if (!cell.known) unknown_ += (end - first) * kScreenColumns;
+  std::fill(cells_.begin() + static_cast<std::ptrdiff_t>(Index(first, 0)),
+            cells_.begin() + static_cast<std::ptrdiff_t>(Index(end, 0)), cell);
+}
+
+int ScreenGrid::UnknownIn(int first, int end) const {
+  if (unknown_ == 0) return 0;
+  return static_cast<int>(
+      std::count_if(cells_.begin() + static_cast<std::ptrdiff_t>(Index(first, 0)),
+                    cells_.begin() + static_cast<std::ptrdiff_t>(Index(end, 0)),
+                    [](const Cell& c) { return !c.known; }));
 }
 
 void ScreenGrid::ScrollUp(int lines, std::uint8_t attribute, int windowRows) {
   int window = std::clamp(windowRows, 0, rows_);
   int n = RowsLeaving(lines, window);
+  unknown_ -= UnknownIn(0, n);
   auto first = cells_.begin();
   auto last = first + static_cast<std::ptrdiff_t>(window) * kScreenColumns;
   std::move(first + static_cast<std::ptrdiff_t>(n) * kScreenColumns, last, first);
@@ -22,4 +45,9 @@ void ScreenGrid::ScrollUp(int lines, std::uint8_t attribute, int windowRows) {
 
 int ScreenGrid::RowsLeaving(int lines, int windowRows) {
   return (lines <= 0 || lines >= windowRows) ? windowRows : lines;
+}
+
+bool ScreenGrid::SameCells(int row, const ScreenGrid& other, int otherRow, int columns) const {
+  return std::memcmp(&cells_[Index(row, 0)], &other.cells_[other.Index(otherRow, 0)],
+                     static_cast<std::size_t>(columns) * sizeof(Cell)) == 0;
 }

@@ -17,15 +17,30 @@ struct Cell {
 };
 
 inline constexpr Cell kBlankCell{};
+// A cell of which nothing is known: on the terminal, one the backend has
+// not drawn; in the program's grid, one the program has not drawn, which
+// the backend leaves as the terminal shows it.
+inline constexpr Cell kUnknownCell{' ', kDefaultAttribute, false};
 
 class ScreenGrid {
  public:
-  explicit ScreenGrid(int rows);
+  explicit ScreenGrid(int rows, Cell fill = kBlankCell);
   int Rows() const { return rows_; }
   const Cell& At(int row, int column) const { return cells_[Index(row, column)]; }
+  // The first `columns` cells of a row are the same in both grids, byte for
+  // byte (a quick test before one cell at a time).
+  bool SameCells(int row, const ScreenGrid& other, int otherRow, int columns) const;
   // Draws a glyph; 0 is drawn as a blank. Outside the grid nothing happens.
   void Put(int row, int column, std::uint8_t code, std::uint8_t attribute);
-  void Set(int row, int column, const Cell& cell) { cells_[Index(row, column)] = cell; }
+  void Set(int row, int column, const Cell& cell) {
+    Cell& at = cells_[Index(row, column)];
+    unknown_ += (cell.known ? 0 : 1) - (at.known ? 0 : 1);
+    at = cell;
+  }
+  // Sets rows from `first` up to `end` to the cell.
+  void FillRows(int first, int end, const Cell& cell);
+  // True when every cell is known.
+  bool AllKnown() const { return unknown_ == 0; }
   // Moves rows 1 to window-1 up by `lines` and blanks the rows that come
   // free; 0 lines, or as many as the window, blanks all of it.
   void ScrollUp(int lines, std::uint8_t attribute, int windowRows);
@@ -36,6 +51,9 @@ class ScreenGrid {
   std::size_t Index(int row, int column) const {
     return static_cast<std::size_t>(row) * kScreenColumns + static_cast<std::size_t>(column);
   }
+  // How many unknown cells the rows from `first` up to `end` hold.
+  int UnknownIn(int first, int end) const;
   int rows_;
   std::vector<Cell> cells_;
+  int unknown_;  // cells not known
 };

@@ -1,8 +1,6 @@
-// The shortest control sequences that move the terminal's cursor, and the
-// ones that change its colours to a PC attribute.
+// The shortest control sequences that move the terminal's cursor.
 #pragma once
 
-#include <cstdint>
 #include <string>
 
 struct Position {
@@ -11,21 +9,23 @@ struct Position {
   bool operator==(const Position&) const = default;
 };
 
-// The terminal's cursor and current attribute, as the backend knows them.
-// After a glyph in the last column the terminal's cursor is not placed:
-// terminals differ in where a pending wrap leaves it.
+// The terminal's cursor and colours, as the backend knows them. After a
+// glyph in the last column the terminal's cursor is not placed: terminals
+// differ in where a pending wrap leaves it. At start, and after the
+// terminal has been out of our hands, neither the place nor the colours
+// are known.
 struct Pen {
   Position at;
   bool placed = true;
-  std::uint8_t attribute = 7;
+  bool defaultColours = true;  // the terminal draws in its default colours
 };
 
 // The fewest bytes that take the cursor from the pen's place to `to`
 // (absolute when the pen is not placed). Moving down uses LF, which keeps
 // the column with output processing off; `to` must be on the screen.
 std::string CursorMotion(const Pen& pen, Position to);
-// Moves to an absolute place.
-std::string CursorTo(Position to);
-// The sequence that switches from one attribute to another; attribute 7 is
-// the terminal's default colours.
-std::string AttributeChange(std::uint8_t from, std::uint8_t to);
+// Moving along a row from one column to another; empty when they are the
+// same.
+std::string HorizontalMotion(int from, int to);
+// Moving up or down a column from one row to another.
+std::string VerticalMotion(int from, int to);

@@ -3,16 +3,23 @@
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <vector>
 
-#include "platform/terminal/cp437.h"
+#include "platform/terminal/escape_sequences.h"
 
 namespace {
 
-constexpr const char* kEraseLine = "\x1b[K";
-constexpr const char* kEraseBelow = "\x1b[J";
-constexpr const char* kClearAll = "\x1b[m\x1b[H\x1b[2J";
-
 using Row = std::array<Cell, kScreenColumns>;
+
+// A motion longer than this is never beaten by writing cells again.
+constexpr int kLongestRewrite = 8;
+
+// The terminal shows what is wanted there; every cell is drawn in the
+// default colours, so the glyph alone tells.
+bool Shows(const Cell& shown, const Cell& wanted) {
+  return shown.known && shown.code == wanted.code;
+}
+bool IsBlank(const Cell& cell) { return cell.known && cell.code == ' '; }
 
 // Paints one row: the row's cells as the terminal shows them, and the pen,
 // change as the bytes are written.
@@ -20,44 +27,64 @@ struct RowPainter {
   const ScreenGrid& wanted;
   int row;
   Clip clip;
+  Charset charset;
   Row shown;
   Pen pen;
   std::string out;
+  bool blanked = false;  // a cell that showed something was blanked
 
   const Cell& Want(int column) const { return wanted.At(row, column); }
-  bool Changed(int column) const { return shown[column] != Want(column); }
+  bool Changed(int column) const {
+    return Want(column).known && !Shows(shown[column], Want(column));
+  }
 
-  // The cells from the pen up to `column`, written again as they are
-  // wanted: cheaper than a motion over a short gap.
-  std::optional<std::string> Rewrite(int column) const {
-    if (!pen.placed || pen.at.row != row || pen.at.column > column) return std::nullopt;
+  // The cells from `from` up to `to` written again as they are wanted, or
+  // none when one of them is not the program's or they would be too long.
+  std::optional<std::string> Rewrite(int from, int to) const {
+    if (from > to || to - from > kLongestRewrite) return std::nullopt;
     std::string bytes;
-    for (int c = pen.at.column; c < column; ++c) {
-      if (Want(c).attribute != pen.attribute) return std::nullopt;
-      bytes += Cp437Utf8(Want(c).code);
+    for (int c = from; c < to; ++c) {
+      if (!Want(c).known) return std::nullopt;
+      bytes += GlyphBytes(charset, Want(c).code);
     }
     return bytes;
   }
 
+  // The cursor to `column` of this row by a motion, or by writing the cells
+  // before it again where that is shorter (on this row, or after a motion
+  // to the row that keeps the column or returns to its start).
   void MoveTo(int column) {
-    std::string motion = CursorMotion(pen, {row, column});
-    std::optional<std::string> rewrite = Rewrite(column);
-    if (rewrite && rewrite->size() < motion.size()) {
-      for (int c = pen.at.column; c < column; ++c) shown[c] = Want(c);
-      motion = *rewrite;
+    std::string best = CursorMotion(pen, {row, column});
+    int rewrittenFrom = -1;
+    if (pen.placed) {
+      std::string prefix;
+      int from = pen.at.column;
+      if (pen.at.row != row) {
+        prefix = VerticalMotion(pen.at.row, row);
+        if (from > column) {
+          prefix += seq::kCarriageReturn;
+          from = 0;
+        }
+      }
+      std::optional<std::string> rewrite = Rewrite(from, column);
+      if (rewrite && prefix.size() + rewrite->size() < best.size()) {
+        best = prefix + *rewrite;
+        rewrittenFrom = from;
+      }
     }
-    out += motion;
+    if (rewrittenFrom >= 0) {
+      for (int c = rewrittenFrom; c < column; ++c) shown[c] = Want(c);
+    }
+    out += best;
     pen.at = {row, column};
     pen.placed = true;
   }
 
   void Draw(int column) {
     if (!pen.placed || pen.at != Position{row, column}) MoveTo(column);
-    const Cell& cell = Want(column);
-    out += AttributeChange(pen.attribute, cell.attribute);
-    pen.attribute = cell.attribute;
-    out += Cp437Utf8(cell.code);
-    shown[column] = cell;
+    out += GlyphBytes(charset, Want(column).code);
+    blanked = blanked || Want(column).code == ' ';
+    shown[column] = Want(column);
     pen.at.column = column + 1;
     if (pen.at.column >= clip.columns) pen.placed = false;  // a pending wrap
   }
@@ -68,24 +95,29 @@ struct RowPainter {
     }
   }
 
+  // Blanks the row from `column` to the clip's right edge: to the end of
+  // the line where that is the terminal's edge, by a count of cells where
+  // the terminal is wider.
   void EraseFrom(int column) {
     MoveTo(column);
-    out += AttributeChange(pen.attribute, kDefaultAttribute);
-    pen.attribute = kDefaultAttribute;
-    out += kEraseLine;
+    out += clip.rightEdge ? seq::Plain(seq::kEraseLine)
+                          : seq::Counted(seq::kEraseCells, clip.columns - column);
     for (int c = column; c < clip.columns; ++c) shown[c] = kBlankCell;
+    blanked = true;
   }
 };
 
-// Where the row's run of default blanks at its right end begins.
+// Where the row's run of blanks at its right end begins.
 int BlankTailStart(const ScreenGrid& grid, int row, int columns) {
+  static const ScreenGrid kBlankRow(1);
+  if (grid.SameCells(row, kBlankRow, 0, columns)) return 0;
   int c = columns;
-  while (c > 0 && grid.At(row, c - 1) == kBlankCell) --c;
+  while (c > 0 && IsBlank(grid.At(row, c - 1))) --c;
   return c;
 }
 
 RowPainter StartRow(const ScreenGrid& wanted, const TerminalView& view, int row, Clip clip) {
-  RowPainter p{wanted, row, clip, {}, view.pen, {}};
+  RowPainter p{wanted, row, clip, view.charset, {}, view.pen, {}};
   for (int c = 0; c < kScreenColumns; ++c) p.shown[c] = view.cells.At(row, c);
   return p;
 }
@@ -97,16 +129,19 @@ void FinishRow(const RowPainter& p, TerminalView& view, std::string& out) {
 }
 
 bool RowDiffers(const ScreenGrid& wanted, const TerminalView& view, int row, Clip clip) {
+  if (wanted.SameCells(row, view.cells, row, clip.columns)) return false;
   for (int c = 0; c < clip.columns; ++c) {
-    if (view.cells.At(row, c) != wanted.At(row, c)) return true;
+    const Cell& want = wanted.At(row, c);
+    if (want.known && !Shows(view.cells.At(row, c), want)) return true;
   }
   return false;
 }
 
 // A changed row: each changed cell drawn, or the cells before the row's
-// blank tail drawn and the tail erased, whichever is shorter.
-void PaintRow(const ScreenGrid& wanted, TerminalView& view, int row, Clip clip, std::string& out) {
-  if (!RowDiffers(wanted, view, row, clip)) return;  // most rows of a statement
+// blank tail drawn and the tail erased, whichever is shorter. True when
+// something shown was blanked.
+bool PaintRow(const ScreenGrid& wanted, TerminalView& view, int row, Clip clip, std::string& out) {
+  if (!RowDiffers(wanted, view, row, clip)) return false;  // most rows of a statement
   RowPainter plain = StartRow(wanted, view, row, clip);
   plain.Paint(clip.columns);
   int tail = BlankTailStart(wanted, row, clip.columns);
@@ -117,12 +152,45 @@ void PaintRow(const ScreenGrid& wanted, TerminalView& view, int row, Clip clip, 
     erased.Paint(tail);
     erased.EraseFrom(tail);
   }
-  FinishRow(tailChanged && erased.out.size() < plain.out.size() ? erased : plain, view, out);
+  const RowPainter& chosen = tailChanged && erased.out.size() < plain.out.size() ? erased : plain;
+  FinishRow(chosen, view, out);
+  return chosen.blanked;
 }
 
-void PaintRows(const ScreenGrid& wanted, TerminalView& view, int rows, Clip clip,
+bool PaintRows(const ScreenGrid& wanted, TerminalView& view, int from, Clip clip,
                std::string& out) {
-  for (int r = 0; r < rows; ++r) PaintRow(wanted, view, r, clip, out);
+  bool blanked = false;
+  for (int r = from; r < clip.rows; ++r) blanked = PaintRow(wanted, view, r, clip, out) || blanked;
+  return blanked;
+}
+
+// The first cell, row by row, that the terminal does not show as wanted.
+std::optional<Position> FirstChange(const ScreenGrid& wanted, const TerminalView& view, Clip clip) {
+  for (int r = 0; r < clip.rows; ++r) {
+    if (wanted.SameCells(r, view.cells, r, clip.columns)) continue;
+    for (int c = 0; c < clip.columns; ++c) {
+      const Cell& want = wanted.At(r, c);
+      if (want.known && !Shows(view.cells.At(r, c), want)) return Position{r, c};
+    }
+  }
+  return std::nullopt;
+}
+
+// The place after the last cell that the program has not drawn: an erase
+// to the end of the screen may start there or later.
+Position EraseMayStart(const ScreenGrid& wanted, Clip clip) {
+  if (wanted.AllKnown()) return {0, 0};
+  for (int r = clip.rows - 1; r >= 0; --r) {
+    for (int c = clip.columns - 1; c >= 0; --c) {
+      if (!wanted.At(r, c).known)
+        return c + 1 < clip.columns ? Position{r, c + 1} : Position{r + 1, 0};
+    }
+  }
+  return {0, 0};
+}
+
+bool Before(Position a, Position b) {
+  return a.row < b.row || (a.row == b.row && a.column < b.column);
 }
 
 // The first row of the screen's run of blank rows at its bottom.
@@ -132,26 +200,22 @@ int BlankRowsStart(const ScreenGrid& grid, Clip clip) {
   return r;
 }
 
-bool AllBlankFrom(const ScreenGrid& grid, int firstRow, Clip clip) {
-  for (int r = firstRow; r < clip.rows; ++r) {
-    if (BlankTailStart(grid, r, clip.columns) != 0) return false;
-  }
-  return true;
-}
-
-// The rows above the blank bottom painted, the bottom erased at once.
-std::string PaintAndEraseBelow(const ScreenGrid& wanted, TerminalView& view, int blankFrom,
-                               Clip clip) {
+// The cells before `from` painted, the screen erased from there to its
+// end, and what is wanted there painted on the blank; given up as soon as
+// it comes to `enough` bytes.
+std::string EraseAndPaint(const ScreenGrid& wanted, TerminalView& view, Position from, Clip clip,
+                          std::size_t enough) {
   std::string out;
-  PaintRows(wanted, view, blankFrom, clip, out);
-  out += CursorMotion(view.pen, {blankFrom, 0});
-  view.pen.at = {blankFrom, 0};
-  view.pen.placed = true;
-  out += AttributeChange(view.pen.attribute, kDefaultAttribute);
-  view.pen.attribute = kDefaultAttribute;
-  out += kEraseBelow;
-  for (int r = blankFrom; r < clip.rows; ++r) {
-    for (int c = 0; c < clip.columns; ++c) view.cells.Set(r, c, kBlankCell);
+  for (int r = 0; r < from.row && out.size() < enough; ++r) PaintRow(wanted, view, r, clip, out);
+  RowPainter first = StartRow(wanted, view, from.row, clip);
+  first.Paint(from.column);
+  first.MoveTo(from.column);
+  first.out += seq::Plain(seq::kEraseBelow);
+  for (int c = from.column; c < kScreenColumns; ++c) first.shown[c] = kBlankCell;
+  FinishRow(first, view, out);
+  view.cells.FillRows(from.row + 1, clip.rows, kBlankCell);
+  for (int r = from.row; r < clip.rows && out.size() < enough; ++r) {
+    PaintRow(wanted, view, r, clip, out);
   }
   return out;
 }
@@ -160,42 +224,95 @@ Position Clamped(Position p, Clip clip) {
   return {std::clamp(p.row, 0, clip.rows - 1), std::clamp(p.column, 0, clip.columns - 1)};
 }
 
-}  // namespace
-
-std::string RenderChanges(const ScreenGrid& wanted, Position cursor, TerminalView& view,
-                          Clip clip) {
-  clip.rows = std::min(clip.rows, wanted.Rows());
-  clip.columns = std::clamp(clip.columns, 1, kScreenColumns);
-  if (clip.rows <= 0) return {};
-  std::string out;
-  int blankFrom = BlankRowsStart(wanted, clip);
-  if (blankFrom < clip.rows && !AllBlankFrom(view.cells, blankFrom, clip)) {
-    TerminalView erased = view;
-    std::string viaErase = PaintAndEraseBelow(wanted, erased, blankFrom, clip);
-    PaintRows(wanted, view, clip.rows, clip, out);
-    if (viaErase.size() < out.size()) {
-      out = viaErase;
-      view = erased;
-    }
-  } else {
-    PaintRows(wanted, view, clip.rows, clip, out);
-  }
-  // The cursor goes where the program left it, over cells written again
-  // where that is shorter.
+// The cursor goes where the program left it, over cells written again
+// where that is shorter.
+void PlaceCursor(const ScreenGrid& wanted, Position cursor, TerminalView& view, Clip clip,
+                 std::string& out) {
   Position to = Clamped(cursor, clip);
   RowPainter placing = StartRow(wanted, view, to.row, clip);
   placing.MoveTo(to.column);
   FinishRow(placing, view, out);
+}
+
+// Where an erase to the end of the screen may start: the first change, the
+// start of its row, the start of the blank rows at the bottom; none before
+// a cell that the program has not drawn.
+std::vector<Position> EraseStarts(const ScreenGrid& wanted, Position first, Clip clip) {
+  const Position mayStart = EraseMayStart(wanted, clip);
+  const int blankRows = BlankRowsStart(wanted, clip);
+  std::vector<Position> starts;
+  auto add = [&](Position p) {
+    if (!Before(p, mayStart) && p.row < clip.rows) starts.push_back(p);
+  };
+  add(first);
+  if (first.column != 0) add({first.row, 0});
+  if (blankRows > first.row) add({blankRows, 0});
+  return starts;
+}
+
+// Each erase that comes out shorter than the best so far takes its place.
+void TryErasesBelow(const ScreenGrid& wanted, Position cursor, const TerminalView& view, Clip clip,
+                    Position first, TerminalView& best, std::string& bestBytes) {
+  for (Position from : EraseStarts(wanted, first, clip)) {
+    TerminalView erased = view;
+    std::string bytes = EraseAndPaint(wanted, erased, from, clip, bestBytes.size());
+    if (bytes.size() >= bestBytes.size()) continue;
+    PlaceCursor(wanted, cursor, erased, clip, bytes);
+    if (bytes.size() < bestBytes.size()) {
+      bestBytes = std::move(bytes);
+      best = std::move(erased);
+    }
+  }
+}
+
+}  // namespace
+
+std::string RenderChanges(const ScreenGrid& wanted, Position cursor, TerminalView& view,
+                          Clip clip) {
+  clip.rows = std::min({clip.rows, wanted.Rows(), view.cells.Rows()});
+  clip.columns = std::clamp(clip.columns, 1, kScreenColumns);
+  if (clip.rows <= 0) return {};
+  std::string out;
+  if (!view.pen.defaultColours) {
+    out = seq::Plain(seq::kDefaultColours);
+    view.pen.defaultColours = true;
+  }
+  std::optional<Position> first = FirstChange(wanted, view, clip);
+  if (!first) {
+    PlaceCursor(wanted, cursor, view, clip, out);
+    return out;
+  }
+  TerminalView best = view;
+  std::string bestBytes;
+  const bool blanked = PaintRows(wanted, best, 0, clip, bestBytes);
+  PlaceCursor(wanted, cursor, best, clip, bestBytes);
+  // An erase to the end of the screen saves only what blanking costs: it
+  // is tried where something is blanked and the terminal's edges allow it.
+  if (blanked && clip.rightEdge && clip.bottomEdge && bestBytes.size() > 4) {
+    TryErasesBelow(wanted, cursor, view, clip, *first, best, bestBytes);
+  }
+  view = std::move(best);
+  return out + bestBytes;
+}
+
+std::string ScrollTerminal(TerminalView& view, int lines, Clip clip) {
+  clip.rows = std::min(clip.rows, view.cells.Rows());
+  if (!clip.rightEdge || !clip.bottomEdge || lines <= 0 || lines >= clip.rows) return {};
+  std::string out;
+  if (!view.pen.defaultColours) {
+    out = seq::Plain(seq::kDefaultColours);  // the new rows come in the current colours
+    view.pen.defaultColours = true;
+  }
+  const Position last{clip.rows - 1, view.pen.placed ? view.pen.at.column : 0};
+  out += CursorMotion(view.pen, last);
+  out.append(static_cast<std::size_t>(lines), seq::kLineFeed);
+  view.cells.ScrollUp(lines, kDefaultAttribute, clip.rows);
+  view.pen.at = last;
+  view.pen.placed = true;
   return out;
 }
 
-std::string ClearTerminal(TerminalView& view, Clip clip) {
-  for (int r = 0; r < view.cells.Rows(); ++r) {
-    for (int c = 0; c < kScreenColumns; ++c) {
-      bool visible = r < clip.rows && c < clip.columns;
-      view.cells.Set(r, c, visible ? kBlankCell : Cell{' ', kDefaultAttribute, false});
-    }
-  }
-  view.pen = Pen{};
-  return kClearAll;
+void ForgetTerminal(TerminalView& view) {
+  view.cells = ScreenGrid(view.cells.Rows(), kUnknownCell);
+  view.pen = Pen{{}, false, false};
 }

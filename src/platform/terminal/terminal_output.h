@@ -5,26 +5,43 @@
 
 #include <string>
 
+#include "platform/terminal/cp437.h"
 #include "platform/terminal/terminal_grid.h"
 #include "platform/terminal/terminal_motion.h"
 
-// What the terminal shows, as far as the backend knows.
+// What the terminal shows, as far as the backend knows, in the terminal's
+// own rows and columns. It starts unknown: nothing drawn, the cursor's
+// place and the colours unknown.
 struct TerminalView {
-  explicit TerminalView(int rows) : cells(rows) {}
+  explicit TerminalView(int rows, Charset set = Charset::Utf8)
+      : cells(rows, kUnknownCell), pen{{}, false, false}, charset(set) {}
   ScreenGrid cells;
   Pen pen;
+  Charset charset;  // how the terminal takes the bytes of a glyph
 };
 
-// The part of the grid that the terminal can show (it may have shrunk
-// since start-up); cells outside it are not drawn.
+// The part of the terminal that shows the grid: `rows` by `columns` cells
+// from its top left. The erases to the end of a line and of the screen
+// reach the terminal's own right edge and bottom, so they are used only
+// where those are the clip's edges; cells outside the clip are never
+// touched.
 struct Clip {
   int rows = 0;
   int columns = kScreenColumns;
+  bool rightEdge = true;   // the terminal has no column right of the clip
+  bool bottomEdge = true;  // the terminal has no row below the clip
 };
 
 // The bytes that draw every changed cell of `wanted` within the clip and
 // leave the terminal's cursor at `cursor`; `view` becomes what they draw.
+// A cell of `wanted` that the program has not drawn (not known) is left as
+// the terminal shows it.
 std::string RenderChanges(const ScreenGrid& wanted, Position cursor, TerminalView& view, Clip clip);
-// The bytes that put the terminal in default colours and clear it; the
-// view becomes blank within the clip and unknown outside it.
-std::string ClearTerminal(TerminalView& view, Clip clip);
+// The terminal's own scroll of the clip by `lines` rows, where the clip is
+// the whole terminal (empty otherwise): the cursor to the last row and a
+// line feed for each line. The view moves with it, so that the diff that
+// follows draws only what the scroll did not bring.
+std::string ScrollTerminal(TerminalView& view, int lines, Clip clip);
+// The terminal has been out of our hands (a stop, a resize): nothing of
+// what it shows is known any more.
+void ForgetTerminal(TerminalView& view);

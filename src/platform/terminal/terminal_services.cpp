@@ -1,24 +1,19 @@
-// The terminal backend's other services: the bell, standard output, the
-// environment and the time of day.
-#include <unistd.h>
-
+// The terminal backend's other services: the bell, the environment and the
+// time of day.
 #include <cstdlib>
 #include <ctime>
 
-#include "platform/dos_files.h"
+#include "platform/terminal/escape_sequences.h"
 #include "platform/terminal/terminal.h"
-#include "platform/terminal/terminal_device.h"
 #include "text/text_utils.h"
 
+// The bell goes with the screen's output, in order.
 void TerminalPlatform::Beep() {
-  if (open_) tty::WriteAll(tty::Fd(), "\a");
+  if (open_) Queue(std::string_view(&seq::kBell, 1));
 }
 
-bool TerminalPlatform::StdinIsConsole() { return isatty(STDIN_FILENO) == 1; }
-
-int TerminalPlatform::WriteStdout(std::string_view bytes) {
-  return tty::WriteAll(STDOUT_FILENO, bytes) ? dos::kOk : dos::kDiskWriteError;
-}
+// Asked once, at start: standard input does not change during the run.
+bool TerminalPlatform::StdinIsConsole() { return stdinIsConsole_; }
 
 // DOS keeps its variables' names in upper case.
 std::optional<std::string> TerminalPlatform::GetEnv(std::string_view name) {

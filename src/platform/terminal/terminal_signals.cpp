@@ -9,31 +9,35 @@
 #include <cstring>
 
 #include "platform/dos_files/crash_restore.h"
+#include "platform/terminal/escape_sequences.h"
 #include "platform/terminal/terminal_device.h"
 
 namespace term_signals {
 namespace {
 
+// Every signal whose default action ends the process, but the two that
+// cannot be caught, falls in one of these (the real-time signals, which
+// end it too, are noted as well).
+//
 // Noted in the pipe: a terminating signal ends the program at the next
-// wait; SIGWINCH and SIGCONT make it repaint.
-constexpr std::array<int, 9> kNoted = {SIGHUP,  SIGINT,  SIGQUIT,  SIGTERM, SIGUSR1,
-                                       SIGUSR2, SIGALRM, SIGWINCH, SIGCONT};
-// A fault: a file being rewritten is put back, the terminal's modes are
-// restored and the signal raised again.
-constexpr std::array<int, 7> kFatal = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS, SIGXCPU};
+// wait, through the usual way out; SIGWINCH and SIGCONT make it repaint.
+constexpr std::array kNoted = {SIGHUP,    SIGINT,  SIGQUIT, SIGTERM, SIGUSR1,   SIGUSR2,  SIGALRM,
+                               SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSTKFLT, SIGWINCH, SIGCONT};
+// A fault, or a limit that will be followed by SIGKILL: a file being
+// rewritten is put back, the terminal's modes are restored and the signal
+// raised again, from the handler itself.
+constexpr std::array kFatal = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS, SIGTRAP, SIGXCPU};
 // Ignored: a file-size limit shows as a failed write, a closed standard
 // output as a failed bell.
-constexpr std::array<int, 2> kIgnored = {SIGXFSZ, SIGPIPE};
-
-constexpr std::size_t kHandled = kNoted.size() + kFatal.size() + kIgnored.size() + 1;
+constexpr std::array kIgnored = {SIGXFSZ, SIGPIPE};
 
 int g_pipe[2] = {-1, -1};
+// The actions found at Install, by signal number; `saved` says which.
 struct Previous {
-  int signal = 0;
+  bool saved = false;
   struct sigaction action;
 };
-std::array<Previous, kHandled> g_previous;
-std::size_t g_saved = 0;
+std::array<Previous, NSIG> g_previous;
 
 void NoteSignal(int sig) {
   int saved = errno;
@@ -47,6 +51,10 @@ void NoteSignal(int sig) {
 void FatalSignal(int sig) {
   crash_restore::Run();
   tty::RestoreModes();
+  // The shell goes on at the start of a line; a terminal that takes
+  // nothing now does not hold the handler up.
+  static constexpr char kLineEnd[] = {seq::kCarriageReturn, seq::kLineFeed};
+  tty::WriteNow(kLineEnd, sizeof kLineEnd);
   raise(sig);  // the handler is reset: the default action follows
 }
 
@@ -77,13 +85,12 @@ void StopSignal(int) {
 }
 
 void Handle(int sig, void (*handler)(int), int flags) {
-  Previous& p = g_previous[g_saved++];
-  p.signal = sig;
   struct sigaction action {};
   action.sa_handler = handler;
   action.sa_flags = flags;
   sigemptyset(&action.sa_mask);
-  sigaction(sig, &action, &p.action);
+  Previous& p = g_previous[static_cast<std::size_t>(sig)];
+  p.saved = sigaction(sig, &action, &p.action) == 0;
 }
 
 bool OpenPipe(std::string& error) {
@@ -96,8 +103,8 @@ bool OpenPipe(std::string& error) {
 
 bool Install(std::string& error) {
   if (!OpenPipe(error)) return false;
-  g_saved = 0;
   for (int sig : kNoted) Handle(sig, NoteSignal, SA_RESTART);
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) Handle(sig, NoteSignal, SA_RESTART);
   for (int sig : kFatal) Handle(sig, FatalSignal, SA_RESETHAND);
   for (int sig : kIgnored) Handle(sig, SIG_IGN, 0);
   Handle(SIGTSTP, StopSignal, SA_RESTART);
@@ -105,9 +112,10 @@ bool Install(std::string& error) {
 }
 
 void Uninstall() {
-  while (g_saved > 0) {
-    Previous& p = g_previous[--g_saved];
-    sigaction(p.signal, &p.action, nullptr);
+  for (int sig = 1; sig < NSIG; ++sig) {
+    Previous& p = g_previous[static_cast<std::size_t>(sig)];
+    if (p.saved) sigaction(sig, &p.action, nullptr);
+    p.saved = false;
   }
   for (int& fd : g_pipe) {
     if (fd >= 0) close(fd);

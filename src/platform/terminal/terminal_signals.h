@@ -1,9 +1,13 @@
-// The signals that the terminal backend answers. Handlers only note a
-// signal in a pipe that the backend's waits watch; the waits then act:
-// a resize repaints, a continue after a stop enters raw mode again and
-// repaints, and a terminating signal ends the program through the usual
-// way out. A fatal signal restores the terminal's modes and is raised
-// again; a stop from outside restores them before the process stops.
+// The signals that the terminal backend answers: every one that would end
+// the process (but SIGKILL and SIGSTOP), and those of the terminal. Most
+// handlers only note a signal in a pipe that the backend's one wait
+// watches; the wait then acts: a resize repaints, a continue after a stop
+// enters raw mode again and repaints, and a terminating signal ends the
+// program through the usual way out (files put back, modes restored,
+// status 128 plus the signal). A fault, or the processor limit, is handled
+// in the handler itself: the file being rewritten is put back, the modes
+// restored and the signal raised again. A stop from outside restores the
+// modes before the process stops.
 #pragma once
 
 #include <string>

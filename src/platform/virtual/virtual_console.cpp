@@ -164,7 +164,12 @@ void VirtualConsole::DoubleDosGiveAway() {
   Advance(kSliceMs);
 }
 
-void VirtualConsole::IdleWait(int milliseconds) {
+// The clock goes to the first hundredth past the target, or to midnight;
+// a target already past costs one slice.
+void VirtualConsole::IdleUntil(std::int32_t targetMillisOfDay) {
   ++idleWaits_;
-  Advance(milliseconds);
+  lastIdleTarget_ = targetMillisOfDay;
+  std::int64_t now = clockMs_ % kDayMs;
+  std::int64_t due = targetMillisOfDay < 0 ? 0 : (targetMillisOfDay / kSliceMs + 1) * kSliceMs;
+  Advance(std::max<std::int64_t>(std::min(due, kDayMs) - now, kSliceMs));
 }

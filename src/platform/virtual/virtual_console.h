@@ -1,7 +1,8 @@
 // The virtual console for tests: a grid of cells with the adapter's cursor
 // rules, a queue of scripted keys, scripted standard input (typed at the
 // console or redirected), captured standard output and a clock that moves
-// only when the program yields or sleeps. Test equipment: the program never
+// only when the program yields or sleeps (a sleep to a target goes there
+// at once). Test equipment: the program never
 // links it.
 #pragma once
 
@@ -52,6 +53,7 @@ class VirtualConsole : public Console {
   int DesqviewYields() const { return desqviewYields_; }
   int DoubleDosYields() const { return doubleDosYields_; }
   int IdleWaits() const { return idleWaits_; }
+  std::int32_t LastIdleTarget() const { return lastIdleTarget_; }
   std::size_t KeysLeft() const { return keys_.size(); }
   // Every row the screen has shown, oldest first: those scrolled away or
   // cleared, then the screen as it is now. Kept once asked for.
@@ -79,7 +81,7 @@ class VirtualConsole : public Console {
   void DesqviewGiveUpSlice() override;
   int DoubleDosStatus() override { return doubleDos_; }
   void DoubleDosGiveAway() override;
-  void IdleWait(int milliseconds) override;
+  void IdleUntil(std::int32_t targetMillisOfDay) override;
 
  private:
   void Advance(std::int64_t ms);
@@ -108,6 +110,7 @@ class VirtualConsole : public Console {
   int desqviewYields_ = 0;
   int doubleDosYields_ = 0;
   int idleWaits_ = 0;
+  std::int32_t lastIdleTarget_ = 0;
   int emptyPolls_ = 0;
   static constexpr int kMaxEmptyPolls = 3;
 };

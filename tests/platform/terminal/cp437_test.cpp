@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 #include <iconv.h>
 
+#include <algorithm>
 #include <array>
+#include <cctype>
+#include <clocale>
 #include <set>
 #include <string>
 
@@ -116,6 +119,88 @@ TEST(Cp437, UpperHalfMatchesTheLibraryConverter) {
     EXPECT_EQ(Cp437ToUnicode(static_cast<std::uint8_t>(code)), out) << code;
   }
   iconv_close(cd);
+}
+
+// --- the nearest ASCII characters ---
+
+TEST(Cp437Ascii, EveryGlyphHasAPrintableAsciiCharacterAndAsciiIsItself) {
+  for (int code = 0; code < 256; ++code) {
+    char c = Cp437Ascii(static_cast<std::uint8_t>(code));
+    EXPECT_TRUE(c >= 0x20 && c < 0x7F) << code;
+    if (code >= 0x20 && code < 0x7F) {
+      EXPECT_EQ(c, static_cast<char>(code)) << code;
+    }
+  }
+}
+
+TEST(Cp437Ascii, BoxesAreDrawnWithPlusMinusAndBar) {
+  for (int code = 0xB3; code <= 0xDA; ++code) {
+    char32_t glyph = Cp437ToUnicode(static_cast<std::uint8_t>(code));
+    bool horizontal = glyph == 0x2500 || glyph == 0x2550;
+    bool vertical = glyph == 0x2502 || glyph == 0x2551;
+    char want = horizontal ? '-' : vertical ? '|' : '+';
+    EXPECT_EQ(Cp437Ascii(static_cast<std::uint8_t>(code)), want) << code;
+  }
+}
+
+TEST(Cp437Ascii, SpotChecks) {
+  struct Spot {
+    const char* name;
+    std::uint8_t code;
+    char ascii;
+  };
+  const Spot spots[] = {
+      {"0 blank", 0x00, ' '},        {"smiling face", 0x01, 'o'}, {"bullet", 0x07, '*'},
+      {"right triangle", 0x10, '>'}, {"up arrow", 0x18, '^'},     {"house", 0x7F, '^'},
+      {"C cedilla", 0x80, 'C'},      {"e acute", 0x82, 'e'},      {"A ring", 0x8F, 'A'},
+      {"n tilde", 0xA4, 'n'},        {"light shade", 0xB0, '#'},  {"full block", 0xDB, '#'},
+      {"sharp s", 0xE1, 's'},        {"plus-minus", 0xF1, '+'},   {"degree", 0xF8, 'o'},
+      {"no-break space", 0xFF, ' '},
+  };
+  for (const Spot& s : spots) EXPECT_EQ(Cp437Ascii(s.code), s.ascii) << s.name;
+}
+
+// Where the C library transliterates a glyph to ASCII, ours is the first
+// character it gives (a ligature by its first letter); it knows no boxes,
+// shades or Greek, which it gives as "?".
+TEST(Cp437Ascii, AgreesWithTheLibrarysTransliteration) {
+  if (std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr) GTEST_SKIP() << "no C.UTF-8 locale";
+  iconv_t cd = iconv_open("ASCII//TRANSLIT", "UTF-8");
+  if (cd == reinterpret_cast<iconv_t>(-1)) GTEST_SKIP() << "no transliteration here";
+  for (int code = 0x80; code < 0x100; ++code) {
+    std::string in(Cp437Utf8(static_cast<std::uint8_t>(code)));
+    char out[16] = {};
+    char* inp = in.data();
+    char* outp = out;
+    std::size_t inLeft = in.size();
+    std::size_t outLeft = sizeof out - 1;
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    bool done = iconv(cd, &inp, &inLeft, &outp, &outLeft) != static_cast<std::size_t>(-1);
+    std::string t(out);
+    bool letters = !t.empty() && std::isalpha(static_cast<unsigned char>(t[0])) &&
+                   std::all_of(t.begin(), t.end(), [](char c) { return std::isalpha(c); });
+    bool oneSign = t.size() == 1 && t != "?";
+    // Ours go by the sign's shape where it spells a name or an operator:
+    // the currency signs (GBP, JPY, Pts) and the not sign (!).
+    bool byShape = (code >= 0x9C && code <= 0x9E) || code == 0xAA;
+    if (done && (oneSign || letters) && !byShape) {
+      EXPECT_EQ(Cp437Ascii(static_cast<std::uint8_t>(code)), t[0]) << code << " as " << t;
+    }
+  }
+  iconv_close(cd);
+  std::setlocale(LC_CTYPE, "C");
+}
+
+TEST(GlyphBytes, EachCharacterSetSendsNoControlCodeAndItsOwnBytes) {
+  for (int code = 0; code < 256; ++code) {
+    const auto b = static_cast<std::uint8_t>(code);
+    bool control = code < 0x20 || code == 0x7F;
+    EXPECT_EQ(GlyphBytes(Charset::Utf8, b), Cp437Utf8(b)) << code;
+    EXPECT_EQ(GlyphBytes(Charset::Ascii, b), std::string(1, Cp437Ascii(b))) << code;
+    EXPECT_EQ(GlyphBytes(Charset::Cp437, b),
+              std::string(1, control ? Cp437Ascii(b) : static_cast<char>(code)))
+        << code;
+  }
 }
 
 }  // namespace

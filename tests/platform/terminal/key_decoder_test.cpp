@@ -126,6 +126,16 @@ const std::vector<Row>& Rows() {
       {"torn by a control code", "\x1b[1\r", false, {{13, 0x1C}}},
       {"torn by a new sequence", "\x1b[1\x1b[A", false, {{0, 0x48}}},
       {"torn Linux form", "\x1b[[\r", false, {{13, 0x1C}}},
+      // Mouse and focus reports are no keys: X10 (ESC [ M and three bytes
+      // of any value), SGR, urxvt.
+      {"X10 press", "\x1b[M !!", false, {}},
+      {"X10 report that spells C", "\x1b[M#C!", false, {}},
+      {"X10 report of far cells", "\x1b[M\x20\xff\xfe", false, {}},
+      {"X10 report between keys", "a\x1b[M #$b", false, {{'a', 0x1E}, {'b', 0x30}}},
+      {"X10 report cut short", "\x1b[M !", true, {}},
+      {"SGR press and release", "\x1b[<0;10;5M\x1b[<0;10;5m", false, {}},
+      {"urxvt report", "\x1b[32;10;5M", false, {}},
+      {"focus in and out", "\x1b[I\x1b[O", false, {}},
       // Characters typed in UTF-8 arrive as their byte of the code page.
       {"e acute", "\xC3\xA9", false, {{0x82, 0}}},
       {"u umlaut", "\xC3\xBC", false, {{0x81, 0}}},
@@ -145,6 +155,13 @@ const std::vector<Row>& Rows() {
        {kRefused, {'A', 0x1E}}},
       {"stray continuation byte", "\xA9", false, {kRefused}},
       {"overlong form", "\xC0\xAF", false, {kRefused, kRefused}},
+      {"overlong A in three bytes", "\xE0\x81\x81", false, {kRefused, kRefused, kRefused}},
+      {"overlong A in four bytes",
+       "\xF0\x80\x81\x81",
+       false,
+       {kRefused, kRefused, kRefused, kRefused}},
+      {"surrogate", "\xED\xA0\x80", false, {kRefused, kRefused, kRefused}},
+      {"beyond U+10FFFF", "\xF4\x90\x80\x80", false, {kRefused, kRefused, kRefused, kRefused}},
       {"byte that never starts a character", "\xFF", false, {kRefused}},
   };
   return rows;
@@ -169,6 +186,32 @@ TEST(KeyDecoder, DecodesByteSequencesFedOneByteAtATime) {
   }
 }
 
+TEST(KeyDecoder, ReadsCharactersInTheTerminalsCharacterSet) {
+  struct Case {
+    const char* name;
+    Charset charset;
+    std::string bytes;
+    std::vector<Want> keys;
+  };
+  const Case cases[] = {
+      {"code page: e acute is its byte", Charset::Cp437, "\x82", {{0x82, 0}}},
+      {"code page: 0x9B is a character, not a sequence",
+       Charset::Cp437,
+       "\x9B"
+       "a",
+       {{0x9B, 0}, {'a', 0x1E}}},
+      {"code page: UTF-8 is two characters", Charset::Cp437, "\xC3\xA9", {{0xC3, 0}, {0xA9, 0}}},
+      {"ASCII: every byte from 0x80 up refused", Charset::Ascii, "\xC3\xA9", {kRefused, kRefused}},
+      {"ASCII: letters and keys as ever", Charset::Ascii, "a\x1b[A", {{'a', 0x1E}, {0, 0x48}}},
+      {"UTF-8: e acute", Charset::Utf8, "\xC3\xA9", {{0x82, 0}}},
+  };
+  for (const Case& c : cases) {
+    KeyDecoder d(c.charset);
+    d.Feed(c.bytes);
+    EXPECT_EQ(Drain(d), c.keys) << c.name;
+  }
+}
+
 TEST(KeyDecoder, HoldsOnlyWhatCouldStillGrow) {
   struct Case {
     const char* name;
@@ -181,6 +224,7 @@ TEST(KeyDecoder, HoldsOnlyWhatCouldStillGrow) {
       {"parameters", "\x1b[1;5", true},
       {"Linux form", "\x1b[[", true},
       {"UTF-8 lead", "\xE2", true},
+      {"X10 report begun", "\x1b[M !", true},
       {"complete key", "\x1b[A", false},
       {"letter", "x", false},
       {"unknown sequence", "\x1b[99~", false},

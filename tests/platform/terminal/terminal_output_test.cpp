@@ -18,11 +18,19 @@ namespace {
 // A terminal of the test's own that knows exactly the sequences the
 // backend may send and refuses everything else: a control byte that is
 // not a motion, an unknown sequence, a scroll, a glyph outside the code
-// page, a cursor off the screen.
+// page, a cursor off the screen, an erase in colours other than the
+// default. It starts as a terminal that another program has used: every
+// cell shows '?', the colours are not the default ones, the cursor is
+// somewhere. It may be larger than the backend's clip; every cell that a
+// byte changes is marked.
 class ModelTerminal {
  public:
-  ModelTerminal(int rows, int columns = kScreenColumns)
-      : rows_(rows), columns_(columns), cells_(static_cast<std::size_t>(rows * columns)) {}
+  ModelTerminal(int rows, int columns = kScreenColumns, Charset charset = Charset::Utf8)
+      : rows_(rows),
+        columns_(columns),
+        charset_(charset),
+        cells_(static_cast<std::size_t>(rows * columns), '?'),
+        touched_(cells_.size(), false) {}
 
   ::testing::AssertionResult Apply(std::string_view bytes) {
     for (std::size_t i = 0; i < bytes.size();) {
@@ -31,14 +39,27 @@ class ModelTerminal {
     }
     return ::testing::AssertionSuccess();
   }
-  const Cell& At(int row, int column) const {
-    return cells_[static_cast<std::size_t>(row * columns_ + column)];
+  // Another program has used the terminal meanwhile: it wrote over the
+  // first rows in colours of its own and left the cursor elsewhere.
+  void Scribble() {
+    for (int r = 0; r < std::min(rows_, 5); ++r) {
+      for (int c = 0; c < columns_; ++c) cells_[Index(r, c)] = '?';
+    }
+    defaultColours_ = false;
+    row_ = rows_ - 1;
+    column_ = 0;
   }
+  unsigned char At(int row, int column) const { return cells_[Index(row, column)]; }
+  bool Touched(int row, int column) const { return touched_[Index(row, column)]; }
   Position Cursor() const { return {row_, column_}; }
 
  private:
-  Cell& Mutable(int row, int column) {
-    return cells_[static_cast<std::size_t>(row * columns_ + column)];
+  std::size_t Index(int row, int column) const {
+    return static_cast<std::size_t>(row * columns_ + column);
+  }
+  void Set(int row, int column, unsigned char code) {
+    cells_[Index(row, column)] = code;
+    touched_[Index(row, column)] = true;
   }
 
   std::string Step(std::string_view b, std::size_t& i) {
@@ -46,29 +67,49 @@ class ModelTerminal {
     if (c == 0x1B) return Sequence(b, i);
     ++i;
     if (c == '\r') return Move(row_, 0);
-    if (c == '\n') return row_ + 1 >= rows_ ? "line feed scrolls" : Move(row_ + 1, column_);
+    if (c == '\n') return row_ + 1 >= rows_ ? Scroll() : Move(row_ + 1, column_);
     if (c == '\b') return Move(row_, column_ > 0 ? column_ - 1 : 0);
     if (c < 0x20 || c == 0x7F) return "control byte " + std::to_string(c);
     return Glyph(b, i - 1, i);
   }
 
-  std::string Glyph(std::string_view b, std::size_t start, std::size_t& i) {
+  // The code page's byte that the terminal shows for the bytes at `start`.
+  std::string Decode(std::string_view b, std::size_t start, std::size_t& i, unsigned char& code) {
     unsigned char lead = static_cast<unsigned char>(b[start]);
-    std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : 3;
+    i = start + 1;
+    if (charset_ == Charset::Ascii) {
+      if (lead >= 0x80) return "byte above ASCII";
+      code = lead;
+      return {};
+    }
+    if (charset_ == Charset::Cp437 || lead < 0x80) {
+      code = lead;
+      return {};
+    }
+    std::size_t length = lead < 0xE0 ? 2 : 3;
     if (start + length > b.size()) return "torn glyph";
-    char32_t c = length == 1 ? lead : length == 2 ? lead & 0x1Fu : lead & 0x0Fu;
+    char32_t c = length == 2 ? lead & 0x1Fu : lead & 0x0Fu;
     for (std::size_t k = 1; k < length; ++k)
       c = c << 6 | (static_cast<unsigned char>(b[start + k]) & 0x3Fu);
     i = start + length;
-    std::optional<std::uint8_t> code = UnicodeToCp437(c);
-    if (!code) return "glyph outside the code page";
+    std::optional<std::uint8_t> found = UnicodeToCp437(c);
+    if (!found) return "glyph outside the code page";
+    code = *found;
+    return {};
+  }
+
+  std::string Glyph(std::string_view b, std::size_t start, std::size_t& i) {
+    unsigned char code = 0;
+    std::string fault = Decode(b, start, i, code);
+    if (!fault.empty()) return fault;
+    if (!defaultColours_) return "glyph in colours not the default";
     if (pendingWrap_) {
       if (row_ + 1 >= rows_) return "wrap scrolls";
       row_++;
       column_ = 0;
       pendingWrap_ = false;
     }
-    Mutable(row_, column_) = Cell{*code, attribute_, true};
+    Set(row_, column_, code);
     if (column_ + 1 >= columns_) {
       pendingWrap_ = true;
     } else {
@@ -103,66 +144,77 @@ class ModelTerminal {
 
   std::string Csi(char final, const std::vector<int>& p) {
     auto n = [&](std::size_t k) { return k < p.size() && p[k] > 0 ? p[k] : 1; };
+    bool none = p.size() == 1 && p[0] < 0;
+    if (p.size() > (final == 'H' ? 2u : 1u)) return std::string("parameters of ") + final;
     switch (final) {
-      case 'H': return p.size() > 2 ? "CUP parameters" : Move(n(0) - 1, n(1) - 1);
+      case 'H': return Move(n(0) - 1, n(1) - 1);
       case 'A': return Move(row_ - n(0), column_);
       case 'B': return Move(row_ + n(0), column_);
       case 'C': return Move(row_, column_ + n(0));
       case 'D': return Move(row_, column_ - n(0));
-      case 'K': return p[0] > 0 ? "EL parameter" : Erase(row_, column_, row_ + 1);
-      case 'J':
-        if (p[0] == 2) return Erase(0, 0, rows_);
-        return p[0] > 0 ? "ED parameter" : Erase(row_, column_, rows_);
-      case 'm': return Colours(p);
+      case 'G': return Move(row_, n(0) - 1);
+      case 'X': return Erase(row_, column_, row_ + 1, std::min(columns_, column_ + n(0)));
+      case 'K': return none ? Erase(row_, column_, row_ + 1, columns_) : "EL parameter";
+      case 'J': return none ? Erase(row_, column_, rows_, columns_) : "ED parameter";
+      case 'm':
+        if (!none) return "SGR other than the default colours";
+        defaultColours_ = true;
+        return {};
       default: return std::string("unknown sequence ") + final;
     }
   }
 
-  // Erases in the current colours, as terminals do: the backend must have
-  // put the default ones back first.
-  std::string Erase(int row, int column, int endRow) {
+  // A line feed on the last row: every row moves up, a blank one comes in.
+  std::string Scroll() {
+    if (!defaultColours_) return "scroll in colours not the default";
+    for (int r = 0; r < rows_; ++r) {
+      for (int c = 0; c < columns_; ++c) Set(r, c, r + 1 < rows_ ? At(r + 1, c) : ' ');
+    }
+    pendingWrap_ = false;
+    return {};
+  }
+
+  // Erases from the cursor: on its row up to `endColumn`, and the rows
+  // below it up to `endRow` whole.
+  std::string Erase(int row, int column, int endRow, int endColumn) {
+    if (!defaultColours_) return "erase in colours not the default";
     for (int r = row; r < endRow; ++r) {
-      for (int c = (r == row ? column : 0); c < columns_; ++c) {
-        Mutable(r, c) = Cell{' ', attribute_, true};
+      for (int c = (r == row ? column : 0); c < (r == row ? endColumn : columns_); ++c) {
+        Set(r, c, ' ');
       }
     }
     pendingWrap_ = false;
     return {};
   }
 
-  std::string Colours(const std::vector<int>& p) {
-    static const int kPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};  // ANSI colour to PC colour
-    if (p.size() == 1 && p[0] <= 0) {
-      attribute_ = kDefaultAttribute;
-      return {};
-    }
-    bool blink = p.size() == 3 && p[2] == 5;
-    if (p.size() != 2 && !blink) return "SGR parameters";
-    int fg = p[0];
-    int bg = p[1];
-    bool bright = fg >= 90;
-    if (bright) fg -= 60;
-    if (fg < 30 || fg > 37 || bg < 40 || bg > 47) return "SGR colours";
-    attribute_ = static_cast<std::uint8_t>((blink ? 0x80 : 0) | kPc[bg - 40] << 4 |
-                                           (bright ? 8 : 0) | kPc[fg - 30]);
-    return {};
-  }
-
   int rows_;
   int columns_;
-  std::vector<Cell> cells_;
-  int row_ = 0;
-  int column_ = 0;
+  Charset charset_;
+  std::vector<unsigned char> cells_;
+  std::vector<bool> touched_;
+  int row_ = 3;
+  int column_ = 7;
   bool pendingWrap_ = false;
-  std::uint8_t attribute_ = kDefaultAttribute;
+  bool defaultColours_ = false;
 };
 
-// The diff against a model terminal that starts as the backend leaves it.
-struct Painting {
-  explicit Painting(int rows = 25, Clip c = {25, kScreenColumns})
-      : view(rows), clip(c), model(c.rows, c.columns) {
-    EXPECT_TRUE(model.Apply(ClearTerminal(view, clip)));
+// The byte that a terminal of the character set shows for a glyph.
+unsigned char ShownAs(Charset charset, std::uint8_t code) {
+  bool control = code < 0x20 || code == 0x7F;
+  if (charset == Charset::Ascii || (charset == Charset::Cp437 && control)) {
+    return static_cast<unsigned char>(Cp437Ascii(code));
   }
+  return code;
+}
+
+// The diff against a model terminal of the clip's size (or the given one).
+struct Painting {
+  explicit Painting(Clip c = {25, kScreenColumns}, int terminalRows = 0, int terminalColumns = 0,
+                    Charset charset = Charset::Utf8)
+      : view(25, charset),
+        clip(c),
+        model(terminalRows ? terminalRows : c.rows, terminalColumns ? terminalColumns : c.columns,
+              charset) {}
 
   std::string Render(const ScreenGrid& grid, Position cursor) {
     std::string bytes = RenderChanges(grid, cursor, view, clip);
@@ -170,21 +222,36 @@ struct Painting {
     return bytes;
   }
 
-  // The model shows the grid within the clip, the cursor where asked.
+  // The model shows every cell of the grid that the program drew, within
+  // the clip, and the cursor where asked.
   ::testing::AssertionResult Shows(const ScreenGrid& grid, Position cursor) const {
     for (int r = 0; r < clip.rows; ++r) {
       for (int c = 0; c < clip.columns; ++c) {
-        if (model.At(r, c) != grid.At(r, c)) {
-          return ::testing::AssertionFailure()
-                 << "cell " << r << "," << c << " shows " << int(model.At(r, c).code) << "/"
-                 << int(model.At(r, c).attribute) << " for " << int(grid.At(r, c).code) << "/"
-                 << int(grid.At(r, c).attribute);
+        unsigned char wanted = ShownAs(view.charset, grid.At(r, c).code);
+        if (grid.At(r, c).known && model.At(r, c) != wanted) {
+          return ::testing::AssertionFailure() << "cell " << r << "," << c << " shows "
+                                               << int(model.At(r, c)) << " for " << int(wanted);
         }
       }
     }
     if (model.Cursor() != cursor) {
       return ::testing::AssertionFailure()
              << "cursor at " << model.Cursor().row << "," << model.Cursor().column;
+    }
+    return ::testing::AssertionSuccess();
+  }
+
+  // No cell was changed that is outside the clip or that the program did
+  // not draw.
+  ::testing::AssertionResult TouchedOnlyItsOwn(const ScreenGrid& grid, int rows,
+                                               int columns) const {
+    for (int r = 0; r < rows; ++r) {
+      for (int c = 0; c < columns; ++c) {
+        bool own = r < clip.rows && c < clip.columns && grid.At(r, c).known;
+        if (!own && model.Touched(r, c)) {
+          return ::testing::AssertionFailure() << "cell " << r << "," << c << " was changed";
+        }
+      }
     }
     return ::testing::AssertionSuccess();
   }
@@ -208,12 +275,13 @@ ScreenGrid GridOf(const std::vector<std::string>& lines, int rows = 25) {
 const std::vector<std::string>& kMenu = kMenuScreen;
 constexpr Position kPromptCursor{14, 61};
 
-TEST(TerminalOutput, DrawingTheSameGridTwiceSendsNothingTheSecondTime) {
+TEST(TerminalOutput, TheFirstDrawingSetsTheColoursAndClearsWhatAnotherProgramLeft) {
   Painting p;
   ScreenGrid menu = GridOf(kMenu);
-  EXPECT_FALSE(p.Render(menu, kPromptCursor).empty());
-  EXPECT_EQ(p.Render(menu, kPromptCursor), "");
+  std::string bytes = p.Render(menu, kPromptCursor);
+  EXPECT_EQ(bytes.rfind("\x1b[m\x1b[H\x1b[J", 0), 0u) << bytes;
   EXPECT_TRUE(p.Shows(menu, kPromptCursor));
+  EXPECT_EQ(p.Render(menu, kPromptCursor), "");  // nothing changed: nothing sent
 }
 
 TEST(TerminalOutput, OneChangedCellSendsAMotionAndTheCell) {
@@ -230,7 +298,8 @@ struct Change {
   std::vector<std::string> before;
   std::vector<std::string> after;
   Position cursor;
-  std::string bytes;  // exactly what goes to the terminal for `after`
+  std::string bytes;    // exactly what goes to the terminal for `after`
+  Position from{0, 0};  // the cursor after `before`
 };
 
 TEST(TerminalOutput, PicksTheCheapestWayToEachChange) {
@@ -244,6 +313,7 @@ TEST(TerminalOutput, PicksTheCheapestWayToEachChange) {
        {0, 0},
        "x\x1b[20Cy\r"},
       {"screen erased below", std::vector<std::string>(25, full), {}, {0, 0}, "\x1b[J"},
+      {"erased from the first change", {"", "abc", "def"}, {"", "aXY"}, {1, 3}, "\na\x1b[JXY"},
       {"next row by line feed", {}, {"", "z"}, {1, 1}, "\nz"},
       {"last column leaves the cursor unplaced",
        {},
@@ -256,37 +326,57 @@ TEST(TerminalOutput, PicksTheCheapestWayToEachChange) {
        {"\x07\x0a\x0d\x1b"},
        {0, 4},
        "\xE2\x80\xA2\xE2\x97\x99\xE2\x99\xAA\xE2\x86\x90"},
-      {"cursor moved alone", {"abc"}, {"abc"}, {1, 2}, "\n\x1b[2C"},
+      {"cursor to a column by its number",
+       {std::string(60, 'x'), std::string(60, 'y')},
+       {std::string(60, 'x'), std::string(60, 'y')},
+       {1, 7},
+       "\n\x1b[8G",
+       {0, 59}},
+      {"cursor down by writing blanks again", {"abc"}, {"abc"}, {1, 2}, "\n  "},
   };
   for (const Change& c : changes) {
     Painting p;
     ScreenGrid before = GridOf(c.before);
-    p.Render(before, {0, 0});
+    p.Render(before, c.from);
     ScreenGrid after = GridOf(c.after);
     EXPECT_EQ(p.Render(after, c.cursor), c.bytes) << c.name;
     EXPECT_TRUE(p.Shows(after, c.cursor)) << c.name;
   }
 }
 
-TEST(TerminalOutput, OtherAttributesHaveColoursAndSevenTheDefaults) {
+TEST(TerminalOutput, EveryAttributeIsDrawnInTheDefaultColours) {
   Painting p;
   ScreenGrid grid(25);
-  grid.Put(0, 0, 'A', 0x1F);  // bright white on blue
-  EXPECT_EQ(p.Render(grid, {0, 1}), "\x1b[97;44mA");
-  grid.Put(0, 1, 'B', kDefaultAttribute);
-  EXPECT_EQ(p.Render(grid, {0, 2}), "\x1b[mB");
-  // The erase of a tail puts the default colours back first.
-  grid.Put(0, 0, 'C', 0x4E);
-  p.Render(grid, {0, 1});
-  EXPECT_TRUE(p.Shows(grid, {0, 1}));
-  ScreenGrid blank(25);
-  p.Render(blank, {0, 0});
-  EXPECT_TRUE(p.Shows(blank, {0, 0}));
+  grid.Put(0, 0, 'A', 0x1F);
+  grid.Put(0, 1, 'B', 0x4E);
+  EXPECT_EQ(p.Render(grid, {0, 2}), "\x1b[m\x1b[H\x1b[JAB");
+  EXPECT_TRUE(p.Shows(grid, {0, 2}));
 }
 
-// Random screens, each drawn over the last: whatever the diff chooses, the
-// terminal ends up showing the grid.
-ScreenGrid RandomGrid(std::mt19937& rng, int rows) {
+TEST(TerminalOutput, EachCharacterSetSendsItsOwnBytes) {
+  struct Row {
+    const char* name;
+    Charset charset;
+    std::string bytes;  // for the glyphs of 0x41, 0x01, 0x82, 0xC9 and 0xCD
+  };
+  const Row rows[] = {
+      {"UTF-8", Charset::Utf8, "A\xE2\x98\xBA\xC3\xA9\xE2\x95\x94\xE2\x95\x90"},
+      {"the code page's bytes, control codes as ASCII", Charset::Cp437, "Ao\x82\xC9\xCD"},
+      {"ASCII", Charset::Ascii, "Aoe+-"},
+  };
+  for (const Row& r : rows) {
+    Painting p({25, kScreenColumns}, 0, 0, r.charset);
+    p.Render(ScreenGrid(25), {0, 0});
+    ScreenGrid grid = GridOf({"A\x01\x82\xC9\xCD"});
+    EXPECT_EQ(p.Render(grid, {0, 5}), r.bytes) << r.name;
+    EXPECT_TRUE(p.Shows(grid, {0, 5})) << r.name;
+  }
+}
+
+// Random screens, each drawn over the last; some cells the program has not
+// drawn. Whatever the diff chooses, the terminal ends up showing the grid
+// and has changed nothing else.
+ScreenGrid RandomGrid(std::mt19937& rng, int rows, bool withUnknown) {
   ScreenGrid grid(rows);
   std::uniform_int_distribution<int> percent(0, 99);
   std::uniform_int_distribution<int> column(0, kScreenColumns - 1);
@@ -300,47 +390,139 @@ ScreenGrid RandomGrid(std::mt19937& rng, int rows) {
       std::uint8_t code = kind < 60   ? static_cast<std::uint8_t>('a' + kind % 26)
                           : kind < 75 ? ' '
                                       : static_cast<std::uint8_t>(byte(rng));
-      grid.Put(r, c, code,
-               percent(rng) < 90 ? kDefaultAttribute : static_cast<std::uint8_t>(byte(rng)));
+      grid.Put(r, c, code, kDefaultAttribute);
+      if (withUnknown && kind >= 97) grid.Set(r, c, kUnknownCell);
     }
   }
   return grid;
 }
 
-TEST(TerminalOutput, AnySequenceOfScreensEndsShowingTheLast) {
-  for (unsigned seed = 1; seed <= 40; ++seed) {
-    std::mt19937 rng(seed);
-    Painting p;
-    std::uniform_int_distribution<int> row(0, 24);
-    std::uniform_int_distribution<int> column(0, kScreenColumns - 1);
-    for (int step = 0; step < 6; ++step) {
-      ScreenGrid grid = RandomGrid(rng, 25);
-      Position cursor{row(rng), column(rng)};
-      p.Render(grid, cursor);
-      ASSERT_TRUE(p.Shows(grid, cursor)) << "seed " << seed << " step " << step;
+struct Terminal {
+  const char* name;
+  Clip clip;
+  int rows, columns;  // the terminal's own size
+  bool withUnknown;
+};
+
+TEST(TerminalOutput, AnySequenceOfScreensEndsShowingTheLastAndTouchesNothingElse) {
+  const Terminal terminals[] = {
+      {"the window's size", {25, 80, true, true}, 25, 80, false},
+      {"cells not drawn by the program", {25, 80, true, true}, 25, 80, true},
+      {"larger than the window", {25, 80, false, false}, 30, 100, true},
+      {"wider only", {25, 80, false, true}, 25, 90, false},
+      {"taller only", {25, 80, true, false}, 40, 80, false},
+      {"smaller than the window", {20, 60, true, true}, 20, 60, false},
+  };
+  for (const Terminal& t : terminals) {
+    for (unsigned seed = 1; seed <= 25; ++seed) {
+      std::mt19937 rng(seed);
+      Painting p(t.clip, t.rows, t.columns);
+      std::uniform_int_distribution<int> row(0, t.clip.rows - 1);
+      std::uniform_int_distribution<int> column(0, t.clip.columns - 1);
+      for (int step = 0; step < 6; ++step) {
+        ScreenGrid grid = RandomGrid(rng, 25, t.withUnknown);
+        Position cursor{row(rng), column(rng)};
+        p.Render(grid, cursor);
+        ASSERT_TRUE(p.Shows(grid, cursor)) << t.name << ", seed " << seed << " step " << step;
+        if (!t.withUnknown) {
+          ASSERT_TRUE(p.TouchedOnlyItsOwn(grid, t.rows, t.columns))
+              << t.name << ", seed " << seed << " step " << step;
+        }
+      }
     }
   }
 }
 
-TEST(TerminalOutput, NothingIsDrawnOutsideTheClip) {
-  std::mt19937 rng(7);
-  Painting p(25, {20, 60});
-  for (int step = 0; step < 5; ++step) {
-    ScreenGrid grid = RandomGrid(rng, 25);
-    p.Render(grid, {24, 79});  // a cursor beyond the clip stays at its edge
-    ASSERT_TRUE(p.Shows(grid, {19, 59})) << "step " << step;
+TEST(TerminalOutput, ACursorBeyondTheClipStaysAtItsEdge) {
+  Painting p({20, 60});
+  ScreenGrid grid = GridOf(kMenu);
+  p.Render(grid, {24, 79});
+  EXPECT_TRUE(p.Shows(grid, {19, 59}));
+}
+
+TEST(TerminalOutput, ACellTheProgramHasNotDrawnStaysAsTheTerminalShowsIt) {
+  Painting p;
+  ScreenGrid grid(25, kUnknownCell);
+  for (int c = 0; c < 5; ++c) grid.Put(2, 10 + c, 'a', kDefaultAttribute);
+  p.Render(grid, {2, 15});
+  EXPECT_TRUE(p.Shows(grid, {2, 15}));
+  EXPECT_TRUE(p.TouchedOnlyItsOwn(grid, 25, 80));
+  EXPECT_EQ(p.model.At(0, 0), '?');
+}
+
+// The window blanked on terminals of other sizes: the cheap erases only
+// where the terminal's edge is the window's.
+TEST(TerminalOutput, ABlankWindowIsErasedWithinItsEdges) {
+  struct Row {
+    const char* name;
+    Terminal terminal;
+    std::vector<std::string> mayContain;  // sequences it may use
+    std::vector<std::string> mayNot;
+  };
+  const Row rows[] = {
+      {"80 by 25", {"", {25, 80, true, true}, 25, 80, false}, {"\x1b[J"}, {}},
+      {"wider", {"", {25, 80, false, true}, 25, 100, false}, {"X"}, {"\x1b[J", "\x1b[K"}},
+      {"taller", {"", {25, 80, true, false}, 40, 80, false}, {"\x1b[K"}, {"\x1b[J"}},
+  };
+  for (const Row& r : rows) {
+    const Terminal& t = r.terminal;
+    Painting p(t.clip, t.rows, t.columns);
+    ScreenGrid blank(25);
+    std::string bytes = p.Render(blank, {0, 0});
+    EXPECT_TRUE(p.Shows(blank, {0, 0})) << r.name;
+    EXPECT_TRUE(p.TouchedOnlyItsOwn(blank, t.rows, t.columns)) << r.name;
+    for (const std::string& s : r.mayContain) EXPECT_NE(bytes.find(s), std::string::npos) << r.name;
+    for (const std::string& s : r.mayNot) EXPECT_EQ(bytes.find(s), std::string::npos) << r.name;
+    EXPECT_LE(bytes.size(), 200u) << r.name;
   }
 }
 
-// The screen driver's own statements for the menu, drawn by the diff: the
-// virtual console's grid is the shadow grid.
+TEST(TerminalOutput, AScrollOfTheWholeTerminalIsTheTerminalsOwn) {
+  Painting p;
+  ScreenGrid grid = GridOf(kMenu);
+  p.Render(grid, kPromptCursor);
+  grid.ScrollUp(2, kDefaultAttribute, 25);
+  grid.Put(24, 0, 'z', kDefaultAttribute);
+  std::string bytes = ScrollTerminal(p.view, 2, p.clip);
+  EXPECT_EQ(bytes, "\x1b[10B\n\n");  // to the last row, two line feeds
+  bytes += RenderChanges(grid, {24, 1}, p.view, p.clip);
+  EXPECT_TRUE(p.model.Apply(bytes));
+  EXPECT_TRUE(p.Shows(grid, {24, 1}));
+  EXPECT_LT(bytes.size(), 20u) << bytes;
+  // Where the terminal has rows below the window, or columns beside it,
+  // its own scroll would move them too.
+  for (Clip other : {Clip{25, 80, true, false}, Clip{25, 80, false, true}}) {
+    TerminalView view(25);
+    EXPECT_EQ(ScrollTerminal(view, 1, other), "");
+  }
+}
+
+TEST(TerminalOutput, AForgottenTerminalIsPaintedWhole) {
+  Painting p;
+  ScreenGrid menu = GridOf(kMenu);
+  p.Render(menu, kPromptCursor);
+  ForgetTerminal(p.view);
+  // Whatever another program did meanwhile, the menu stands again.
+  p.model.Scribble();
+  p.Render(menu, kPromptCursor);
+  EXPECT_TRUE(p.Shows(menu, kPromptCursor));
+}
+
+// The screen driver's own statements, drawn by the diff as the backend
+// draws them: at the end of a statement that drew, and at the end of the
+// whole screen. The virtual console's grid is the shadow grid.
 class DiffingConsole : public VirtualConsole {
  public:
-  DiffingConsole() : view_(25), model_(25) {
-    EXPECT_TRUE(model_.Apply(ClearTerminal(view_, clip_)));
+  DiffingConsole() : view_(25), model_(25) {}
+  void WriteGlyph(std::uint8_t code, std::uint8_t attribute) override {
+    VirtualConsole::WriteGlyph(code, attribute);
+    drew_ = true;
   }
   void EndOfStatement() override {
-    VirtualConsole::EndOfStatement();
+    if (drew_) Send();
+  }
+  void Send() {
+    drew_ = false;
     ScreenGrid grid(25);
     for (int r = 0; r < 25; ++r) {
       for (int c = 0; c < kScreenColumns; ++c)
@@ -358,6 +540,7 @@ class DiffingConsole : public VirtualConsole {
   Clip clip_{25, kScreenColumns};
   ModelTerminal model_;
   std::size_t sent_ = 0;
+  bool drew_ = false;
 };
 
 std::size_t PlainMenuBytes() {
@@ -371,7 +554,7 @@ TEST(TerminalOutput, MenuTakesNoMoreBytesThanItsPlainText) {
     const char* name;
     bool screenFullBefore;
   };
-  for (Case c : {Case{"on a blank screen", false}, Case{"over a full screen", true}}) {
+  for (Case c : {Case{"on a fresh terminal", false}, Case{"over a full screen", true}}) {
     DiffingConsole console;
     ConsoleFiles files(console);
     Context ctx(console, files);
@@ -382,10 +565,11 @@ TEST(TerminalOutput, MenuTakesNoMoreBytesThanItsPlainText) {
     console.TakeSent();
     ShowMainMenu(ctx);
     Write(ctx, kMenu.back());
+    console.Send();
     EXPECT_LE(console.TakeSent(), PlainMenuBytes()) << c.name;
     for (int r = 0; r < 25; ++r) {
       for (int col = 0; col < kScreenColumns; ++col) {
-        ASSERT_EQ(console.Model().At(r, col).code, console.Cell(r + 1, col + 1)) << c.name;
+        ASSERT_EQ(console.Model().At(r, col), console.Cell(r + 1, col + 1)) << c.name;
       }
     }
     EXPECT_EQ(console.Model().Cursor(), kPromptCursor) << c.name;

@@ -43,36 +43,31 @@ int Peek(Context& ctx, TextFile& file) {
   return static_cast<unsigned char>(file.buffer[0]);
 }
 
+// Opens a name with one of the file services and makes it the text file's
+// handle; a file still open is closed first.
+int AttachFile(Context& ctx, TextFile& file, std::string_view name,
+               int (DosFiles::*open)(std::string_view, int&), TextFile::Mode mode) {
+  CloseIfOpen(ctx, file);
+  int handle = -1;
+  int code = (ctx.files.*open)(name, handle);
+  if (code != dos::kOk) return code;
+  file.mode = mode;
+  file.handle = handle;
+  return dos::kOk;
+}
+
 }  // namespace
 
 int OpenTextForReading(Context& ctx, TextFile& file, std::string_view name) {
-  CloseIfOpen(ctx, file);
-  int handle = -1;
-  int code = ctx.files.OpenForReading(name, handle);
-  if (code != dos::kOk) return code;
-  file.mode = TextFile::Mode::Reading;
-  file.handle = handle;
-  return dos::kOk;
+  return AttachFile(ctx, file, name, &DosFiles::OpenForReading, TextFile::Mode::Reading);
 }
 
 int CreateTextForWriting(Context& ctx, TextFile& file, std::string_view name) {
-  CloseIfOpen(ctx, file);
-  int handle = -1;
-  int code = ctx.files.CreateForWriting(name, handle);
-  if (code != dos::kOk) return code;
-  file.mode = TextFile::Mode::Writing;
-  file.handle = handle;
-  return dos::kOk;
+  return AttachFile(ctx, file, name, &DosFiles::CreateForWriting, TextFile::Mode::Writing);
 }
 
 int CreateTextReplacement(Context& ctx, TextFile& file, std::string_view name) {
-  CloseIfOpen(ctx, file);
-  int handle = -1;
-  int code = ctx.files.CreateReplacement(name, handle);
-  if (code != dos::kOk) return code;
-  file.mode = TextFile::Mode::Writing;
-  file.handle = handle;
-  return dos::kOk;
+  return AttachFile(ctx, file, name, &DosFiles::CreateReplacement, TextFile::Mode::Writing);
 }
 
 int CommitText(Context& ctx, TextFile& file) {

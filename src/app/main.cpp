@@ -1,4 +1,8 @@
 // Program entry on a real terminal.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,7 +15,26 @@
 #include "platform/dos_files/linux_files.h"
 #include "platform/terminal/terminal.h"
 
+namespace {
+
+// A standard stream that the caller closed is given a stand-in, so that
+// none of the program's own descriptors (the terminal, the signal pipe, a
+// file) takes its number: input from it has ended, output to it fails.
+void FillClosedStandardStreams() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    int standIn = fd == 0 ? open("/dev/null", O_RDONLY) : open("/dev/full", O_WRONLY);
+    if (standIn >= 0 && standIn != fd) {
+      dup2(standIn, fd);
+      close(standIn);
+    }
+  }
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  FillClosedStandardStreams();
   CommandLine args = ParseCommandLine(argc, argv);
   if (args.exitNow || args.mode != Mode::Program) {
     return RunWithoutTerminal(args, stdout, stderr, [](std::string_view name) {

@@ -103,15 +103,6 @@ void CheckLengths(const CheckValues& v, ValuePlace place, FindingList& findings)
   }
 }
 
-std::string EditTypeList() {
-  std::string list;
-  for (std::string_view type : kEditTypes) {
-    if (!list.empty()) list += ", ";
-    list += type;
-  }
-  return list;
-}
-
 bool IsNumber(std::string_view text) {
   if (!text.empty() && (text[0] == '-' || text[0] == '+')) text.remove_prefix(1);
   return AllDigits(text);
@@ -121,7 +112,7 @@ void CheckEditType(const CheckValues& v, ValuePlace place, FindingList& findings
   const std::string& type = v[kEditType];
   const std::string& keyword = v[kKeywordOrNumber];
   if (!IsEditType(type)) {
-    findings.Add(Rule::UnknownEditType, place.line, place.readerLine, {type, EditTypeList()});
+    findings.Add(Rule::UnknownEditType, place.line, place.readerLine, {type, ListOf(kEditTypes)});
   } else if (type == kListCheck) {
     findings.Add(Rule::ListCheck, place.line, place.readerLine, {keyword});
   } else if (type == kWordCheck && keyword == kNoValue) {

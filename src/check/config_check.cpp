@@ -62,15 +62,6 @@ bool IsOneOf(std::string_view value, const std::array<std::string_view, N>& word
   return false;
 }
 
-std::string DriverTypeList() {
-  std::string list;
-  for (std::string_view word : kDriverTypes) {
-    if (!list.empty()) list += ", ";
-    list += word;
-  }
-  return list;
-}
-
 void Add(ConfigFile& c, Rule rule, const ConfigLineAt& at, std::vector<std::string> values) {
   c.findings.Add(rule, at.place.line, at.place.readerLine, std::move(values));
 }
@@ -132,7 +123,8 @@ void CheckValue(ConfigFile& c, const ConfigLineAt& at, const Surroundings& where
   const std::string value(at.value);
   switch (kLineRules[at.index].value) {
     case Value::Driver:
-      if (!IsOneOf(at.value, kDriverTypes)) Add(c, Rule::DriverType, at, {value, DriverTypeList()});
+      if (!IsOneOf(at.value, kDriverTypes))
+        Add(c, Rule::DriverType, at, {value, ListOf(kDriverTypes)});
       return;
     case Value::YesNo:
       if (!IsOneOf(at.value, kYesNoWords)) Add(c, Rule::YesNo, at, {NameOf(at.index), value});

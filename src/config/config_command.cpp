@@ -34,7 +34,7 @@ void AskField(Context& ctx, const ConfigPrompt& prompt) {
   const RecordField<DoorConfig>& field = prompt.field;
   ShowLine(ctx);
   ShowLine(ctx, prompt.label);
-  ShowLine(ctx, "       [" + std::string(static_cast<std::size_t>(prompt.dashes), '-') + "]");
+  ShowLine(ctx, Ruler(static_cast<std::size_t>(prompt.dashes)));
   ShowLine(ctx, Join({"Enter = ", ShownValue(prompt.rule, field.get(ctx.config))}).View());
   AskAnswer(ctx, kArrow);
   if (prompt.upperCase) UpperCaseInPlace(ctx.state.Answer);

@@ -3,7 +3,8 @@
 // version is written beside it under a hidden name; at the end it takes the
 // file's name in one step. An early end of the program (an interrupt, a
 // failed halting test, input that ran out, a fault signal) removes the new
-// version and the backup made for it, and the folder holds what it held.
+// version and the backup made for it: the file is as it was, and the older
+// backup, which the backup step deleted first, is not brought back.
 // A file is claimed for one Brindset at a time.
 #pragma once
 
@@ -25,8 +26,8 @@ void CreateNewVersion(Context& ctx);
 // ends the program with a run-time error, the file keeping its previous
 // version.
 void CommitRewrite(Context& ctx);
-// Puts the folder back as it was after a rewrite that is cut short, and
-// gives up the claim; what cannot be removed is noted for standard error.
+// Removes what a rewrite that is cut short made (its new version and its
+// backup), and gives up the claim; what cannot be removed is noted for standard error.
 void PutFilesBack(Context& ctx);
 // The end of every command, however it went: a rewrite still under way is
 // put back, and the claim goes.

@@ -161,7 +161,7 @@ void EditNumber(Context& ctx) {
   ShowLine(ctx);
   ShowLine(ctx, "   We'll check the answer to see if it is equal to or greater than your number");
   ShowLine(ctx, "   Compare answer to what number?");
-  ShowLine(ctx, "       [--------]");
+  ShowLine(ctx, Ruler(8));
   ShowCurrentValue(ctx, s.Check.KeywordOrNumber.View());
   AskAnswer(ctx, kArrow);
   TakeKeywordReply(s);

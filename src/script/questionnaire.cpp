@@ -13,12 +13,11 @@ namespace {
 
 constexpr const char* kConvertQuestion =
     "   Would you like to convert an existing PCBoard script questionaire? (y/n) ";
-constexpr const char* kShortTemplate = "       [---]";
 constexpr const char* kPathQuestion = "   Drive, Path, Name of script questionaire? ";
 constexpr const char* kUnableToOpen = "Unable to open ";
 constexpr std::size_t kLineWidth = 255;
 
-void AskBoxed(Context& ctx, const char* question, const char* ruler) {
+void AskBoxed(Context& ctx, const char* question, std::string_view ruler) {
   ShowLine(ctx, question);
   ShowLine(ctx, ruler);
   AskAnswer(ctx, kArrow);
@@ -50,7 +49,7 @@ void AskQuestionnaire(Context& ctx) {
   s.AbortToMenu = false;
   ShowLine(ctx);
   s.ConvertMode = false;
-  AskBoxed(ctx, kConvertQuestion, kShortTemplate);
+  AskBoxed(ctx, kConvertQuestion, Ruler(3));
   if (!s.Answer.Empty()) s.ConvertMode = s.Answer.StartsWith('Y');
   ShowLine(ctx);
   if (!s.ConvertMode) return;

@@ -27,6 +27,16 @@ inline bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' &
 std::string UpperCaseCopy(std::string_view text);
 // Equal but for the case of a to z.
 bool SameIgnoringCase(std::string_view a, std::string_view b);
+// Words joined by ", ", for a message that lists what is accepted.
+template <typename Words>
+std::string ListOf(const Words& words) {
+  std::string list;
+  for (std::string_view word : words) {
+    if (!list.empty()) list += ", ";
+    list += word;
+  }
+  return list;
+}
 template <std::size_t N>
 void UpperCaseInPlace(BoundedText<N>& text) {
   for (std::size_t i = 0; i < text.Length(); ++i) text.SetAt(i, UpperCaseChar(text.At(i)));

@@ -3,6 +3,8 @@
 // and the one rename that puts it in place, and the sweep of what a killed
 // process left behind.
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -57,6 +59,39 @@ int CopyBytes(int from, int to) {
   }
 }
 
+// A name that no rename can replace: a folder, or a file that its
+// attributes keep as it is (immutable or append-only). Found at the start,
+// so that no dialogue is answered for a version that cannot be put in place.
+bool CannotBeReplaced(const std::string& path) {
+  struct stat st {};
+  if (lstat(path.c_str(), &st) != 0) return false;
+  if (S_ISDIR(st.st_mode)) return true;
+  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return false;
+  int attributes = 0;
+  bool fixed = ioctl(fd, FS_IOC_GETFLAGS, &attributes) == 0 &&
+               (attributes & (FS_IMMUTABLE_FL | FS_APPEND_FL)) != 0;
+  close(fd);
+  return fixed;
+}
+
+// Removes the companions in a folder that no running process holds.
+void SweepFolder(const std::string& folder) {
+  for (const std::string& entry : dospath::FolderEntries(folder)) {
+    if (fileclaim::IsCompanionName(entry)) {
+      fileclaim::RemoveIfAbandoned(dospath::JoinPath(folder, entry));
+    }
+  }
+}
+
+// A companion is as readable as the file it stands beside, so that another
+// user of a shared folder can tell a leftover from a claim in use.
+mode_t CompanionMode(const std::string& target) {
+  struct stat st {};
+  mode_t readers = stat(target.c_str(), &st) == 0 ? (st.st_mode & 0044) : 0;
+  return CreateMode() | 0600 | readers;
+}
+
 std::string FolderOf(const std::string& path) {
   std::size_t slash = path.rfind('/');
   return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
@@ -101,7 +136,7 @@ int LinuxFiles::LinkFile(std::string_view from, std::string_view to) {
   if (!source.exists) return dos::kFileNotFound;
   struct stat st {};
   if (lstat(source.Path().c_str(), &st) != 0) return DosCodeFromErrno(errno);
-  if (!S_ISREG(st.st_mode)) return dos::kAccessDenied;
+  if (!S_ISREG(st.st_mode) || CannotBeReplaced(source.Path())) return dos::kAccessDenied;
   dospath::RealEntry target = Resolve(to);
   if (target.code != dos::kOk) return target.code;
   if (target.exists) return dos::kAccessDenied;  // as DOS, never over another file
@@ -128,8 +163,9 @@ int LinuxFiles::ClaimFile(std::string_view name) {
   Claim claim;
   claim.target = file.Path();
   claim.companion = dospath::JoinPath(file.folder, fileclaim::CompanionName(file.entry));
-  fileclaim::Held held = fileclaim::Claim(claim.companion, CreateMode() | 0600);
+  fileclaim::Held held = fileclaim::Claim(claim.companion, CompanionMode(claim.target));
   if (held.code != dos::kOk) return held.code;
+  SweepFolder(file.folder);  // what a killed run left beside other files
   claim.fd = held.fd;
   claim.dev = held.dev;
   claim.ino = held.ino;
@@ -153,7 +189,7 @@ int LinuxFiles::CreateReplacement(std::string_view name, int& handle) {
   int code = ClaimFile(name);
   if (code != dos::kOk) return code;
   Claim& claim = claims_.find(name)->second;
-  if (claim.committed) return dos::kAccessDenied;  // one new version per claim
+  if (claim.committed || CannotBeReplaced(claim.target)) return dos::kAccessDenied;
   if (claim.replacement >= 0) close(claim.replacement);
   claim.replacement = dup(claim.fd);
   if (claim.replacement < 0) return DosCodeFromErrno(errno);
@@ -205,13 +241,7 @@ void LinuxFiles::SweepLeftovers() {
     std::optional<std::string> folder = env_(dospath::DriveVariable(static_cast<char>('A' + i)));
     if (folder && !folder->empty()) folders.push_back(*folder);
   }
-  for (const std::string& folder : folders) {
-    for (const std::string& entry : dospath::FolderEntries(folder)) {
-      if (fileclaim::IsCompanionName(entry)) {
-        fileclaim::RemoveIfAbandoned(dospath::JoinPath(folder, entry));
-      }
-    }
-  }
+  for (const std::string& folder : folders) SweepFolder(folder);
 }
 
 void LinuxFiles::SetCrashRestore(std::string_view fileName, std::string_view backupName) {

@@ -140,13 +140,14 @@ enum class Place {
 // What is done to the command's files.
 enum class Trap {
   None,
-  Vanishes,      // the file is deleted just before the program first touches it
-  BakVanishes,   // the backup copy is deleted just before it is opened
-  ReadFails,     // every read of a file fails
-  BakFolder,     // the backup name is a folder
-  BakReadOnly,   // the backup is a read-only file of another owner
-  BakImmutable,  // the backup has the immutable attribute
-  Interrupt,     // the operator interrupts in the middle of the dialogue
+  Vanishes,       // the file is deleted just before the program first touches it
+  BakVanishes,    // the backup copy is deleted just before it is opened
+  ReadFails,      // every read of a file fails
+  BakFolder,      // the backup name is a folder
+  BakReadOnly,    // the backup is a read-only file of another owner
+  BakImmutable,   // the backup has the immutable attribute
+  FileImmutable,  // the file itself has the immutable attribute
+  Interrupt,      // the operator interrupts in the middle of the dialogue
 };
 
 struct Fault {
@@ -166,6 +167,7 @@ const Fault kBakVanishes{"BakVanishes", Place::Plain, Trap::BakVanishes};
 const Fault kBakFolder{"BakIsFolder", Place::Plain, Trap::BakFolder};
 const Fault kBakReadOnly{"BakReadOnly", Place::OtherUser, Trap::BakReadOnly};
 const Fault kBakImmutable{"BakImmutable", Place::Plain, Trap::BakImmutable};
+const Fault kFileImmutable{"FileImmutable", Place::Plain, Trap::FileImmutable};
 const Fault kReadFails{"ReadFails", Place::Plain, Trap::ReadFails};
 const Fault kNoLinks{"NoHardLinks", Place::NoHardLinks, Trap::None};
 const Fault kInterrupt{"Interrupt", Place::Plain, Trap::Interrupt};
@@ -280,6 +282,11 @@ const Case kCases[] = {
     {kBakImmutable, Command::IOverwrite, {0, {}, Left::Rewritten, Bak::Planted}},
     {kBakImmutable, Command::D, {0, {}, Left::Gone, Bak::Planted}},
 
+    // No rename can put a new version in place of an immutable file: it is
+    // refused before the dialogue, as its backup cannot be made.
+    {kFileImmutable, Command::S, {0, {kConfBackup, kCode5}, Left::Old, Bak::None}},
+    {kFileImmutable, Command::C, {0, {kScriptBackup, kCode5}, Left::Old, Bak::None}},
+
     {kReadFails, Command::S, {100, {}, Left::Old, Bak::None}},
     {kReadFails, Command::C, {100, {}, Left::Old, Bak::None}},
     {kReadFails, Command::IKeep, {0, {kKept}, Left::Old, Bak::None}},
@@ -366,6 +373,9 @@ void PrepareFolder(const Case& c, const CommandRun& run) {
   // A new script has no file before it, unless one vanishes from under it.
   if (c.command != Command::INew || c.fault.trap == Trap::Vanishes) WriteBytes(file, *run.old);
   PlantBackup(c.fault.trap, fs::path(kWork) / run.backup);
+  if (c.fault.trap == Trap::FileImmutable && !SetImmutable(file, true)) {
+    throw Skip{Why("cannot set the immutable attribute")};
+  }
   switch (c.fault.place) {
     case Place::FullDisk: FillDisk(); break;
     case Place::SizeLimit: LimitFileSize(kSizeLimit); break;
@@ -514,6 +524,9 @@ TEST_P(FaultTable, EndsWithItsReportAndLosesNothing) {
   fs::permissions(folder.Path() / kWork, fs::perms::owner_all, fs::perm_options::add, ec);
   if (c.fault.trap == Trap::BakImmutable && fs::exists(folder.Path() / kWork / run.backup, ec)) {
     SetImmutable(folder.Path() / kWork / run.backup, false);
+  }
+  if (c.fault.trap == Trap::FileImmutable && fs::exists(folder.Path() / kWork / run.file, ec)) {
+    SetImmutable(folder.Path() / kWork / run.file, false);
   }
   if (child.exitStatus == kSkipped) GTEST_SKIP() << name << ": " << child.reply;
   ASSERT_EQ(child.exitStatus, 0) << name << ": " << child.reply;

@@ -388,6 +388,22 @@ TEST(ConfigCommand, ALongNameIsLoadedFromItsWholeBackupName) {
   EXPECT_EQ(t.folder.Read("ABCDEFGHI.BA"), kDefaultFile) << "untouched";
 }
 
+// The command line's name of twelve characters with no extension: its
+// backup ABCDEFGHIJKL.BAK, cut to 12 bytes, would be the file's own name.
+TEST(ConfigCommand, ATwelveCharacterParameterIsLoadedFromItsWholeBackupName) {
+  ConfigTest t;
+  t.folder.Write("ABCDEFGHIJKL", kOldFile);
+  t.NameOnCommandLine("ABCDEFGHIJKL");
+  t.Answers({"handshake"});
+  t.Answers(std::vector<std::string>(16, ""));
+  RunConfigCommand(t.ctx);
+  EXPECT_FALSE(t.ctx.state.AbortToMenu);
+  EXPECT_FALSE(t.console.Showed("ABCDEFGHIJKL not found.  Do you wish to create a new one (y/n)?"));
+  EXPECT_TRUE(t.console.Showed("Enter = OLD BOARD"));
+  EXPECT_EQ(t.folder.Read("ABCDEFGHIJKL"), "HANDSHAKE" + kOldFileRewritten.substr(4));
+  EXPECT_EQ(t.folder.Read("ABCDEFGHIJKL.BAK"), kOldFile);
+}
+
 // The backup is made, but its copy is gone before it is read: that is a
 // failed backup, not a missing file, and the configuration stays.
 TEST(ConfigCommand, ABackupThatCannotBeReadIsAFailedBackup) {

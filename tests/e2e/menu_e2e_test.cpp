@@ -202,6 +202,17 @@ const std::vector<Exit>& Exits() {
          s.Send("bell\r");
        },
        101, "Runtime error 101 at WriteBell.", "", "/dev/full"},
+      // A closed stream is no descriptor for the program's own files: input
+      // from it has ended, output to it fails.
+      {"a bell on a standard output that is closed",
+       [](PtySession& s) {
+         s.Send("c");
+         ASSERT_TRUE(WaitForPrompt(s, kArrow, "Name of script configuration to view/change?"));
+         s.Send("bell\r");
+       },
+       101, "Runtime error 101 at WriteBell.", "", kClosedStream},
+      {"standard input and output closed", [](PtySession& s) { Keys(s, "s"); }, 1,
+       "standard input has ended", kClosedStream, kClosedStream},
   };
   return exits;
 }

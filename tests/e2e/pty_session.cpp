@@ -50,6 +50,10 @@ int ExitStatusOf(int waitStatus) {
 
 void Redirect(const std::string& file, int fd, int flags) {
   if (file.empty()) return;
+  if (file == kClosedStream) {
+    close(fd);
+    return;
+  }
   int opened = open(file.c_str(), flags, 0644);
   if (opened < 0 || dup2(opened, fd) < 0) _exit(126);
   close(opened);

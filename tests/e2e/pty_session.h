@@ -55,6 +55,9 @@ inline constexpr std::string_view kF10 = "\x1b[21~";
 // The default bound of every wait: generous, for a loaded machine.
 inline constexpr int kWaitMs = 10000;
 
+// A stdinFile or stdoutFile that the program starts with closed.
+inline constexpr const char* kClosedStream = "(closed)";
+
 struct PtyOptions {
   int rows = 25;
   int columns = 80;
@@ -67,6 +70,7 @@ struct PtyOptions {
   std::string workingDirectory;  // empty: the test's own
   std::string stdinFile;         // empty: the terminal; otherwise read from this file
   std::string stdoutFile;        // empty: the terminal; otherwise written to this file
+                                 // (either kClosedStream: closed)
   // What another program left on the terminal before this one starts.
   std::string screenBefore;
   // When set, the child runs this instead of a program and exits with its

@@ -15,6 +15,7 @@
 
 #include "platform/dos_files/crash_restore.h"
 #include "platform/virtual/console_files.h"
+#include "support/child_harness.h"
 #include "support/test_support.h"
 
 namespace {
@@ -272,6 +273,74 @@ TEST_F(Services, AFaultsHandlerRemovesTheNewVersionAndTheBackupMadeForIt) {
   EXPECT_EQ(Entries(folder.Path()), (std::vector<std::string>{"S.BAK", "S.DAT"}));
   EXPECT_EQ(folder.Read("S.BAK"), "previous");
   files.ReleaseFile("S.DAT");
+}
+
+}  // namespace
+
+namespace {
+
+// A claim in a folder also sweeps the leftovers that killed runs left there
+// beside other files: a folder that the start's sweep never sees.
+TEST_F(Services, AClaimSweepsItsFoldersLeftovers) {
+  fs::create_directory(folder.Path() / "SUB");
+  folder.Write("SUB/A.DAT", "a");
+  folder.Write("SUB/B.DAT", "b");
+  folder.Write("SUB/.brindset.B.DAT.new", "left by a killed run");
+  EXPECT_EQ(files.ClaimFile("SUB\\A.DAT"), 0);
+  EXPECT_EQ(Entries(folder.Path() / "SUB"),
+            (std::vector<std::string>{".brindset.A.DAT.new", "A.DAT", "B.DAT"}));
+  EXPECT_EQ(files.ReleaseFile("SUB\\A.DAT"), 0);
+  EXPECT_EQ(Entries(folder.Path() / "SUB"), (std::vector<std::string>{"A.DAT", "B.DAT"}));
+}
+
+// What no rename can replace is refused before anything is made for it: a
+// name that is a folder, and a file with the immutable attribute, whose
+// backup is not made either.
+TEST_F(Services, ANameThatNoRenameCanReplaceIsRefusedAtTheStart) {
+  fs::create_directory(folder.Path() / "DIRN.CNF");
+  int handle = -1;
+  EXPECT_EQ(files.CreateReplacement("DIRN.CNF", handle), 5) << "a folder";
+  EXPECT_EQ(handle, -1);
+  files.ReleaseFile("DIRN.CNF");
+  folder.Write("IM.DAT", "kept");
+  if (!SetImmutable(folder.Path() / "IM.DAT", true)) {
+    GTEST_SKIP() << "the immutable attribute cannot be set here";
+  }
+  EXPECT_EQ(files.LinkFile("IM.DAT", "IM.BAK"), 5) << "the backup of an immutable file";
+  EXPECT_EQ(files.CreateReplacement("IM.DAT", handle), 5) << "its new version";
+  files.ReleaseFile("IM.DAT");
+  SetImmutable(folder.Path() / "IM.DAT", false);
+  EXPECT_EQ(Entries(folder.Path()), (std::vector<std::string>{"DIRN.CNF", "IM.DAT"}));
+}
+
+// A run of one user that was killed does not block another user of a shared
+// folder: its leftover is as readable as the file, so the next run can tell
+// that nobody holds it.
+TEST_F(Services, AnotherUsersLeftoverIsNoClaim) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to act as two users";
+  fs::permissions(folder.Path(), fs::perms::all);
+  folder.Write("OLD.DAT", "old");
+  fs::permissions(folder.Path() / "OLD.DAT", fs::perms(0666));
+  int left = RunInChild([] {
+    umask(077);
+    VirtualConsole c;
+    ConsoleFiles f(c);
+    _exit(f.ClaimFile("OLD.DAT"));  // killed in effect: no release
+    return 0;
+  });
+  ASSERT_EQ(left, 0);
+  ASSERT_TRUE(folder.Exists(".brindset.OLD.DAT.new"));
+  int status = RunInChild([] {
+    if (setgid(65534) != 0 || setuid(65534) != 0) return kSkipped;
+    VirtualConsole c;
+    ConsoleFiles f(c);
+    int code = f.ClaimFile("OLD.DAT");
+    f.ReleaseFile("OLD.DAT");
+    return code;
+  });
+  if (status == kSkipped) GTEST_SKIP() << "cannot become another user";
+  EXPECT_EQ(status, 0) << "the other user's claim";
+  EXPECT_FALSE(folder.Exists(".brindset.OLD.DAT.new"));
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "text/text_utils.h"
+
 namespace {
 
 constexpr std::size_t kConferences = 39;

@@ -56,10 +56,6 @@ void MarkListedConferences(Context& ctx) {
 
 }  // namespace
 
-BoundedText<8> NumberFromAnswer(std::string_view answer) {
-  return TwoDigitText(DigitsToInt(answer));
-}
-
 MarkedConferences MarkConferences(std::string_view list) {
   MarkedConferences marked;
   marked.pieces = (list.size() + 1) / 2;

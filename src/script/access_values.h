@@ -45,10 +45,6 @@ inline constexpr std::array<AccessValue, 6> kAccessValues = {{
      FieldOf<&AccessAdjustment::ExpiredSecurityLevel>(), AccessForm::Number},
 }};
 
-// The value that a number prompt stores for an answer (before the cut to
-// the field's width).
-BoundedText<8> NumberFromAnswer(std::string_view answer);
-
 // The conference numbers that the ruler marks for a list, in the list's
 // order: its two-character pieces up to the first that names none (an
 // empty piece, "~", or one that does not sort below "40").

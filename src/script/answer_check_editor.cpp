@@ -80,7 +80,7 @@ void EditLength(Context& ctx, const LengthStep& step) {
     step.field.set(s, "00");
     return;
   }
-  step.field.set(s, TwoDigitText(DigitsToInt(s.Answer.View())).View());
+  step.field.set(s, NumberFromAnswer(s.Answer.View()).View());
 }
 
 // A reply that is not empty and does not begin with a blank replaces the

@@ -75,3 +75,13 @@ bool SameIgnoringCase(std::string_view a, std::string_view b) {
            return UpperCaseChar(x) == UpperCaseChar(y);
          });
 }
+
+BoundedText<8> NumberFromAnswer(std::string_view answer) {
+  std::string digits;
+  for (char c : answer.substr(0, 128)) {
+    if (c < '0' || c > '9' || (digits.empty() && c == '0')) continue;
+    digits += c;
+  }
+  if (digits.size() <= 1) digits.insert(0, digits.empty() ? "00" : "0");
+  return BoundedText<8>(digits);
+}

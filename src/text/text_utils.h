@@ -21,6 +21,12 @@ BoundedText<8> IntToText(std::int16_t n);
 // "0" before a number below 10, as the length and access prompts show it.
 BoundedText<8> TwoDigitText(std::int16_t n);
 BoundedText<50> StripExtension(std::string_view name);
+// The value that a number prompt stores for an answer, before the cut to
+// its field's width: the answer's digits in their order as a number ("0"
+// when it has none), "0" before one below 10. The number is taken whole,
+// never wrapped to 16 bits, so that a long answer is cut as its digits
+// are: 1234 and 40000 both keep their first digits.
+BoundedText<8> NumberFromAnswer(std::string_view answer);
 
 inline char UpperCaseChar(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
 inline bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }

@@ -11,9 +11,10 @@ namespace {
 using keys::Extended;
 
 constexpr char kEsc = 0x1B;
-// An X10 mouse report: ESC [ M and three bytes (button, column, row), each
-// of any value.
-constexpr std::size_t kX10ReportLength = 6;
+// An X10 mouse report: ESC [ M and three values (button, column, row),
+// each a byte of any value, or in the extended form a two-byte UTF-8
+// character for a cell beyond the 95th.
+constexpr std::size_t kX10Values = 3;
 
 // One decoding step over the bytes held: either they are not complete yet,
 // or the first `used` bytes are done with, giving a key, a refusal or
@@ -178,13 +179,25 @@ Step LinuxFunctionKey(std::string_view s) {
   return At(s, 3) >= 0x40 && At(s, 3) <= 0x7E ? Done(4) : Done(3);
 }
 
+Step X10Report(std::string_view s) {
+  std::size_t at = 3;
+  for (std::size_t value = 0; value < kX10Values; ++value) {
+    if (at >= s.size()) return Incomplete();
+    const unsigned char lead = At(s, at);
+    const bool twoBytes = lead >= 0xC2 && lead <= 0xDF;
+    if (twoBytes && at + 1 >= s.size()) return Incomplete();
+    at += twoBytes && (At(s, at + 1) & 0xC0) == 0x80 ? 2 : 1;
+  }
+  return Done(at);
+}
+
 // After ESC [ : the Linux console's function keys, an X10 mouse report,
 // or a control sequence (among them the SGR and urxvt mouse reports and
 // the focus reports, none of which is a key).
 Step Csi(std::string_view s) {
   if (s.size() < 3) return Incomplete();
   if (s[2] == '[') return LinuxFunctionKey(s);
-  if (s[2] == 'M') return s.size() < kX10ReportLength ? Incomplete() : Done(kX10ReportLength);
+  if (s[2] == 'M') return X10Report(s);
   return Sequence(s, 2, true);
 }
 

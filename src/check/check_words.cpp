@@ -9,14 +9,20 @@
 namespace {
 
 // What each access value does, in the order of the record; "%" stands for
-// the value.
+// the value, and "s" ends a unit that one of it leaves without.
 constexpr std::array<std::string_view, 6> kAccessWords = {
     "security level %", "daily time % minutes",           "daily download byte limit %",
     "conferences %",    "registration expires in % days", "expired security level %",
 };
 
+bool IsOne(const std::string& value) {
+  return AllDigits(value) && value.find_first_not_of('0') != std::string::npos &&
+         std::stoi(value) == 1;
+}
+
 std::string Filled(std::string_view words, const std::string& value) {
   std::string out(words);
+  if (IsOne(value) && out.back() == 's' && out.find("% ") != std::string::npos) out.pop_back();
   return out.replace(out.find('%'), 1, value);
 }
 
@@ -71,8 +77,8 @@ std::string BranchWords(const CheckValues& v) {
 }  // namespace
 
 std::string CheckInWords(const CheckValues& v) {
-  std::string out =
-      "answer of " + Length(v[kMinLength]) + " to " + Length(v[kMaxLength]) + " characters; ";
+  const std::string unit = IsOne(v[kMaxLength]) ? " character; " : " characters; ";
+  std::string out = "answer of " + Length(v[kMinLength]) + " to " + Length(v[kMaxLength]) + unit;
   out += Kind(v);
   const std::string passed = Access(v) + "; " + BranchWords(v);
   if (AsksWhatAPassedCheckDoes(v[kEditType]) || v[kEditType] == kListCheck) {

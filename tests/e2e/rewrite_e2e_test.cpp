@@ -5,7 +5,6 @@
 // The name always holds a whole file, the previous version or the new one.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <linux/fs.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
@@ -22,6 +21,7 @@
 #include <vector>
 
 #include "pty_session.h"
+#include "support/child_harness.h"
 
 namespace {
 
@@ -576,17 +576,6 @@ TEST(Corrections, AFileThatIsItsOwnBackupAndAHiddenScriptAreRefused) {
 }
 
 // ---- a clean-up that cannot be done ----
-
-bool SetImmutable(const std::string& path, bool on) {
-  int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY);
-  if (fd < 0) return false;
-  int flags = 0;
-  bool done = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-  flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-  done = done && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-  close(fd);
-  return done;
-}
 
 TEST(CleanUp, AFailedOneIsToldOnStandardError) {
   ScratchFolder folder;

@@ -11,6 +11,7 @@
 #include "platform/terminal/terminal_output.h"
 #include "platform/virtual/console_files.h"
 #include "platform/virtual/virtual_console.h"
+#include "support/diffing_console.h"
 
 namespace {
 
@@ -90,38 +91,9 @@ void MenuOnFreshTerminal() {
   s.WaitForExit();
 }
 
-// The screen driver's statements drawn by the diff as the backend draws
-// them (at the end of a statement that drew, and before a wait), counting
-// the bytes.
-class CountingConsole : public VirtualConsole {
- public:
-  void WriteGlyph(std::uint8_t code, std::uint8_t attribute) override {
-    VirtualConsole::WriteGlyph(code, attribute);
-    drew_ = true;
-  }
-  void EndOfStatement() override {
-    if (drew_) Send();
-  }
-  void Send() {
-    drew_ = false;
-    ScreenGrid grid(Rows());
-    for (int r = 0; r < Rows(); ++r) {
-      for (int c = 0; c < kScreenColumns; ++c) grid.Put(r, c, Cell(r + 1, c + 1), 7);
-    }
-    sent_ += RenderChanges(grid, {CursorRow() - 1, CursorColumn() - 1}, view_, clip_).size();
-  }
-  std::size_t TakeSent() { return std::exchange(sent_, 0); }
-
- private:
-  TerminalView view_{25};
-  Clip clip_{25, kScreenColumns};
-  std::size_t sent_ = 0;
-  bool drew_ = false;
-};
-
 // The menu drawn over a screen full of text, in process through the diff.
 void MenuOverFullScreen() {
-  CountingConsole console;
+  DiffingConsole console;
   ConsoleFiles files(console);
   Context ctx(console, files);
   StartUp(ctx);
@@ -130,7 +102,7 @@ void MenuOverFullScreen() {
   ShowMainMenu(ctx);
   Write(ctx, kMenuPrompt);
   console.Send();  // the key poll's wait
-  const std::size_t sent = console.TakeSent();
+  const std::size_t sent = console.TakeSent().size();
   std::size_t plain = std::string(kMenuPrompt).size();
   for (int r = 1; r <= 14; ++r) plain += console.Line(r).size() + 2;
   PrintRatio("menu, over a full screen (in process)", sent, plain);

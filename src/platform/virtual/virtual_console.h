@@ -45,6 +45,7 @@ class VirtualConsole : public Console {
   std::vector<std::string> Lines() const;
   std::string Text() const;  // every line up to the last non-empty, joined by '\n'
   unsigned char Cell(int row, int column) const;  // 1-based
+  const ScreenGrid& Grid() const { return grid_; }
   int CursorRow() const { return cursorRow_ + 1; }
   int CursorColumn() const { return cursorCol_ + 1; }
   const std::string& Stdout() const { return stdout_; }

@@ -11,6 +11,7 @@
 #include "platform/terminal/cp437.h"
 #include "platform/virtual/console_files.h"
 #include "platform/virtual/virtual_console.h"
+#include "support/diffing_console.h"
 #include "support/menu_screen.h"
 
 namespace {
@@ -508,41 +509,6 @@ TEST(TerminalOutput, AForgottenTerminalIsPaintedWhole) {
   EXPECT_TRUE(p.Shows(menu, kPromptCursor));
 }
 
-// The screen driver's own statements, drawn by the diff as the backend
-// draws them: at the end of a statement that drew, and at the end of the
-// whole screen. The virtual console's grid is the shadow grid.
-class DiffingConsole : public VirtualConsole {
- public:
-  DiffingConsole() : view_(25), model_(25) {}
-  void WriteGlyph(std::uint8_t code, std::uint8_t attribute) override {
-    VirtualConsole::WriteGlyph(code, attribute);
-    drew_ = true;
-  }
-  void EndOfStatement() override {
-    if (drew_) Send();
-  }
-  void Send() {
-    drew_ = false;
-    ScreenGrid grid(25);
-    for (int r = 0; r < 25; ++r) {
-      for (int c = 0; c < kScreenColumns; ++c)
-        grid.Put(r, c, Cell(r + 1, c + 1), kDefaultAttribute);
-    }
-    std::string bytes = RenderChanges(grid, {CursorRow() - 1, CursorColumn() - 1}, view_, clip_);
-    EXPECT_TRUE(model_.Apply(bytes));
-    sent_ += bytes.size();
-  }
-  std::size_t TakeSent() { return std::exchange(sent_, 0); }
-  const ModelTerminal& Model() const { return model_; }
-
- private:
-  TerminalView view_;
-  Clip clip_{25, kScreenColumns};
-  ModelTerminal model_;
-  std::size_t sent_ = 0;
-  bool drew_ = false;
-};
-
 std::size_t PlainMenuBytes() {
   std::size_t plain = 0;
   for (std::size_t i = 0; i + 1 < kMenu.size(); ++i) plain += kMenu[i].size() + 2;
@@ -558,21 +524,24 @@ TEST(TerminalOutput, MenuTakesNoMoreBytesThanItsPlainText) {
     DiffingConsole console;
     ConsoleFiles files(console);
     Context ctx(console, files);
+    ModelTerminal model(25);
     StartUp(ctx);
     if (c.screenFullBefore) {
       for (int r = 0; r < 25; ++r) Write(ctx, std::string(80, '#'));
     }
-    console.TakeSent();
+    EXPECT_TRUE(model.Apply(console.TakeSent())) << c.name;
     ShowMainMenu(ctx);
     Write(ctx, kMenu.back());
     console.Send();
-    EXPECT_LE(console.TakeSent(), PlainMenuBytes()) << c.name;
+    const std::string menu = console.TakeSent();
+    EXPECT_TRUE(model.Apply(menu)) << c.name;
+    EXPECT_LE(menu.size(), PlainMenuBytes()) << c.name;
     for (int r = 0; r < 25; ++r) {
       for (int col = 0; col < kScreenColumns; ++col) {
-        ASSERT_EQ(console.Model().At(r, col), console.Cell(r + 1, col + 1)) << c.name;
+        ASSERT_EQ(model.At(r, col), console.Cell(r + 1, col + 1)) << c.name;
       }
     }
-    EXPECT_EQ(console.Model().Cursor(), kPromptCursor) << c.name;
+    EXPECT_EQ(model.Cursor(), kPromptCursor) << c.name;
   }
 }
 

@@ -3,7 +3,6 @@
 #include "screen_bytes.h"
 
 #include <functional>
-#include <utility>
 
 #include "app/main_menu.h"
 #include "bench_support.h"

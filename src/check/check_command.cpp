@@ -45,7 +45,9 @@ class CheckRun {
   void ReportLoop(const std::vector<Frame>& path, const ScriptNode& from, const Branch& branch);
   bool FirstTime(const std::string& path);
   void CannotRead(const std::string& shownName, const std::string& why);
-  Surroundings Around(const std::string& path) const { return {FolderOf(path), options_.env}; }
+  Surroundings Around(const std::string& path) const {
+    return {dospath::FolderOf(path), options_.env};
+  }
 
   const CheckOptions& options_;
   std::vector<CheckedFile> files_;

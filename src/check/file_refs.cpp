@@ -6,37 +6,6 @@
 
 namespace {
 
-bool IsFolder(const std::string& path) {
-  struct stat st {};
-  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-// The program's own lookup starts a relative name in the working folder;
-// a name held by a file elsewhere starts in that file's folder, each part
-// found as the lookup finds it.
-dospath::Location LocateFrom(std::string_view name, const Surroundings& where) {
-  const dospath::DosName parts = dospath::SplitDosName(name);
-  if (parts.drive != 0 || parts.rooted || where.folder == "." || name.empty() ||
-      name.find('\0') != std::string_view::npos) {
-    return dospath::Locate(name, where.env);
-  }
-  dospath::Location loc;
-  loc.code = dos::kPathNotFound;
-  std::string folder = where.folder;
-  for (const std::string& part : parts.folders) {
-    std::optional<std::string> entry = dospath::FindEntry(folder, part);
-    if (!entry) return loc;
-    folder = dospath::JoinPath(folder, *entry);
-    if (!IsFolder(folder)) return loc;
-  }
-  if (parts.last.empty()) return loc;
-  loc.code = dos::kOk;
-  loc.folder = folder;
-  loc.part = parts.last;
-  if (!dospath::HasWildcards(parts.last)) loc.existing = dospath::FindEntry(folder, parts.last);
-  return loc;
-}
-
 bool DriveIsSet(char drive, const Surroundings& where, std::string& variable) {
   variable = dospath::DriveVariable(drive);
   std::optional<std::string> value = where.env ? where.env(variable) : std::nullopt;
@@ -52,7 +21,8 @@ FileRef FindNamedFile(std::string_view dosName, const Surroundings& where) {
     ref.state = FileRef::State::DriveNotSet;
     return ref;
   }
-  const dospath::Location loc = LocateFrom(dosName, where);
+  // A name held by a file elsewhere starts in that file's folder.
+  const dospath::Location loc = dospath::Locate(dosName, where.env, where.folder);
   if (loc.code != dos::kOk) {
     ref.state = FileRef::State::FolderMissing;
     return ref;
@@ -66,13 +36,6 @@ FileRef FindNamedFile(std::string_view dosName, const Surroundings& where) {
   ref.path = path;
   ref.id = {st.st_dev, st.st_ino};
   return ref;
-}
-
-std::string FolderOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
 }
 
 std::string ShownPath(const std::string& path) {

@@ -41,8 +41,6 @@ struct Surroundings {
 
 FileRef FindNamedFile(std::string_view dosName, const Surroundings& where);
 
-// The Linux folder that holds a path ("." for a bare name).
-std::string FolderOf(const std::string& path);
 // A path as it is shown: without a leading "./".
 std::string ShownPath(const std::string& path);
 // The file's identity; false when it cannot be looked at.

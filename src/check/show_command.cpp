@@ -112,11 +112,11 @@ int RunShowCommand(const std::string& name, const CheckOptions& options, const L
   bool read = located;
   if (read && KindOfFile(path) == FileKind::Config) {
     ConfigFile config;
-    read = CheckConfigFile(path, {FolderOf(path), options.env}, config, why);
+    read = CheckConfigFile(path, {dospath::FolderOf(path), options.env}, config, why);
     if (read) ShowConfig(config, options, out);
   } else if (read) {
     ScriptFile script;
-    read = CheckScriptFile(path, {FolderOf(path), options.env}, true, script, why);
+    read = CheckScriptFile(path, {dospath::FolderOf(path), options.env}, true, script, why);
     if (read) ShowScript(script, options, out);
   }
   if (read) return 0;

@@ -77,8 +77,9 @@ bool GlobMatch(std::string_view p, std::string_view n) {
 
 // The folder a name starts from: a drive's folder, the root, or the
 // working folder; nullopt when the drive is not mapped to a folder.
-std::optional<std::string> StartFolder(const DosName& name, const EnvLookup& env) {
-  if (name.drive == 0) return std::string(name.rooted ? "/" : ".");
+std::optional<std::string> StartFolder(const DosName& name, const EnvLookup& env,
+                                       const std::string& base) {
+  if (name.drive == 0) return name.rooted ? std::string("/") : base;
   std::optional<std::string> value = env(DriveVariable(name.drive));
   if (!value || value->empty()) return std::nullopt;
   std::string folder = *value;
@@ -154,7 +155,7 @@ std::string JoinPath(const std::string& folder, std::string_view entry) {
   return path;
 }
 
-Location Locate(std::string_view name, const EnvLookup& env) {
+Location Locate(std::string_view name, const EnvLookup& env, const std::string& base) {
   Location loc;
   if (name.empty()) {
     loc.code = dos::kFileNotFound;
@@ -163,7 +164,7 @@ Location Locate(std::string_view name, const EnvLookup& env) {
   loc.code = dos::kPathNotFound;
   if (name.find('\0') != std::string_view::npos) return loc;  // no such DOS name
   DosName parts = SplitDosName(name);
-  std::optional<std::string> folder = StartFolder(parts, env);
+  std::optional<std::string> folder = StartFolder(parts, env, base);
   if (!folder) return loc;
   loc.start = *folder;
   for (const std::string& part : parts.folders) {
@@ -178,6 +179,13 @@ Location Locate(std::string_view name, const EnvLookup& env) {
   loc.part = parts.last;
   if (!HasWildcards(parts.last)) loc.existing = FindEntry(*folder, parts.last);
   return loc;
+}
+
+std::string FolderOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
 }
 
 }  // namespace dospath

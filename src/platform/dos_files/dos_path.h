@@ -53,6 +53,9 @@ struct Location {
   // The entry's path: the existing one, or the part as given for a new file.
   std::string Path() const { return JoinPath(folder, existing ? *existing : part); }
 };
-Location Locate(std::string_view name, const EnvLookup& env);
+// A name without a drive or a leading separator starts in `base`.
+Location Locate(std::string_view name, const EnvLookup& env, const std::string& base = ".");
+// The folder part of a Linux path: "." for a bare name.
+std::string FolderOf(const std::string& path);
 
 }  // namespace dospath

@@ -92,11 +92,6 @@ mode_t CompanionMode(const std::string& target) {
   return CreateMode() | 0600 | readers;
 }
 
-std::string FolderOf(const std::string& path) {
-  std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-}
-
 }  // namespace
 
 LinuxFiles::~LinuxFiles() {
@@ -223,7 +218,7 @@ int LinuxFiles::CommitReplacement(int handle) {
   claim->committed = true;
   // Once renamed, the name holds a whole version whatever the folder's
   // flush gives: at worst, after a power loss, the previous one.
-  if (flushing_) FlushFolder(FolderOf(claim->target));
+  if (flushing_) FlushFolder(dospath::FolderOf(claim->target));
   return dos::kOk;
 }
 

@@ -4,20 +4,16 @@
 
 #include "platform/dos_files.h"
 
-namespace {
-
-bool DriveIsSet(char drive, const Surroundings& where, std::string& variable) {
+bool DriveIsSet(char drive, const dospath::EnvLookup& env, std::string& variable) {
   variable = dospath::DriveVariable(drive);
-  std::optional<std::string> value = where.env ? where.env(variable) : std::nullopt;
+  std::optional<std::string> value = env ? env(variable) : std::nullopt;
   return value && !value->empty();
 }
-
-}  // namespace
 
 FileRef FindNamedFile(std::string_view dosName, const Surroundings& where) {
   FileRef ref;
   const dospath::DosName parts = dospath::SplitDosName(dosName);
-  if (parts.drive != 0 && !DriveIsSet(parts.drive, where, ref.variable)) {
+  if (parts.drive != 0 && !DriveIsSet(parts.drive, where.env, ref.variable)) {
     ref.state = FileRef::State::DriveNotSet;
     return ref;
   }

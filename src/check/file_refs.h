@@ -40,6 +40,9 @@ struct Surroundings {
 };
 
 FileRef FindNamedFile(std::string_view dosName, const Surroundings& where);
+// Whether the drive's variable names a folder at all (an empty value does
+// not); `variable` is its name.
+bool DriveIsSet(char drive, const dospath::EnvLookup& env, std::string& variable);
 
 // A path as it is shown: without a leading "./".
 std::string ShownPath(const std::string& path);

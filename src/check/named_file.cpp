@@ -1,5 +1,6 @@
 #include "check/named_file.h"
 
+#include "check/file_refs.h"
 #include "check/reader_lines.h"
 #include "platform/dos_files.h"
 #include "script/script_format.h"
@@ -9,10 +10,9 @@ bool LocateNamedFile(const std::string& name, const dospath::EnvLookup& env, std
   const dospath::Location loc = dospath::Locate(name, env);
   if (loc.code != dos::kOk || !loc.existing) {
     const dospath::DosName parts = dospath::SplitDosName(name);
-    const bool driveUnset =
-        parts.drive != 0 && !env(dospath::DriveVariable(parts.drive)).has_value();
-    why = driveUnset ? "not found (" + dospath::DriveVariable(parts.drive) + " is not set)"
-                     : "not found";
+    std::string variable;
+    const bool driveUnset = parts.drive != 0 && !DriveIsSet(parts.drive, env, variable);
+    why = driveUnset ? "not found (" + variable + " is not set)" : "not found";
     return false;
   }
   path = loc.Path();

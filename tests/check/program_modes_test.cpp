@@ -164,4 +164,22 @@ TEST(ProgramModes, TheLocaleChoosesTheCharacterSet) {
       << utf8.out;
 }
 
+// BRINDSET_CHARSET chooses over the locale, as it does for the screen; a
+// name it does not know is a bad command line.
+TEST(ProgramModes, TheCharacterSetVariableChoosesOverTheLocale) {
+  if (!fs::exists(Program())) GTEST_SKIP() << "the program is not built beside the tests";
+  TempFolder folder;
+  folder.Write("K.DAT", Lines({"%K\x94ln"}));
+  const Ran utf8 = RunProgram({"--show", "K.DAT"}, {"LANG=C", "BRINDSET_CHARSET=utf-8"});
+  EXPECT_NE(utf8.out.find("bulletin           K\xc3\xb6ln\n"), std::string::npos) << utf8.out;
+  const Ran cp437 = RunProgram({"--show", "K.DAT"}, {"LANG=C", "BRINDSET_CHARSET=cp437"});
+  EXPECT_NE(cp437.out.find("bulletin           K\x94ln\n"), std::string::npos) << cp437.out;
+  const Ran bad = RunProgram({"--check", "K.DAT"}, {"BRINDSET_CHARSET=koi8"});
+  EXPECT_EQ(bad.status, 2) << bad.err;
+  EXPECT_NE(bad.err.find("BRINDSET_CHARSET=koi8 is none of cp437, utf-8 and ascii"),
+            std::string::npos)
+      << bad.err;
+  EXPECT_EQ(bad.out, "");
+}
+
 }  // namespace

@@ -178,5 +178,5 @@ void RunConfigCommand(Context& ctx) {
     WriteConfig(ctx);
     CommitRewrite(ctx);
   }
-  ReleaseCurrentFile(ctx);
+  PutFilesBack(ctx);
 }

@@ -20,9 +20,11 @@ void NoteTrouble(Context& ctx, int code, const std::string& what) {
   ctx.state.PutBackTrouble += "brindset: " + what + " (DOS code " + std::to_string(code) + ")\n";
 }
 
+// Gives up the claim on the file, if this run holds one (the file services
+// know: a name they never claimed is released at no cost).
 void ReleaseClaim(Context& ctx) {
-  RestorePlan& plan = ctx.state.Restore;
-  if (!plan.claimed) return;
+  const RestorePlan& plan = ctx.state.Restore;
+  if (plan.fileName.empty()) return;
   const std::string& name = plan.fileName;
   NoteTrouble(ctx, ctx.files.ReleaseFile(name),
               plan.active
@@ -31,7 +33,6 @@ void ReleaseClaim(Context& ctx) {
                         "left beside it, goes at the next start: it could not be removed"
                   : "the claim on " + name +
                         ", left beside it, goes at the next start: it could not be removed");
-  plan.claimed = false;
 }
 
 }  // namespace
@@ -46,14 +47,12 @@ void ClaimCurrentFile(Context& ctx) {
     ReportBackupFailure(ctx);
     return;
   }
-  s.Restore.claimed = code == dos::kOk;
-  if (s.Restore.claimed) ArmCrashRestore(ctx);
+  ArmCrashRestore(ctx);
 }
 
 void ArmRestore(Context& ctx, bool backupMade) {
   RestorePlan& plan = ctx.state.Restore;
   plan.active = true;
-  plan.fileName = ctx.state.CurrentFileName.Str();
   plan.backupMade = backupMade;
   plan.backupName = BackupNameOf(ctx.state.CurrentFileName).Str();
   ArmCrashRestore(ctx);
@@ -67,7 +66,6 @@ void CreateNewVersion(Context& ctx) {
     ReportUnableToOpen(ctx);
     return;
   }
-  s.Restore.claimed = true;  // a new version claims its file
   ArmCrashRestore(ctx);
 }
 
@@ -89,15 +87,12 @@ void PutFilesBack(Context& ctx) {
   if (plan.active) {
     CloseText(ctx, ctx.state.OutputFile);
     CloseText(ctx, ctx.state.InputFile);
-    ReleaseClaim(ctx);
-    if (plan.backupMade) {
-      NoteTrouble(ctx, ctx.files.DeleteOwnFile(plan.backupName),
-                  plan.fileName + " holds its previous version; " + plan.backupName +
-                      ", the backup made by this run, holds it as well: it could not be removed");
-    }
   }
-  ReleaseClaim(ctx);
+  ReleaseClaim(ctx);  // the unfinished new version goes first
+  if (plan.active && plan.backupMade) {
+    NoteTrouble(ctx, ctx.files.DeleteOwnFile(plan.backupName),
+                plan.fileName + " holds its previous version; " + plan.backupName +
+                    ", the backup made by this run, holds it as well: it could not be removed");
+  }
   ctx.state.Restore = RestorePlan{};
 }
-
-void ReleaseCurrentFile(Context& ctx) { PutFilesBack(ctx); }

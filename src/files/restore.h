@@ -26,9 +26,7 @@ void CreateNewVersion(Context& ctx);
 // ends the program with a run-time error, the file keeping its previous
 // version.
 void CommitRewrite(Context& ctx);
-// Removes what a rewrite that is cut short made (its new version and its
-// backup), and gives up the claim; what cannot be removed is noted for standard error.
+// The end of every command, however it went: what a rewrite that is cut
+// short made (its new version and its backup) is removed, and the claim
+// goes; what cannot be removed is noted for standard error.
 void PutFilesBack(Context& ctx);
-// The end of every command, however it went: a rewrite still under way is
-// put back, and the claim goes.
-void ReleaseCurrentFile(Context& ctx);

@@ -138,5 +138,5 @@ void RunNewScriptCommand(Context& ctx) {
     ctx.state.ContinueLoop = true;
     while (ctx.state.ContinueLoop) CreateNextItems(ctx);
   }
-  ReleaseCurrentFile(ctx);
+  PutFilesBack(ctx);
 }

@@ -108,5 +108,5 @@ void RunReviewCommand(Context& ctx) {
     ctx.state.ContinueLoop = true;
     while (ctx.state.ContinueLoop) ReviewNextLine(ctx);
   }
-  ReleaseCurrentFile(ctx);
+  PutFilesBack(ctx);
 }

@@ -57,7 +57,6 @@ struct ScreenDriverState {
 // name itself holds its previous version throughout. `backupName` is the
 // full backup name, not the 12-byte one.
 struct RestorePlan {
-  bool claimed = false;     // the file is claimed for this command
   bool active = false;      // a new version is being written
   bool backupMade = false;  // this rewrite made the backup
   std::string fileName;

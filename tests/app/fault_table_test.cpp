@@ -147,6 +147,7 @@ enum class Trap {
   BakReadOnly,    // the backup is a read-only file of another owner
   BakImmutable,   // the backup has the immutable attribute
   FileImmutable,  // the file itself has the immutable attribute
+  CommitFails,    // the new version cannot take the file's name at the end
   Interrupt,      // the operator interrupts in the middle of the dialogue
 };
 
@@ -168,6 +169,7 @@ const Fault kBakFolder{"BakIsFolder", Place::Plain, Trap::BakFolder};
 const Fault kBakReadOnly{"BakReadOnly", Place::OtherUser, Trap::BakReadOnly};
 const Fault kBakImmutable{"BakImmutable", Place::Plain, Trap::BakImmutable};
 const Fault kFileImmutable{"FileImmutable", Place::Plain, Trap::FileImmutable};
+const Fault kCommitFails{"CommitFails", Place::Plain, Trap::CommitFails};
 const Fault kReadFails{"ReadFails", Place::Plain, Trap::ReadFails};
 const Fault kNoLinks{"NoHardLinks", Place::NoHardLinks, Trap::None};
 const Fault kInterrupt{"Interrupt", Place::Plain, Trap::Interrupt};
@@ -286,6 +288,11 @@ const Case kCases[] = {
     // refused before the dialogue, as its backup cannot be made.
     {kFileImmutable, Command::S, {0, {kConfBackup, kCode5}, Left::Old, Bak::None}},
     {kFileImmutable, Command::C, {0, {kScriptBackup, kCode5}, Left::Old, Bak::None}},
+
+    // The last step fails: the file keeps its previous version, and what
+    // this run made for the rewrite (its new version, its backup) goes.
+    {kCommitFails, Command::S, {101, {}, Left::Old, Bak::None}},
+    {kCommitFails, Command::C, {101, {}, Left::Old, Bak::None}},
 
     {kReadFails, Command::S, {100, {}, Left::Old, Bak::None}},
     {kReadFails, Command::C, {100, {}, Left::Old, Bak::None}},
@@ -412,6 +419,7 @@ Observation RunInFolder(const Case& c, const CommandRun& run) {
   if (c.fault.trap == Trap::Vanishes) files.vanishingFile = run.file;
   if (c.fault.trap == Trap::BakVanishes) files.vanishingFile = run.backup;
   if (c.fault.trap == Trap::ReadFails) files.readsBeforeFailure = 0;
+  if (c.fault.trap == Trap::CommitFails) files.commitsBeforeFailure = 0;
   if (c.fault.trap == Trap::Interrupt) console.stdinBytesBeforeInterrupt = run.interruptAt;
   for (const std::string& answer : run.answers) console.AddInputLine(answer);
   console.TypeKeys(std::string(1, run.key));

@@ -315,7 +315,7 @@ TEST(ConfigCommand, BackupKeepsTheOldFileAndReplacesAnOlderBackup) {
   CloseText(t.ctx, t.ctx.state.OutputFile);
   EXPECT_EQ(t.folder.Read("CONF.BAK"), kOldFile);
   EXPECT_EQ(t.folder.Read("CONF.CNF"), kOldFileRewritten);
-  EXPECT_FALSE(t.ctx.state.Restore.active);
+  EXPECT_FALSE(t.folder.Exists(".brindset.CONF.CNF.new")) << "no unfinished new version";
 }
 
 TEST(ConfigCommand, OldValuesAreShownAsCurrentValues) {
@@ -352,7 +352,7 @@ TEST(ConfigCommand, FailedCreatePutsTheFileBackUnderItsName) {
   EXPECT_GE(t.console.ElapsedMs(), 5000);
   EXPECT_EQ(t.folder.Read("CONF.CNF"), kOldFile);
   EXPECT_FALSE(t.folder.Exists("CONF.BAK"));
-  EXPECT_FALSE(t.ctx.state.Restore.active);
+  EXPECT_FALSE(t.folder.Exists(".brindset.CONF.CNF.new")) << "no unfinished new version";
 }
 
 // A hidden file is not found by the search but opens: creating the new

@@ -77,7 +77,7 @@ TEST_F(ReviewTest, TheReviewEndsAtALineWithoutAMarker) {
     EXPECT_EQ(r.status, 0) << row.name;
     EXPECT_EQ(folder.Read("BASIC.DAT"), row.kept) << row.name;
     EXPECT_EQ(folder.Read("BASIC.BAK"), row.script) << row.name;
-    EXPECT_FALSE(f.ctx.state.Restore.active) << row.name;
+    EXPECT_FALSE(folder.Exists(".brindset.BASIC.DAT.new")) << row.name;
   }
 }
 
@@ -187,7 +187,7 @@ TEST_F(ReviewTest, ABackupCopyThatCannotBeOpenedLeavesTheScriptAsItWas) {
   EXPECT_GE(f.console.ElapsedMs(), 5000);
   EXPECT_EQ(folder.Read("BASIC.DAT"), script);
   EXPECT_FALSE(folder.Exists("BASIC.BAK"));
-  EXPECT_FALSE(f.ctx.state.Restore.active);
+  EXPECT_FALSE(folder.Exists(".brindset.BASIC.DAT.new"));
 }
 
 // Nine letters: the name is cut to ABCDEFGHI.DA and its backup is

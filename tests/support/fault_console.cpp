@@ -98,6 +98,10 @@ int FaultFiles::CreateReplacement(std::string_view name, int& handle) {
 
 int FaultFiles::CommitReplacement(int handle) {
   Count();
+  if (CallIsDue(commitsBeforeFailure)) {
+    LinuxFiles::CloseFile(handle);  // as a failed rename leaves it: closed, not in place
+    return dos::kAccessDenied;
+  }
   return LinuxFiles::CommitReplacement(handle);
 }
 

@@ -33,6 +33,7 @@ class FaultFiles : public ConsoleFiles {
   int createsBeforeFailure = -1;  // then every create is refused (access denied)
   int writesBeforeFailure = -1;   // then every write fails (disk write error)
   int readsBeforeFailure = -1;    // then every read fails (disk read error)
+  int commitsBeforeFailure = -1;  // then a new version cannot take its name
   bool backupStays = false;       // removing the backup made by this run fails (5)
   // Then the process is killed at the next call of any file service.
   int callsBeforeStop = -1;

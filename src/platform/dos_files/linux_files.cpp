@@ -204,9 +204,7 @@ int LinuxFiles::WriteFile(int handle, std::string_view bytes) {
 int LinuxFiles::CloseFile(int handle) {
   // A new version closed without being put in place stays its claim's, to
   // go with it; its handle is gone.
-  for (auto& [name, claim] : claims_) {
-    if (claim.replacement == handle && handle >= 0) claim.replacement = -1;
-  }
+  if (Claim* claim = ClaimOfHandle(handle)) claim->replacement = -1;
   // On Linux the descriptor is gone even when close reports EINTR.
   if (close(handle) == 0 || errno == EINTR) return dos::kOk;
   return DosCodeFromErrno(errno);

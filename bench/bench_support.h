@@ -45,9 +45,6 @@ std::size_t PlainBytes(const PtySession& s, ScreenPlace from);
 // A number of /proc/<pid>/status: a size in KiB (VmRSS, VmHWM) or a count
 // (voluntary_ctxt_switches); -1 when not found.
 long ProcStatusNumber(const std::string& pid, const char* field);
-inline long ProcStatusKiB(const std::string& pid, const char* field) {
-  return ProcStatusNumber(pid, field);
-}
 
 // Gives back the heap's free memory and restarts the peak resident size
 // (VmHWM, and with it this process's ru_maxrss) from the present size: a

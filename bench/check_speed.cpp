@@ -55,6 +55,11 @@ Figures CheckInChild(const ScratchFolder& folder, bool show) {
   int fds[2];
   if (pipe(fds) != 0) return figures;
   const pid_t pid = fork();
+  if (pid < 0) {
+    close(fds[0]);
+    close(fds[1]);
+    return figures;
+  }
   if (pid == 0) {
     close(fds[0]);
     double seconds = -1;
@@ -92,6 +97,7 @@ Figures CheckThroughTheProgram(const ScratchFolder& folder) {
     const int null = open("/dev/null", O_WRONLY);
     if (chdir(folder.Path().c_str()) != 0 || null < 0) _exit(127);
     dup2(null, 1);
+    close(null);
     execl(BRINDSET_BINARY, BRINDSET_BINARY, "--check", "BIG.DAT", static_cast<char*>(nullptr));
     _exit(127);
   }

@@ -101,7 +101,7 @@ ReviewFigures ReviewOnPty(const ScratchFolder& folder) {
   run.Send("c");
   figures.done = run.DrainUntilSeen(kMenuPrompt, 2, kReviewBoundMs);
   figures.seconds = MillisSince(start) / 1000.0;
-  figures.peakKiB = ProcStatusKiB(std::to_string(run.Pid()), "VmHWM");
+  figures.peakKiB = ProcStatusNumber(std::to_string(run.Pid()), "VmHWM");
   run.Send("q");
   figures.done = run.DrainUntilExit(kWaitMs) == 0 && figures.done;
   figures.cpuSeconds = CpuSeconds(run.Usage());

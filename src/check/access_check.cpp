@@ -6,8 +6,6 @@
 
 namespace {
 
-constexpr std::size_t kConferences = 39;
-
 void CheckConferenceList(std::string_view list, ValuePlace place, FindingList& findings) {
   const MarkedConferences marked = MarkConferences(list);
   if (marked.piecesMarked < marked.pieces) {
@@ -40,9 +38,9 @@ void CheckNumber(const AccessValue& value, std::string_view text, ValuePlace pla
 }  // namespace
 
 std::string ConferenceListAsWritten(std::string_view list) {
-  std::string entry(kConferences, ' ');
+  std::string entry(kConferenceCount, ' ');
   for (int number : MarkConferences(list).numbers) {
-    if (number >= 1 && number <= static_cast<int>(kConferences)) {
+    if (number >= 1 && number <= kConferenceCount) {
       entry[static_cast<std::size_t>(number - 1)] = 'X';
     }
   }

@@ -8,11 +8,11 @@
 #include <cstring>
 
 #include "script/script_format.h"
+#include "text/text_utils.h"
 
 namespace {
 
 constexpr int kEnd = -1;
-constexpr int kCtrlZ = 26;
 
 // Read only, never blocking on a pipe or a device, and where the owner
 // allows it without changing the access time.
@@ -93,9 +93,9 @@ bool ReaderLines::Next(ReaderLine& line) {
   bool any = false;
   for (;;) {
     const int b = Get();
-    if (b == kEnd || b == kCtrlZ) {
+    if (b == kEnd || b == kEndOfFileMark) {
       ended_ = true;
-      if (b == kCtrlZ) {
+      if (b == kEndOfFileMark) {
         ctrlZ_ = true;
         ctrlZEditorLine_ = editorLine_;
         bytesAfterCtrlZ_ = size_ > consumed_ ? size_ - consumed_ : 0;

@@ -1,6 +1,7 @@
 #include "console/line_editor.h"
 
 #include "console/screen_driver.h"
+#include "text/text_utils.h"
 
 namespace {
 
@@ -113,7 +114,7 @@ EditedLine EditConsoleLine(Context& ctx) {
     switch (k.charCode) {
       case 0: ed.Extended(k.scanCode); break;
       case 13: ed.Finish(); return {ed.text, false};
-      case 26: ed.Finish(); return {ed.text, true};
+      case kEndOfFileMark: ed.Finish(); return {ed.text, true};
       case 8: ed.Backspace(); break;
       case 27:
       case 21: ed.Clear(); break;

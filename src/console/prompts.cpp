@@ -4,10 +4,9 @@
 
 #include "console/line_editor.h"
 #include "console/screen_driver.h"
+#include "text/text_utils.h"
 
 namespace {
-
-constexpr int kEndOfInputMark = 26;
 
 int NextStdinByte(Context& ctx) {
   int& look = ctx.state.StdinLookahead;
@@ -25,7 +24,7 @@ int NextStdinByte(Context& ctx) {
 // behind it) or a LF alone; the end mark stays unread and ends input.
 void SkipRestOfLine(Context& ctx, int b) {
   while (b != '\r' && b != '\n') {
-    if (b == kStdinEnded || b == kEndOfInputMark) {
+    if (b == kStdinEnded || b == kEndOfFileMark) {
       ctx.state.InputEnded = true;
       return;
     }
@@ -40,8 +39,7 @@ void SkipRestOfLine(Context& ctx, int b) {
 std::string ReadRedirectedLine(Context& ctx, std::size_t width) {
   std::string line;
   int b = NextStdinByte(ctx);
-  while (b != '\r' && b != '\n' && b != kStdinEnded && b != kEndOfInputMark &&
-         line.size() < width) {
+  while (b != '\r' && b != '\n' && b != kStdinEnded && b != kEndOfFileMark && line.size() < width) {
     line.push_back(static_cast<char>(b));
     b = NextStdinByte(ctx);
   }

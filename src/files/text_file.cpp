@@ -1,10 +1,10 @@
 #include "files/text_file.h"
 
 #include "console/prompts.h"
+#include "text/text_utils.h"
 
 namespace {
 
-constexpr int kCtrlZ = 26;
 constexpr int kEnd = -1;
 
 void Reset(TextFile& file) {
@@ -88,7 +88,7 @@ std::string ReadTextLine(Context& ctx, TextFile& file, std::size_t width) {
   RequireReading(file, "ReadTextLine");
   std::string line;
   int b = Peek(ctx, file);
-  while (b != kEnd && b != kCtrlZ && b != '\r') {
+  while (b != kEnd && b != kEndOfFileMark && b != '\r') {
     if (line.size() < width) line.push_back(static_cast<char>(b));
     ++file.bufferPos;
     b = Peek(ctx, file);
@@ -103,7 +103,7 @@ std::string ReadTextLine(Context& ctx, TextFile& file, std::size_t width) {
 bool TextAtEnd(Context& ctx, TextFile& file) {
   RequireReading(file, "TextAtEnd");
   int b = Peek(ctx, file);
-  return b == kEnd || b == kCtrlZ;
+  return b == kEnd || b == kEndOfFileMark;
 }
 
 void WriteTextLine(Context& ctx, TextFile& file, std::string_view text) {

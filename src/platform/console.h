@@ -82,3 +82,14 @@ class Console {
   // has come, or until something else needs the program sooner.
   virtual void IdleUntil(std::int32_t targetMillisOfDay) = 0;
 };
+
+// The first millisecond of the day at which a reading of the time of day
+// (in hundredths) is past the target, or midnight (86,400,000): when an
+// idle wait toward that target may end.
+inline std::int64_t FirstReadingPast(std::int32_t targetMillisOfDay) {
+  constexpr std::int64_t kHundredthMs = 10;
+  constexpr std::int64_t kDayMs = 86400000;
+  if (targetMillisOfDay < 0) return 0;
+  const std::int64_t due = (targetMillisOfDay / kHundredthMs + 1) * kHundredthMs;
+  return due < kDayMs ? due : kDayMs;
+}

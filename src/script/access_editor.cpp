@@ -12,7 +12,6 @@
 namespace {
 
 constexpr std::string_view kPromptEnd = " ] --> ";
-constexpr std::size_t kEntryWidth = 39;
 constexpr int kFirstConferenceColumn = 8;  // conference k owns column k + 8
 
 void ShowAndResetMessages(Context& ctx) {
@@ -100,7 +99,7 @@ void EditConferenceList(Context& ctx) {
   MarkListedConferences(ctx);
   ShowLine(ctx);
   Write(ctx, kArrow);
-  s.ConferenceEntry = ReadInputLine(ctx, kEntryWidth);
+  s.ConferenceEntry = ReadInputLine(ctx, kConferenceCount);
   UpperCaseInPlace(s.ConferenceEntry);
   if (s.ConferenceEntry.Empty()) return;
   s.ConferenceWorkList = ConferenceListFromEntry(s.ConferenceEntry.View());

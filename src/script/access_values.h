@@ -53,6 +53,9 @@ struct MarkedConferences {
   std::size_t piecesMarked = 0;
   std::size_t pieces = 0;  // all pieces of the list
 };
+// Conferences 01 to 39: one column each on the conference ruler.
+inline constexpr int kConferenceCount = 39;
+
 MarkedConferences MarkConferences(std::string_view list);
 
 // The list that an entry of marks under the ruler gives: the two-digit

@@ -11,6 +11,8 @@
 #include "text/bounded_text.h"
 
 inline bool IsBlankOrControl(unsigned char c) { return c <= 32; }
+// Ctrl-Z: the end of a DOS text file, and of input typed at the console.
+inline constexpr int kEndOfFileMark = 26;
 
 void TrimLeft(BoundedText<255>& text);
 void TrimRight(BoundedText<255>& text);

@@ -20,13 +20,6 @@ namespace fs = std::filesystem;
 
 const std::string kCheck = "$01;68;N;NONE;N;~;~;~;~;~;~;N;NONE;";
 
-std::vector<std::string> Names(const fs::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 int OpenDescriptors() {
   int n = 0;
   for ([[maybe_unused]] const auto& e : fs::directory_iterator("/proc/self/fd")) ++n;
@@ -99,7 +92,7 @@ TEST(CrashConsistency, AStopAtAnyFileServiceLeavesAWholeVersion) {
       EXPECT_EQ(second.status, 0) << row;
       EXPECT_EQ(folder.Read(w.file), w.after) << row << ": the second run";
       EXPECT_EQ(folder.Read(w.backup), held) << row << ": the version it replaced";
-      EXPECT_EQ(Names(folder.Path()), (std::vector<std::string>{w.backup, w.file})) << row;
+      EXPECT_EQ(SortedEntries(folder.Path()), (std::vector<std::string>{w.backup, w.file})) << row;
     }
     EXPECT_TRUE(completed) << w.name << " never ran to its end";
     // Stops fell in the dialogue, and after the new version took the name.
@@ -119,7 +112,7 @@ TEST(StartUp, TheSweepTakesOnlyWhatAKilledRunLeft) {
   Context ctx(console, files);
   console.TypeKeys("q");
   EXPECT_EQ(RunProgram(ctx).status, 0);
-  EXPECT_EQ(Names(folder.Path()),
+  EXPECT_EQ(SortedEntries(folder.Path()),
             (std::vector<std::string>{".HIDDEN.DAT", ".brindset.OLD.DAT", "OLD.DAT"}));
 }
 
@@ -166,7 +159,7 @@ TEST(WaysOut, NoFileIsLeftOpen) {
       EXPECT_EQ(r.status, row.status) << row.name << ": " << r.message;
       EXPECT_EQ(OpenDescriptors(), before) << row.name;
     }
-    std::vector<std::string> names = Names(folder.Path());
+    std::vector<std::string> names = SortedEntries(folder.Path());
     EXPECT_TRUE(std::none_of(names.begin(), names.end(),
                              [](const std::string& n) { return n.rfind(".brindset", 0) == 0; }))
         << row.name << ": nothing of the program's own is left";

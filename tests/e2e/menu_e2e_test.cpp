@@ -161,8 +161,6 @@ struct Exit {
   std::string stdoutFile = {};
 };
 
-void Keys(PtySession& s, std::string_view keys) { s.Send(keys); }
-
 // To the name prompt of D with a few letters typed.
 void IntoAnAnswer(PtySession& s) {
   s.Send("d");
@@ -173,9 +171,9 @@ void IntoAnAnswer(PtySession& s) {
 
 const std::vector<Exit>& Exits() {
   static const std::vector<Exit> exits = {
-      {"Q", [](PtySession& s) { Keys(s, "q"); }, 0, kClosing},
-      {"PgDn", [](PtySession& s) { Keys(s, pty_keys::kPgDn); }, 0, kClosing},
-      {"Ctrl-C at the menu", [](PtySession& s) { Keys(s, pty_keys::kCtrlC); }, 255, ""},
+      {"Q", [](PtySession& s) { s.Send("q"); }, 0, kClosing},
+      {"PgDn", [](PtySession& s) { s.Send(pty_keys::kPgDn); }, 0, kClosing},
+      {"Ctrl-C at the menu", [](PtySession& s) { s.Send(pty_keys::kCtrlC); }, 255, ""},
       {"Ctrl-C in an answer",
        [](PtySession& s) {
          IntoAnAnswer(s);
@@ -191,9 +189,9 @@ const std::vector<Exit>& Exits() {
        128 + SIGHUP, ""},
       {"SIGUSR1 at the menu", [](PtySession& s) { s.Signal(SIGUSR1); }, 128 + SIGUSR1, ""},
       {"SIGSEGV at the menu", [](PtySession& s) { s.Signal(SIGSEGV); }, 128 + SIGSEGV, ""},
-      {"input ended", [](PtySession& s) { Keys(s, "s"); }, 1, "standard input has ended",
+      {"input ended", [](PtySession& s) { s.Send("s"); }, 1, "standard input has ended",
        "/dev/null"},
-      {"a failed read of the input", [](PtySession& s) { Keys(s, "s"); }, 100,
+      {"a failed read of the input", [](PtySession& s) { s.Send("s"); }, 100,
        "Runtime error 100 at ReadInputLine.", "folder"},
       {"a bell on a standard output that fails",
        [](PtySession& s) {
@@ -211,7 +209,7 @@ const std::vector<Exit>& Exits() {
          s.Send("bell\r");
        },
        101, "Runtime error 101 at WriteBell.", "", kClosedStream},
-      {"standard input and output closed", [](PtySession& s) { Keys(s, "s"); }, 1,
+      {"standard input and output closed", [](PtySession& s) { s.Send("s"); }, 1,
        "standard input has ended", kClosedStream, kClosedStream},
   };
   return exits;

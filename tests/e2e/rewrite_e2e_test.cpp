@@ -60,12 +60,6 @@ std::string Listing(const Files& files) {
   return text;
 }
 
-std::string Answers(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const std::string& line : lines) text += line + "\r\n";
-  return text;
-}
-
 // The menu is drawn and waits for its key (after output beyond `since`).
 bool MenuIsUp(PtySession& s, std::size_t since = 0) {
   return s.WaitUntil([&] {
@@ -177,7 +171,7 @@ KillCommand Review() {
     reviewed.push_back(line);
   }
   for (int i = 0; i < 4; ++i) answers.push_back("");  // the question and its check's three
-  return {"C", 'c', "TALE.DAT", "TALE.BAK", Answers(lines), answers, Answers(reviewed)};
+  return {"C", 'c', "TALE.DAT", "TALE.BAK", Lines(lines), answers, Lines(reviewed)};
 }
 
 KillCommand ConfigSetup() {
@@ -205,14 +199,14 @@ void KillAt(const KillCommand& k, std::size_t answered) {
     PtySession s(options);
     ASSERT_TRUE(MenuIsUp(s)) << row;
     std::vector<std::string> given(k.answers.begin(), k.answers.begin() + answered);
-    pipe.Give(Answers(given));
+    pipe.Give(Lines(given));
     s.Send(std::string(1, k.key));
     ASSERT_TRUE(WaitsForMore(s, pipe)) << row << "\n" << s.ScreenText();
     s.Signal(SIGKILL);
     EXPECT_EQ(s.WaitForExit(), 128 + SIGKILL) << row;
   }
   EXPECT_EQ(folder.Read(k.file), k.before) << row << ": the name holds the previous version";
-  ASSERT_EQ(RunToTheEnd(folder, std::string(1, k.key), Answers(k.answers)), 0) << row;
+  ASSERT_EQ(RunToTheEnd(folder, std::string(1, k.key), Lines(k.answers)), 0) << row;
   Files after = FilesIn(folder.Path());
   EXPECT_EQ(after[k.file], k.after) << row << ": the second run completes";
   EXPECT_EQ(after[k.backup], k.before) << row << ": the previous version is still on disk";
@@ -242,7 +236,7 @@ TEST(KillTable, SetupKilledAtEachPrompt) {
 
 TEST(TwoPrograms, TheSecondIsRefusedWith32AndTheFirstCompletes) {
   ScratchFolder folder;
-  const std::string old = Answers({"%WELCOME", "#Your age?", kCheck});
+  const std::string old = Lines({"%WELCOME", "#Your age?", kCheck});
   folder.Write("SCRIPT.DAT", old);
   PtyOptions options;
   options.workingDirectory = folder.Path();
@@ -297,9 +291,8 @@ TEST(TwoPrograms, TheSecondIsRefusedWith32AndTheFirstCompletes) {
   ASSERT_TRUE(MenuIsUp(first, first.Output().size()));
   first.Send("q");
   EXPECT_EQ(first.WaitForExit(), 0);
-  EXPECT_EQ(
-      FilesIn(folder.Path()),
-      (Files{{"SCRIPT.DAT", Answers({"%HELLO", "#Your age?", kCheck})}, {"SCRIPT.BAK", old}}));
+  EXPECT_EQ(FilesIn(folder.Path()),
+            (Files{{"SCRIPT.DAT", Lines({"%HELLO", "#Your age?", kCheck})}, {"SCRIPT.BAK", old}}));
 }
 
 // ---- links ----
@@ -392,7 +385,7 @@ struct LinkCase {
     const bool seen = command.key == 's' ? !dangling : row.opens;
     std::vector<std::string> answers = seen ? command.seen : command.answers;
     if (link.rfind("DRIVE/", 0) == 0) answers[0] = "c:" + answers[0];
-    inputs.Write("answers.txt", Answers(answers));
+    inputs.Write("answers.txt", Lines(answers));
   }
 
   void Start() {
@@ -480,7 +473,7 @@ TEST(Corrections, SetupOfALongNameLoadsTheWholeBackupName) {
   folder.Write("ABCDEFGHI.BA", "an unrelated file\r\n");
   std::vector<std::string> answers(1 + kConfigPrompts, "");
   answers[0] = "abcdefghi";
-  ASSERT_EQ(RunToTheEnd(folder, "s", Answers(answers)), 0);
+  ASSERT_EQ(RunToTheEnd(folder, "s", Lines(answers)), 0);
   EXPECT_EQ(FilesIn(folder.Path()), (Files{{"ABCDEFGHI.CN", kConfig},
                                            {"ABCDEFGHI.BAK", kOldConfig},
                                            {"ABCDEFGHI.BA", "an unrelated file\r\n"}}))
@@ -490,7 +483,7 @@ TEST(Corrections, SetupOfALongNameLoadsTheWholeBackupName) {
 TEST(Corrections, NewScriptRefusesANameThatDoesNotFit) {
   ScratchFolder folder;
   std::string output;
-  ASSERT_EQ(RunToTheEnd(folder, "i", Answers({"abcdefghi"}), &output), 0);
+  ASSERT_EQ(RunToTheEnd(folder, "i", Lines({"abcdefghi"}), &output), 0);
   EXPECT_NE(output.find("ABCDEFGHI is too long for a script name. Returning to menu."),
             std::string::npos);
   EXPECT_EQ(FilesIn(folder.Path()), Files{});
@@ -500,7 +493,7 @@ TEST(Corrections, InputThatEndsAtTheOverwriteQuestionDestroysNothing) {
   ScratchFolder folder;
   folder.Write("OLD.DAT", "%KEPT\r\n");
   ScratchFolder inputs;
-  inputs.Write("answers.txt", Answers({"old"}));
+  inputs.Write("answers.txt", Lines({"old"}));
   PtyOptions options;
   options.workingDirectory = folder.Path();
   options.stdinFile = inputs.Path() + "/answers.txt";
@@ -517,7 +510,7 @@ TEST(Corrections, InputThatEndsAtTheOverwriteQuestionDestroysNothing) {
 TEST(Corrections, AFailedWriteLeavesOnlyWholeLines) {
   ScratchFolder folder;
   ScratchFolder inputs;
-  inputs.Write("answers.txt", Answers({"news", "", "welcome", "a comment that will not fit"}));
+  inputs.Write("answers.txt", Lines({"news", "", "welcome", "a comment that will not fit"}));
   PtyOptions options;
   options.workingDirectory = folder.Path();
   options.stdinFile = inputs.Path() + "/answers.txt";
@@ -567,7 +560,7 @@ TEST(Corrections, AFileThatIsItsOwnBackupAndAHiddenScriptAreRefused) {
   fs::create_directory(fs::path(folder.Path()) / "SUB");
   folder.Write("SUB/.DAT", "%HIDDEN\r\n");
   std::string output;
-  ASSERT_EQ(RunToTheEnd(folder, "sd", Answers({"test", "sub\\"}), &output), 0);
+  ASSERT_EQ(RunToTheEnd(folder, "sd", Lines({"test", "sub\\"}), &output), 0);
   EXPECT_NE(output.find("Unable to backup TEST.CNF."), std::string::npos);
   EXPECT_NE(output.find("SUB\\.DAT not found."), std::string::npos);
   EXPECT_EQ(folder.Read("TEST.BAK"), kConfig);
@@ -579,7 +572,7 @@ TEST(Corrections, AFileThatIsItsOwnBackupAndAHiddenScriptAreRefused) {
 
 TEST(CleanUp, AFailedOneIsToldOnStandardError) {
   ScratchFolder folder;
-  const std::string old = Answers({"%WELCOME", "%SECOND"});
+  const std::string old = Lines({"%WELCOME", "%SECOND"});
   folder.Write("OLD.DAT", old);
   PtyOptions options;
   options.workingDirectory = folder.Path();

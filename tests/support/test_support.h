@@ -33,6 +33,9 @@ class TempFolder {
   std::filesystem::path previous_;
 };
 
+// The names in a folder, sorted.
+std::vector<std::string> SortedEntries(const std::filesystem::path& folder);
+
 // The lines of a DOS text file, each ended with CR LF.
 inline std::string Lines(const std::vector<std::string>& lines) {
   std::string out;

@@ -11,7 +11,6 @@
 #include "platform/terminal/escape_sequences.h"
 #include "platform/terminal/terminal_device.h"
 #include "platform/terminal/terminal_signals.h"
-#include "text/text_utils.h"
 
 namespace {
 

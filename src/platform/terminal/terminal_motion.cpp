@@ -10,9 +10,8 @@ const std::string& Shorter(const std::string& a, const std::string& b) {
   return b.size() < a.size() ? b : a;
 }
 
-}  // namespace
-
-// Relative motions first: of two as short, the first is taken.
+// Moving along a row from one column to another; empty when they are the
+// same. Relative motions first: of two as short, the first is taken.
 std::string HorizontalMotion(int from, int to) {
   if (to == from) return {};
   const std::string absolute = seq::Counted(seq::kCursorColumn, to + 1);
@@ -26,6 +25,8 @@ std::string HorizontalMotion(int from, int to) {
     best = Shorter(best, std::string(static_cast<std::size_t>(back), seq::kBackspace));
   return Shorter(best, absolute);
 }
+
+}  // namespace
 
 std::string VerticalMotion(int from, int to) {
   if (to == from) return {};

@@ -24,8 +24,5 @@ struct Pen {
 // (absolute when the pen is not placed). Moving down uses LF, which keeps
 // the column with output processing off; `to` must be on the screen.
 std::string CursorMotion(const Pen& pen, Position to);
-// Moving along a row from one column to another; empty when they are the
-// same.
-std::string HorizontalMotion(int from, int to);
 // Moving up or down a column from one row to another.
 std::string VerticalMotion(int from, int to);

@@ -58,12 +58,13 @@ void FatalSignal(int sig) {
   raise(sig);  // the handler is reset: the default action follows
 }
 
-void SetHandler(int sig, void (*handler)(int), int flags) {
+// Sets a signal's handler; `previous`, when given, keeps the one before.
+bool SetHandler(int sig, void (*handler)(int), int flags, struct sigaction* previous = nullptr) {
   struct sigaction action {};
   action.sa_handler = handler;
   action.sa_flags = flags;
   sigemptyset(&action.sa_mask);
-  sigaction(sig, &action, nullptr);
+  return sigaction(sig, &action, previous) == 0;
 }
 
 // A stop from outside: the terminal gets its own modes back while the
@@ -85,12 +86,8 @@ void StopSignal(int) {
 }
 
 void Handle(int sig, void (*handler)(int), int flags) {
-  struct sigaction action {};
-  action.sa_handler = handler;
-  action.sa_flags = flags;
-  sigemptyset(&action.sa_mask);
   Previous& p = g_previous[static_cast<std::size_t>(sig)];
-  p.saved = sigaction(sig, &action, &p.action) == 0;
+  p.saved = SetHandler(sig, handler, flags, &p.action);
 }
 
 bool OpenPipe(std::string& error) {

@@ -34,30 +34,11 @@ constexpr std::size_t kStdoutPiece = PIPE_BUF;
 // The pause sleeps at most this long at once, so that a clock set meanwhile
 // is seen within a second.
 constexpr std::int64_t kLongestIdleMs = 1000;
-constexpr std::int64_t kDayMs = 86400000;
-constexpr std::int64_t kClockTickMs = 10;
 
 std::int64_t NowMs() {
   struct timespec ts {};
   clock_gettime(CLOCK_MONOTONIC, &ts);
   return static_cast<std::int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
-
-// The local time of day in milliseconds, as the clock reads it.
-std::int64_t LocalMillisOfDay() {
-  struct timespec now {};
-  clock_gettime(CLOCK_REALTIME, &now);
-  struct tm local {};
-  localtime_r(&now.tv_sec, &local);
-  return local.tm_hour * 3600000LL + local.tm_min * 60000LL + local.tm_sec * 1000LL +
-         now.tv_nsec / 1000000;
-}
-
-// How long until a reading of the clock (in hundredths) is past the
-// target, or midnight has come.
-std::int64_t MillisUntilPast(std::int32_t target) {
-  std::int64_t due = target < 0 ? 0 : (target / kClockTickMs + 1) * kClockTickMs;
-  return std::min(due, kDayMs) - LocalMillisOfDay();
 }
 
 }  // namespace
@@ -148,7 +129,14 @@ bool TerminalPlatform::KeyWaiting() {
 // clock may be past it (or midnight has come), or something else came.
 void TerminalPlatform::IdleUntil(std::int32_t targetMillisOfDay) {
   Render();
-  std::int64_t ms = std::clamp<std::int64_t>(MillisUntilPast(targetMillisOfDay), 0, kLongestIdleMs);
+  int hours = 0;
+  int minutes = 0;
+  int seconds = 0;
+  int hundredths = 0;
+  GetTimeOfDay(hours, minutes, seconds, hundredths);
+  const std::int64_t now = ((hours * 60LL + minutes) * 60 + seconds) * 1000 + hundredths * 10;
+  std::int64_t ms =
+      std::clamp<std::int64_t>(FirstReadingPast(targetMillisOfDay) - now, 0, kLongestIdleMs);
   Wait(static_cast<int>(ms), false, false);
 }
 

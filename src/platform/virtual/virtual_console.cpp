@@ -170,6 +170,5 @@ void VirtualConsole::IdleUntil(std::int32_t targetMillisOfDay) {
   ++idleWaits_;
   lastIdleTarget_ = targetMillisOfDay;
   std::int64_t now = clockMs_ % kDayMs;
-  std::int64_t due = targetMillisOfDay < 0 ? 0 : (targetMillisOfDay / kSliceMs + 1) * kSliceMs;
-  Advance(std::max<std::int64_t>(std::min(due, kDayMs) - now, kSliceMs));
+  Advance(std::max<std::int64_t>(FirstReadingPast(targetMillisOfDay) - now, kSliceMs));
 }

@@ -57,13 +57,6 @@ int WriteWhole(DosFiles& p, std::string_view name, std::string_view bytes) {
   return code;
 }
 
-std::vector<std::string> Entries(const fs::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 // The checks a child makes: the number of the first that fails, 0 if none.
 struct Check {
   const char* name;
@@ -210,7 +203,7 @@ TEST_F(DosFileServices, ACreatedFileTakesTheNameOfAnExistingOneOrTheNameAsHeld) 
   folder.Write("basic.dat", "old contents");
   EXPECT_EQ(WriteWhole(files, "BASIC.DAT", "new"), 0);
   EXPECT_EQ(WriteWhole(files, "NEW.DAT", "fresh"), 0);
-  EXPECT_EQ(Entries(folder.Path()), (std::vector<std::string>{"NEW.DAT", "basic.dat"}));
+  EXPECT_EQ(SortedEntries(folder.Path()), (std::vector<std::string>{"NEW.DAT", "basic.dat"}));
   EXPECT_EQ(folder.Read("basic.dat"), "new") << "emptied, then written";
   EXPECT_EQ(folder.Read("NEW.DAT"), "fresh");
 }
@@ -225,7 +218,7 @@ TEST_F(DosFileServices, ANewNameIsStoredInCapitalsAndANewVersionTakesTheExisting
   EXPECT_EQ(files.FindFirst("*.*", 33 | 2), 0);
   EXPECT_EQ(files.CommitReplacement(handle), 0);
   EXPECT_EQ(files.ReleaseFile("BASIC.DAT"), 0);
-  EXPECT_EQ(Entries(folder.Path()), (std::vector<std::string>{"NEW.DAT", "basic.dat"}));
+  EXPECT_EQ(SortedEntries(folder.Path()), (std::vector<std::string>{"NEW.DAT", "basic.dat"}));
   EXPECT_EQ(folder.Read("basic.dat"), "reviewed");
 }
 
@@ -250,7 +243,7 @@ TEST_F(DosFileServices, CreatingRefusesWhatIsNoFileAndLeavesItAlone) {
     EXPECT_EQ(files.CreateForWriting(r.dosName, handle), r.code) << r.name;
     EXPECT_EQ(handle, -1) << r.name;
   }
-  EXPECT_EQ(Entries(folder.Path()), (std::vector<std::string>{"adir", "pipe.dat"}));
+  EXPECT_EQ(SortedEntries(folder.Path()), (std::vector<std::string>{"adir", "pipe.dat"}));
   EXPECT_EQ(folder.Read("adir/inside"), "kept");
 }
 
@@ -323,7 +316,7 @@ TEST_F(DosFileServices, LinkFindsTheFileAndNeverReplacesAnother) {
     rowFolder.Write("basic.dat", "script");
     rowFolder.Write("x.bak", "older");
     EXPECT_EQ(files.LinkFile(r.from, r.to), r.code) << r.name;
-    EXPECT_EQ(Entries(rowFolder.Path()), r.after) << r.name;
+    EXPECT_EQ(SortedEntries(rowFolder.Path()), r.after) << r.name;
     EXPECT_EQ(rowFolder.Read("x.bak"), "older") << r.name;
     EXPECT_EQ(rowFolder.Read("basic.dat"), "script") << r.name;
   }
@@ -351,7 +344,7 @@ TEST_F(DosFileServices, DeleteFindsTheFileAndRefusesFoldersAndPatterns) {
     rowFolder.Write("MIXED.DAT", "x");
     fs::create_directory(rowFolder.Path() / "adir");
     EXPECT_EQ(files.DeleteFile(r.dosName), r.code) << r.name;
-    EXPECT_EQ(Entries(rowFolder.Path()), r.after) << r.name;
+    EXPECT_EQ(SortedEntries(rowFolder.Path()), r.after) << r.name;
   }
 }
 

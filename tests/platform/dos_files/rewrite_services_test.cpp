@@ -22,13 +22,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<std::string> Entries(const fs::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 struct Services : ::testing::Test {
   TempFolder folder;
   VirtualConsole console;
@@ -81,7 +74,7 @@ TEST_F(Services, OneProcessAtATimeHoldsAClaimAndAKilledOneHoldsNone) {
   other.Kill();
   EXPECT_EQ(files.ClaimFile("SCRIPT.DAT"), 0) << "a killed process holds nothing";
   EXPECT_EQ(files.ReleaseFile("SCRIPT.DAT"), 0);
-  EXPECT_EQ(Entries(folder.Path()), std::vector<std::string>{"SCRIPT.DAT"});
+  EXPECT_EQ(SortedEntries(folder.Path()), std::vector<std::string>{"SCRIPT.DAT"});
   EXPECT_EQ(folder.Read("SCRIPT.DAT"), "old");
 }
 
@@ -98,10 +91,10 @@ TEST_F(Services, TheSweepRemovesWhatNoProcessHoldsAndNothingElse) {
   ClaimHolder other("Y.DAT");
   ASSERT_EQ(other.claimCode, 0);
   files.SweepLeftovers();
-  EXPECT_EQ(Entries(folder.Path()),
+  EXPECT_EQ(SortedEntries(folder.Path()),
             (std::vector<std::string>{".brindset.D.new", ".brindset.Y.DAT.new", ".brindset.notours",
                                       ".hidden.new", "X.DAT", "Y.DAT"}));
-  EXPECT_EQ(Entries(drive.Path()), std::vector<std::string>{});
+  EXPECT_EQ(SortedEntries(drive.Path()), std::vector<std::string>{});
   other.Kill();
   files.SweepLeftovers();
   EXPECT_FALSE(folder.Exists(".brindset.Y.DAT.new")) << "once its process is gone";
@@ -115,14 +108,14 @@ TEST_F(Services, ANewVersionTakesTheNameOnlyWhenCommitted) {
   EXPECT_EQ(folder.Read("CONF.CNF"), "previous");
   EXPECT_EQ(files.FindFirst("*.*", 33), 0);
   EXPECT_EQ(files.ReleaseFile("conf.cnf"), 0) << "given up: the new version goes";
-  EXPECT_EQ(Entries(folder.Path()), std::vector<std::string>{"CONF.CNF"});
+  EXPECT_EQ(SortedEntries(folder.Path()), std::vector<std::string>{"CONF.CNF"});
   EXPECT_EQ(folder.Read("CONF.CNF"), "previous");
 
   ASSERT_EQ(files.CreateReplacement("conf.cnf", handle), 0);
   ASSERT_EQ(files.WriteFile(handle, "new"), 0);
   EXPECT_EQ(files.CommitReplacement(handle), 0);
   EXPECT_EQ(files.ReleaseFile("conf.cnf"), 0);
-  EXPECT_EQ(Entries(folder.Path()), std::vector<std::string>{"CONF.CNF"});
+  EXPECT_EQ(SortedEntries(folder.Path()), std::vector<std::string>{"CONF.CNF"});
   EXPECT_EQ(folder.Read("CONF.CNF"), "new");
 }
 
@@ -141,7 +134,7 @@ TEST_F(Services, TheProgramsOwnFilesAreItsOwnWhateverTheUmask) {
     EXPECT_TRUE(seen && (st.st_mode & 0600) == 0600) << "umask " << mask;
     EXPECT_EQ(written, 0) << "umask " << mask;
     EXPECT_EQ(released, 0) << "umask " << mask;
-    EXPECT_EQ(Entries(folder.Path()), std::vector<std::string>{"A.DAT"}) << "umask " << mask;
+    EXPECT_EQ(SortedEntries(folder.Path()), std::vector<std::string>{"A.DAT"}) << "umask " << mask;
   }
   // A backup this run made goes whatever its mode; the operator's never.
   fs::permissions(folder.Path() / "A.DAT", fs::perms(0444));
@@ -149,7 +142,7 @@ TEST_F(Services, TheProgramsOwnFilesAreItsOwnWhateverTheUmask) {
   EXPECT_EQ(files.DeleteFile("A.BAK"), 5) << "read-only, as DOS keeps it";
   EXPECT_EQ(files.DeleteOwnFile("A.DAT"), 5) << "never made by this run";
   EXPECT_EQ(files.DeleteOwnFile("A.BAK"), 0);
-  EXPECT_EQ(Entries(folder.Path()), std::vector<std::string>{"A.DAT"});
+  EXPECT_EQ(SortedEntries(folder.Path()), std::vector<std::string>{"A.DAT"});
 }
 
 TEST_F(Services, EmptyingAFileLeavesItsOtherNamesTheirContent) {
@@ -235,7 +228,7 @@ TEST_F(Services, ALinkIsFollowedInsideTheFolderAndRefusedOutOfIt) {
       EXPECT_EQ(files.DeleteFile(r.dosName), 5) << r.name << ": delete";
     }
   }
-  EXPECT_EQ(Entries(outside.Path()), std::vector<std::string>{"victim.dat"});
+  EXPECT_EQ(SortedEntries(outside.Path()), std::vector<std::string>{"victim.dat"});
   EXPECT_EQ(outside.Read("victim.dat"), "outside");
   // Inside, a new version replaces the link's target, not the link.
   int handle = -1;
@@ -258,7 +251,7 @@ TEST_F(Services, AFaultsHandlerRemovesTheNewVersionAndTheBackupMadeForIt) {
   files.WriteFile(handle, "unfinished");
   files.SetCrashRestore("S.DAT", "S.BAK");
   crash_restore::Run();
-  EXPECT_EQ(Entries(folder.Path()), std::vector<std::string>{"S.DAT"});
+  EXPECT_EQ(SortedEntries(folder.Path()), std::vector<std::string>{"S.DAT"});
   EXPECT_EQ(folder.Read("S.DAT"), "previous");
   files.CloseFile(handle);
   files.ReleaseFile("S.DAT");
@@ -270,7 +263,7 @@ TEST_F(Services, AFaultsHandlerRemovesTheNewVersionAndTheBackupMadeForIt) {
   files.SetCrashRestore("S.DAT", "S.BAK");
   ASSERT_EQ(files.CommitReplacement(handle), 0);
   crash_restore::Run();
-  EXPECT_EQ(Entries(folder.Path()), (std::vector<std::string>{"S.BAK", "S.DAT"}));
+  EXPECT_EQ(SortedEntries(folder.Path()), (std::vector<std::string>{"S.BAK", "S.DAT"}));
   EXPECT_EQ(folder.Read("S.BAK"), "previous");
   files.ReleaseFile("S.DAT");
 }
@@ -287,10 +280,10 @@ TEST_F(Services, AClaimSweepsItsFoldersLeftovers) {
   folder.Write("SUB/B.DAT", "b");
   folder.Write("SUB/.brindset.B.DAT.new", "left by a killed run");
   EXPECT_EQ(files.ClaimFile("SUB\\A.DAT"), 0);
-  EXPECT_EQ(Entries(folder.Path() / "SUB"),
+  EXPECT_EQ(SortedEntries(folder.Path() / "SUB"),
             (std::vector<std::string>{".brindset.A.DAT.new", "A.DAT", "B.DAT"}));
   EXPECT_EQ(files.ReleaseFile("SUB\\A.DAT"), 0);
-  EXPECT_EQ(Entries(folder.Path() / "SUB"), (std::vector<std::string>{"A.DAT", "B.DAT"}));
+  EXPECT_EQ(SortedEntries(folder.Path() / "SUB"), (std::vector<std::string>{"A.DAT", "B.DAT"}));
 }
 
 // What no rename can replace is refused before anything is made for it: a
@@ -310,7 +303,7 @@ TEST_F(Services, ANameThatNoRenameCanReplaceIsRefusedAtTheStart) {
   EXPECT_EQ(files.CreateReplacement("IM.DAT", handle), 5) << "its new version";
   files.ReleaseFile("IM.DAT");
   SetImmutable(folder.Path() / "IM.DAT", false);
-  EXPECT_EQ(Entries(folder.Path()), (std::vector<std::string>{"DIRN.CNF", "IM.DAT"}));
+  EXPECT_EQ(SortedEntries(folder.Path()), (std::vector<std::string>{"DIRN.CNF", "IM.DAT"}));
 }
 
 // A run of one user that was killed does not block another user of a shared

@@ -152,7 +152,7 @@ void TakeLine(ConfigFile& c, const ReaderLine& line, const Surroundings& where) 
     Add(c, Rule::ConfigTooWide, at,
         {NameOf(index), std::to_string(line.length), std::to_string(width)});
   }
-  if (index == 8) c.initialScript = c.values[index];
+  if (kLineRules[index].value == Value::Script) c.initialScript = c.values[index];
   CheckValue(c, at, where);
 }
 

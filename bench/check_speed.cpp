@@ -13,6 +13,7 @@
 #include "bench_support.h"
 #include "check/check_command.h"
 #include "check/show_command.h"
+#include "platform/dos_files/linux_file_reading.h"
 
 namespace {
 
@@ -65,8 +66,8 @@ Figures CheckInChild(const ScratchFolder& folder, bool show) {
     double seconds = -1;
     if (chdir(folder.Path().c_str()) == 0) {
       RestartPeakMemory();
-      const CheckOptions options{[](std::string_view) { return std::optional<std::string>(); },
-                                 Charset::Ascii};
+      LinuxFileReading files([](std::string_view) { return std::optional<std::string>(); });
+      const CheckOptions options{files, Charset::Ascii};
       const LineSink discard = [](std::string_view) {};
       const long long start = NowNs();
       const int status = show ? RunShowCommand("BIG.DAT", options, discard, discard)

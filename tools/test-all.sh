@@ -2,6 +2,7 @@
 # The whole gate, as CI runs it. Stages, each with its output as it comes:
 #   install          installs with apt-get what the stages need (it says which)
 #   format           clang-format on every C++ source of the tree
+#   layers           every include of src points down (tools/check-layers.sh)
 #   build            the program and every test (the pseudo-terminal tests are required)
 #   unit             the unit tests
 #   pseudo-terminal  the real program on a pseudo-terminal, read by libvterm
@@ -149,6 +150,7 @@ temporary_folder() {
 stage install install_missing cmake g++ pkg-config libgtest-dev libgmock-dev libvterm-dev \
   clang-format dpkg-dev clang libfuzzer-14-dev libclang-rt-14-dev
 stage format check_format
+stage layers bash tools/check-layers.sh
 if stage build build; then
   stage unit run_tests build -LE e2e
   stage pseudo-terminal run_tests build -L e2e

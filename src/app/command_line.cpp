@@ -7,6 +7,7 @@
 #include "check/check_command.h"
 #include "check/show_command.h"
 #include "check/visible_text.h"
+#include "text/cp437.h"
 
 namespace {
 
@@ -124,15 +125,14 @@ int Finish(std::FILE* out, std::FILE* err, bool written, int status, int failedS
   return status;
 }
 
-int RunFileMode(const CommandLine& args, std::FILE* out, std::FILE* err,
-                const dospath::EnvLookup& env) {
+int RunFileMode(const CommandLine& args, std::FILE* out, std::FILE* err, FileReading& files) {
   Charset charset = Charset::Ascii;
   std::string error;
   if (!CharsetOfEnvironment(charset, error)) {
     std::fprintf(err, "brindset: %s\n", error.c_str());
     return kBadCommandLine;
   }
-  const CheckOptions options{env, charset};
+  const CheckOptions options{files, charset};
   bool written = true;
   const LineSink toOut = [&](std::string_view line) { written = WriteAll(out, line) && written; };
   const LineSink toErr = [&](std::string_view line) { WriteAll(err, line); };
@@ -160,8 +160,8 @@ CommandLine ParseCommandLine(int argc, char** argv) {
 }
 
 int RunWithoutTerminal(const CommandLine& args, std::FILE* out, std::FILE* err,
-                       const dospath::EnvLookup& env) {
-  if (args.mode != Mode::Program) return RunFileMode(args, out, err, env);
+                       FileReading& files) {
+  if (args.mode != Mode::Program) return RunFileMode(args, out, err, files);
   if (args.status != 0) {
     std::fputs(args.output.c_str(), err);
     return args.status;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos_files/dos_path.h"
+#include "platform/file_reading.h"
 
 enum class Mode {
   Program,  // the menu on the terminal
@@ -34,5 +34,4 @@ CommandLine ParseCommandLine(int argc, char** argv);
 // command line, and the two file modes. Everything goes to `out` and
 // `err`; a write that fails is reported on `err` and ends with status 1
 // (2 in the file modes, whose 1 means that an error was found).
-int RunWithoutTerminal(const CommandLine& args, std::FILE* out, std::FILE* err,
-                       const dospath::EnvLookup& env);
+int RunWithoutTerminal(const CommandLine& args, std::FILE* out, std::FILE* err, FileReading& files);

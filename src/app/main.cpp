@@ -12,6 +12,7 @@
 
 #include "app/command_line.h"
 #include "app/program.h"
+#include "platform/dos_files/linux_file_reading.h"
 #include "platform/dos_files/linux_files.h"
 #include "platform/terminal/terminal.h"
 
@@ -37,10 +38,11 @@ int main(int argc, char** argv) {
   FillClosedStandardStreams();
   CommandLine args = ParseCommandLine(argc, argv);
   if (args.exitNow || args.mode != Mode::Program) {
-    return RunWithoutTerminal(args, stdout, stderr, [](std::string_view name) {
+    LinuxFileReading files([](std::string_view name) {
       const char* value = std::getenv(std::string(name).c_str());
       return value != nullptr ? std::optional<std::string>(value) : std::nullopt;
     });
+    return RunWithoutTerminal(args, stdout, stderr, files);
   }
   std::string error;
   std::unique_ptr<TerminalPlatform> terminal = TerminalPlatform::Open(error);

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "check/findings.h"
-#include "script/access_values.h"
+#include "formats/access_values.h"
 
 // Where a value stands, for the findings.
 struct ValuePlace {

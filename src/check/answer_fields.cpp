@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "script/answer_check_rules.h"
-#include "script/script_format.h"
+#include "formats/answer_check_rules.h"
+#include "formats/script_format.h"
 #include "text/text_utils.h"
 
 namespace {

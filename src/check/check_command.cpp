@@ -1,7 +1,5 @@
 #include "check/check_command.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <map>
 #include <optional>
@@ -20,7 +18,7 @@ struct CheckedFile {
 
 struct ScriptNode {
   std::size_t file;
-  FileId id;
+  FileIdentity id;
   std::vector<Branch> branches;
 };
 
@@ -39,30 +37,23 @@ class CheckRun {
   int Report(const LineSink& out);
 
  private:
-  void CheckConfig(const std::string& path);
-  std::optional<std::size_t> ScriptNodeOf(const std::string& path, const FileId& id);
-  void Walk(const std::string& rootName, const FileRef& root);
+  void CheckConfig(const std::string& path, const FileIdentity& id);
+  std::optional<std::size_t> ScriptNodeOf(const std::string& path, const FileIdentity& id,
+                                          const std::string& boundary);
+  void Walk(const std::string& rootName, const FoundFile& root);
   void ReportLoop(const std::vector<Frame>& path, const ScriptNode& from, const Branch& branch);
-  bool FirstTime(const std::string& path);
   void CannotRead(const std::string& shownName, const std::string& why);
-  Surroundings Around(const std::string& path) const {
-    return {dospath::FolderOf(path), options_.env};
-  }
+  // A file where a check starts: the names it holds may not leave its folder.
+  std::string RootOf(const std::string& path) const { return options_.files.FolderOf(path); }
 
   const CheckOptions& options_;
   std::vector<CheckedFile> files_;
-  std::set<FileId> seen_;
-  std::map<FileId, std::size_t> scripts_;
+  std::set<FileIdentity> seen_;
+  std::map<FileIdentity, std::size_t> scripts_;
   std::vector<ScriptNode> nodes_;
-  std::set<FileId> reached_;
+  std::set<FileIdentity> reached_;
   std::set<std::pair<std::size_t, std::size_t>> loops_;  // file and line, each reported once
 };
-
-bool CheckRun::FirstTime(const std::string& path) {
-  FileId id;
-  if (!IdOf(path, id)) return true;
-  return seen_.insert(id).second;
-}
 
 void CheckRun::CannotRead(const std::string& shownName, const std::string& why) {
   CheckedFile file{shownName, {}};
@@ -71,26 +62,25 @@ void CheckRun::CannotRead(const std::string& shownName, const std::string& why) 
 }
 
 void CheckRun::CheckNamed(const std::string& name) {
-  std::string path;
   std::string why;
-  if (!LocateNamedFile(name, options_.env, path, why)) {
+  const FoundFile found = LocateNamedFile(options_.files, name, why);
+  if (found.state != FoundFile::State::Found) {
     CannotRead(name, why);
     return;
   }
-  if (!FirstTime(path)) return;
-  if (KindOfFile(path) == FileKind::Config) {
-    CheckConfig(path);
+  if (seen_.count(found.id) > 0) return;
+  if (KindOfFile(options_.files, found.path) == FileKind::Config) {
+    CheckConfig(found.path, found.id);
     return;
   }
-  FileId id;
-  IdOf(path, id);
-  ScriptNodeOf(path, id);
+  ScriptNodeOf(found.path, found.id, RootOf(found.path));
 }
 
-void CheckRun::CheckConfig(const std::string& path) {
+void CheckRun::CheckConfig(const std::string& path, const FileIdentity& id) {
+  seen_.insert(id);
   ConfigFile config;
   std::string why;
-  if (!CheckConfigFile(path, Around(path), config, why)) {
+  if (!CheckConfigFile(path, AroundFile(options_.files, path, RootOf(path)), config, why)) {
     CannotRead(ShownPath(path), why);
     return;
   }
@@ -98,13 +88,14 @@ void CheckRun::CheckConfig(const std::string& path) {
   if (config.initialScriptFile) Walk(config.initialScript, *config.initialScriptFile);
 }
 
-std::optional<std::size_t> CheckRun::ScriptNodeOf(const std::string& path, const FileId& id) {
+std::optional<std::size_t> CheckRun::ScriptNodeOf(const std::string& path, const FileIdentity& id,
+                                                  const std::string& boundary) {
   auto known = scripts_.find(id);
   if (known != scripts_.end()) return known->second;
   seen_.insert(id);
   ScriptFile script;
   std::string why;
-  if (!CheckScriptFile(path, Around(path), false, script, why)) {
+  if (!CheckScriptFile(path, AroundFile(options_.files, path, boundary), false, script, why)) {
     CannotRead(ShownPath(path), why);
     return std::nullopt;
   }
@@ -116,19 +107,20 @@ std::optional<std::size_t> CheckRun::ScriptNodeOf(const std::string& path, const
 
 // Depth first from the initial script along every branch to a script that
 // is there; a branch to a script already on the path closes a loop.
-void CheckRun::Walk(const std::string& rootName, const FileRef& root) {
+void CheckRun::Walk(const std::string& rootName, const FoundFile& root) {
   std::vector<Frame> path;
-  std::set<FileId> onPath;
-  std::set<FileId> visited;
-  auto enter = [&](const std::string& name, const std::string& file, const FileId& id) {
-    std::optional<std::size_t> node = ScriptNodeOf(file, id);
+  std::set<FileIdentity> onPath;
+  std::set<FileIdentity> visited;
+  auto enter = [&](const std::string& name, const std::string& file, const std::string& boundary,
+                   const FileIdentity& id) {
+    std::optional<std::size_t> node = ScriptNodeOf(file, id, boundary);
     visited.insert(id);
     reached_.insert(id);
     if (!node) return;
     path.push_back({*node, 0, name});
     onPath.insert(id);
   };
-  enter(rootName, root.path, root.id);
+  enter(rootName, root.path, root.boundary, root.id);
   while (!path.empty()) {
     Frame& top = path.back();
     const ScriptNode& node = nodes_[top.node];
@@ -141,7 +133,7 @@ void CheckRun::Walk(const std::string& rootName, const FileRef& root) {
     if (onPath.count(branch.id) > 0) {
       ReportLoop(path, node, branch);
     } else if (visited.count(branch.id) == 0) {
-      enter(branch.target, branch.path, branch.id);
+      enter(branch.target, branch.path, branch.boundary, branch.id);
     }
   }
 }
@@ -155,26 +147,23 @@ void CheckRun::ReportLoop(const std::vector<Frame>& path, const ScriptNode& from
   files_[from.file].findings.Add(Rule::BranchLoop, branch.line, 0, {branch.target, names});
 }
 
-bool IsPlainFile(const std::string& entry) {
-  struct stat st {};
-  return !entry.empty() && entry[0] != '.' && stat(entry.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
 void CheckRun::CheckFolder() {
-  std::vector<std::string> configs;
-  std::vector<std::string> scripts;
-  for (const std::string& entry : dospath::FolderEntries(".")) {
-    if (!IsPlainFile(entry)) continue;
-    if (dospath::MatchesDosPattern("*.CNF", entry)) configs.push_back("./" + entry);
-    if (dospath::MatchesDosPattern("*.DAT", entry)) scripts.push_back("./" + entry);
+  std::vector<FoundFile> configs;
+  std::vector<FoundFile> scripts;
+  for (const std::string& entry : options_.files.Entries(".")) {
+    const bool config = HasExtension(entry, ".CNF");
+    if (!config && !HasExtension(entry, ".DAT")) continue;
+    FoundFile found = options_.files.Find("./" + entry, ".", ".");
+    if (found.state != FoundFile::State::Found) continue;
+    found.path = "./" + entry;
+    (config ? configs : scripts).push_back(found);
   }
-  for (const std::string& config : configs) {
-    if (FirstTime(config)) CheckConfig(config);
+  for (const FoundFile& config : configs) {
+    if (seen_.count(config.id) == 0) CheckConfig(config.path, config.id);
   }
-  for (const std::string& script : scripts) {
-    FileId id;
-    if (!IdOf(script, id) || reached_.count(id) > 0) continue;
-    std::optional<std::size_t> node = ScriptNodeOf(script, id);
+  for (const FoundFile& script : scripts) {
+    if (reached_.count(script.id) > 0) continue;
+    std::optional<std::size_t> node = ScriptNodeOf(script.path, script.id, RootOf(script.path));
     if (node) files_[nodes_[*node].file].findings.Add(Rule::UnreachedScript, 0, 0, {});
   }
 }

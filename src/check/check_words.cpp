@@ -3,8 +3,8 @@
 #include <array>
 #include <string_view>
 
-#include "script/access_values.h"
-#include "script/answer_check_rules.h"
+#include "formats/access_values.h"
+#include "formats/answer_check_rules.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 
 #include "check/access_check.h"
 #include "check/reader_lines.h"
-#include "config/config_prompts.h"
-#include "config/door_config.h"
 #include "files/file_names.h"
-#include "script/access_values.h"
+#include "formats/access_values.h"
+#include "formats/config_prompts.h"
+#include "formats/door_config.h"
 #include "text/text_utils.h"
 
 namespace {
@@ -70,21 +70,25 @@ void Add(ConfigFile& c, Rule rule, const ConfigLineAt& at, std::vector<std::stri
 void CheckNamedFile(ConfigFile& c, const ConfigLineAt& at, const Surroundings& where) {
   const Value kind = kLineRules[at.index].value;
   const std::string value(at.value);
-  const FileRef ref = FindNamedFile(value, where);
+  const FoundFile ref = FindNamedFile(value, where);
   switch (ref.state) {
-    case FileRef::State::Found:
+    case FoundFile::State::Found:
       if (kind == Value::Script) c.initialScriptFile = ref;
       return;
-    case FileRef::State::DriveNotSet:
+    case FoundFile::State::DriveNotSet:
       Add(c, Rule::NotChecked, at, {NameOf(at.index), value, ref.variable});
       return;
-    case FileRef::State::FolderMissing:
+    case FoundFile::State::FolderMissing:
       if (kind == Value::LogFile) {
         Add(c, Rule::LogFolderMissing, at, {value});
         return;
       }
       break;
-    case FileRef::State::Missing:
+    case FoundFile::State::NotAFile:
+    case FoundFile::State::CannotFollow:
+    case FoundFile::State::LinkOutside:
+    case FoundFile::State::Outside:
+    case FoundFile::State::Missing:
       if (kind == Value::LogFile) {
         Add(c, Rule::LogMissing, at, {value});
         return;
@@ -183,7 +187,7 @@ std::string Trimmed(std::string_view text) {
 
 bool CheckConfigFile(const std::string& path, const Surroundings& where, ConfigFile& out,
                      std::string& why) {
-  ReaderLines reader;
+  ReaderLines reader(where.files);
   if (!reader.Open(path, why)) return false;
   ReaderLine line;
   std::size_t line18 = 0;

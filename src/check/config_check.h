@@ -18,7 +18,7 @@ struct ConfigFile {
   std::array<std::string, kConfigLineCount> values;  // as the reader keeps them
   std::size_t lines = 0;                             // all lines of the file
   std::string initialScript;                         // as line 9 names it
-  std::optional<FileRef> initialScriptFile;          // when it is there
+  std::optional<FoundFile> initialScriptFile;        // when it is there
 };
 
 bool CheckConfigFile(const std::string& path, const Surroundings& where, ConfigFile& out,

@@ -1,28 +1,36 @@
 #include "check/named_file.h"
 
-#include "check/file_refs.h"
 #include "check/reader_lines.h"
-#include "platform/dos_files.h"
-#include "script/script_format.h"
+#include "formats/script_format.h"
+#include "text/text_utils.h"
 
-bool LocateNamedFile(const std::string& name, const dospath::EnvLookup& env, std::string& path,
-                     std::string& why) {
-  const dospath::Location loc = dospath::Locate(name, env);
-  if (loc.code != dos::kOk || !loc.existing) {
-    const dospath::DosName parts = dospath::SplitDosName(name);
-    std::string variable;
-    const bool driveUnset = parts.drive != 0 && !DriveIsSet(parts.drive, env, variable);
-    why = driveUnset ? "not found (" + variable + " is not set)" : "not found";
-    return false;
+FoundFile LocateNamedFile(FileReading& files, const std::string& name, std::string& why) {
+  // A name given on the command line may be anywhere.
+  FoundFile found = files.Find(name, ".", "/");
+  switch (found.state) {
+    case FoundFile::State::Found: break;
+    case FoundFile::State::DriveNotSet:
+      why = "not found (" + found.variable + " is not set)";
+      break;
+    case FoundFile::State::NotAFile:
+    case FoundFile::State::CannotFollow: why = found.why; break;
+    case FoundFile::State::Missing:
+    case FoundFile::State::FolderMissing:
+    case FoundFile::State::LinkOutside:
+    case FoundFile::State::Outside: why = "not found"; break;
   }
-  path = loc.Path();
-  return true;
+  return found;
 }
 
-FileKind KindOfFile(const std::string& path) {
-  if (dospath::MatchesDosPattern("*.CNF", path)) return FileKind::Config;
-  if (dospath::MatchesDosPattern("*.DAT", path)) return FileKind::Script;
-  const int first = FirstByteOf(path);
+bool HasExtension(std::string_view name, std::string_view extension) {
+  return name.size() >= extension.size() &&
+         SameIgnoringCase(name.substr(name.size() - extension.size()), extension);
+}
+
+FileKind KindOfFile(FileReading& files, const std::string& path) {
+  if (HasExtension(path, ".CNF")) return FileKind::Config;
+  if (HasExtension(path, ".DAT")) return FileKind::Script;
+  const int first = FirstByteOf(files, path);
   if (first < 0) return FileKind::Script;
   const char marker[1] = {static_cast<char>(first)};
   return LineKindOf(std::string_view(marker, 1)) != nullptr ? FileKind::Script : FileKind::Config;

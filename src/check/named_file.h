@@ -6,11 +6,11 @@
 #include <string>
 #include <string_view>
 
-#include "check/visible_text.h"
-#include "platform/dos_files/dos_path.h"
+#include "platform/file_reading.h"
+#include "text/cp437.h"
 
 struct CheckOptions {
-  dospath::EnvLookup env;
+  FileReading& files;
   Charset charset = Charset::Ascii;
 };
 
@@ -19,9 +19,10 @@ using LineSink = std::function<void(std::string_view)>;
 
 enum class FileKind { Config, Script };
 
-// The Linux path of the file, or why there is none.
-bool LocateNamedFile(const std::string& name, const dospath::EnvLookup& env, std::string& path,
-                     std::string& why);
+// The file, or why there is none.
+FoundFile LocateNamedFile(FileReading& files, const std::string& name, std::string& why);
 // ".CNF" is a configuration and ".DAT" a script, in either case; any other
 // name is a script when it is empty or begins with a marker.
-FileKind KindOfFile(const std::string& path);
+FileKind KindOfFile(FileReading& files, const std::string& path);
+// Whether a name ends in the extension (".CNF"), in either case.
+bool HasExtension(std::string_view name, std::string_view extension);

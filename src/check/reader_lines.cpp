@@ -1,72 +1,31 @@
 #include "check/reader_lines.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
-
-#include "script/script_format.h"
-#include "text/text_utils.h"
+#include "formats/script_format.h"
 
 namespace {
 
 constexpr int kEnd = -1;
 
-// Read only, never blocking on a pipe or a device, and where the owner
-// allows it without changing the access time.
-int OpenForLooking(const std::string& path) {
-  const int flags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
-  int fd = -1;
-  do {
-    fd = open(path.c_str(), flags | O_NOATIME);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0 && errno == EPERM) {
-    do {
-      fd = open(path.c_str(), flags);
-    } while (fd < 0 && errno == EINTR);
-  }
-  return fd;
-}
-
-std::string WhyNot(int err) {
-  if (err == ENOENT) return "not found";
-  return std::strerror(err);
-}
-
 }  // namespace
 
+ReaderLines::ReaderLines(FileReading& files) : files_(files), split_(kScriptLineWidth) {}
+
 ReaderLines::~ReaderLines() {
-  if (fd_ >= 0) close(fd_);
+  if (handle_ >= 0) files_.Close(handle_);
 }
 
 bool ReaderLines::Open(const std::string& path, std::string& why) {
-  fd_ = OpenForLooking(path);
-  if (fd_ < 0) {
-    why = WhyNot(errno);
-    return false;
-  }
-  struct stat st {};
-  if (fstat(fd_, &st) != 0) {
-    why = WhyNot(errno);
-    return false;
-  }
-  if (!S_ISREG(st.st_mode)) {
-    why = S_ISDIR(st.st_mode) ? "it is a folder" : "it is not a regular file";
-    return false;
-  }
-  size_ = static_cast<std::size_t>(st.st_size);
-  return true;
+  return files_.Open(path, handle_, why);
 }
 
 bool ReaderLines::Fill() {
-  ssize_t n = -1;
-  do {
-    n = read(fd_, buffer_, sizeof buffer_);
-  } while (n < 0 && errno == EINTR);
   pos_ = 0;
-  len_ = n > 0 ? static_cast<std::size_t>(n) : 0;
+  len_ = 0;
+  if (!readError_.empty()) return false;
+  if (!files_.Read(handle_, buffer_, sizeof buffer_, len_, readError_)) {
+    if (readError_.empty()) readError_ = "read failed";
+    len_ = 0;
+  }
   return len_ > 0;
 }
 
@@ -75,63 +34,48 @@ int ReaderLines::Peek() {
   return static_cast<unsigned char>(buffer_[pos_]);
 }
 
-int ReaderLines::Get() {
-  const int b = Peek();
-  if (b != kEnd) {
-    ++pos_;
-    ++consumed_;
-  }
-  return b;
+// The bytes from the Ctrl-Z to the physical end, the Ctrl-Z not counted.
+std::size_t ReaderLines::CountRest() {
+  std::size_t rest = len_ - pos_ - 1;
+  pos_ = len_;
+  while (Fill()) rest += len_;
+  return rest;
 }
 
 bool ReaderLines::Next(ReaderLine& line) {
-  if (ended_ || fd_ < 0) return false;
-  line.number = lines_ + 1;
-  line.editorLine = editorLine_;
-  line.text.clear();
-  line.length = 0;
+  if (ended_ || handle_ < 0) return false;
+  using Role = DosLineSplitter::Role;
+  split_.StartLine();
+  line.editorLine = split_.EditorLine();
   bool any = false;
-  for (;;) {
-    const int b = Get();
-    if (b == kEnd || b == kEndOfFileMark) {
-      ended_ = true;
-      if (b == kEndOfFileMark) {
-        ctrlZ_ = true;
-        ctrlZEditorLine_ = editorLine_;
-        bytesAfterCtrlZ_ = size_ > consumed_ ? size_ - consumed_ : 0;
-      }
+  for (int b = Peek(); b != kEnd; b = Peek()) {
+    const Role role = split_.Take(static_cast<unsigned char>(b));
+    if (role == Role::NextLine) break;
+    if (role == Role::EndMark) {
+      ctrlZ_ = true;
+      ctrlZEditorLine_ = split_.EditorLine();
+      bytesAfterCtrlZ_ = CountRest();
       break;
     }
+    ++pos_;
     any = true;
-    if (b == '\r') {
-      if (Peek() == '\n') {
-        Get();
-        ++editorLine_;
-      }
-      break;
-    }
-    if (b == '\n') {
-      if (loneLfs_++ == 0) {
-        firstLoneLfEditorLine_ = editorLine_;
-        firstLoneLfReaderLine_ = line.number;
-      }
-      ++editorLine_;
-    }
-    if (line.text.size() < kScriptLineWidth) line.text.push_back(static_cast<char>(b));
-    ++line.length;
+    if (role == Role::LfAfterCr) break;
   }
-  if (any) ++lines_;
-  return any;
+  if (ctrlZ_ || Peek() == kEnd) ended_ = true;
+  if (!any) return false;
+  line.number = split_.Number();
+  line.text = split_.Text();
+  line.length = split_.Length();
+  return true;
 }
 
-int FirstByteOf(const std::string& path) {
-  const int fd = OpenForLooking(path);
-  if (fd < 0) return kEnd;
-  unsigned char b = 0;
-  ssize_t n = -1;
-  do {
-    n = read(fd, &b, 1);
-  } while (n < 0 && errno == EINTR);
-  close(fd);
-  return n == 1 ? b : kEnd;
+int FirstByteOf(FileReading& files, const std::string& path) {
+  int handle = -1;
+  std::string why;
+  if (!files.Open(path, handle, why)) return kEnd;
+  char b = 0;
+  std::size_t got = 0;
+  const bool read = files.Read(handle, &b, 1, got, why);
+  files.Close(handle);
+  return read && got == 1 ? static_cast<unsigned char>(b) : kEnd;
 }

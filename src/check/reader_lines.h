@@ -1,13 +1,15 @@
-// A file read line by line as the program's reader reads it, in pieces of
-// a fixed size, with what only the bytes show: a LF without a CR before it
-// (an ordinary character for the reader), a Ctrl-Z before the physical end,
-// and the line on which an editor, which ends a line at every LF, shows
-// each line. The file is opened for reading only, never locked, and where
-// the system allows without touching its access time.
+// A file read line by line as the program's reader reads it, through the
+// read-only file services, with what only the bytes show: a LF without a
+// CR before it (an ordinary character for the reader), a Ctrl-Z before the
+// physical end, the line on which an editor, which ends a line at every
+// LF, shows each line, and a read that failed.
 #pragma once
 
 #include <cstddef>
 #include <string>
+
+#include "platform/file_reading.h"
+#include "text/dos_lines.h"
 
 struct ReaderLine {
   std::size_t number = 0;      // the reader's count, from 1
@@ -18,44 +20,44 @@ struct ReaderLine {
 
 class ReaderLines {
  public:
-  ReaderLines() = default;
+  explicit ReaderLines(FileReading& files);
   ~ReaderLines();
   ReaderLines(const ReaderLines&) = delete;
   ReaderLines& operator=(const ReaderLines&) = delete;
 
   // False, with the reason, when the path is not a file that can be read.
   bool Open(const std::string& path, std::string& why);
-  // The next line; false at the physical end or at a Ctrl-Z.
+  // The next line; false at the physical end, at a Ctrl-Z, or when a read
+  // failed (ReadError then says why).
   bool Next(ReaderLine& line);
 
-  std::size_t LoneLfCount() const { return loneLfs_; }
-  std::size_t FirstLoneLfEditorLine() const { return firstLoneLfEditorLine_; }
-  std::size_t FirstLoneLfReaderLine() const { return firstLoneLfReaderLine_; }
+  std::size_t LoneLfCount() const { return split_.LoneLfCount(); }
+  std::size_t FirstLoneLfEditorLine() const { return split_.FirstLoneLfEditorLine(); }
+  std::size_t FirstLoneLfReaderLine() const { return split_.FirstLoneLfLine(); }
   bool EndedAtCtrlZ() const { return ctrlZ_; }
   std::size_t CtrlZEditorLine() const { return ctrlZEditorLine_; }
   std::size_t BytesAfterCtrlZ() const { return bytesAfterCtrlZ_; }
+  // Empty unless a read failed; the editor's line where it failed.
+  const std::string& ReadError() const { return readError_; }
+  std::size_t ReadErrorEditorLine() const { return split_.EditorLine(); }
 
  private:
-  int Get();  // the next byte, -1 at the physical end
-  int Peek();
+  int Peek();  // the next byte, -1 at the physical end or after a failed read
   bool Fill();
+  std::size_t CountRest();
 
-  int fd_ = -1;
-  std::size_t size_ = 0;
-  std::size_t consumed_ = 0;
+  FileReading& files_;
+  int handle_ = -1;
+  DosLineSplitter split_;
   char buffer_[65536] = {};
   std::size_t pos_ = 0;
   std::size_t len_ = 0;
   bool ended_ = false;
-  std::size_t lines_ = 0;
-  std::size_t editorLine_ = 1;
-  std::size_t loneLfs_ = 0;
-  std::size_t firstLoneLfEditorLine_ = 0;
-  std::size_t firstLoneLfReaderLine_ = 0;
   bool ctrlZ_ = false;
   std::size_t ctrlZEditorLine_ = 0;
   std::size_t bytesAfterCtrlZ_ = 0;
+  std::string readError_;
 };
 
 // The file's first byte, -1 for an empty file or one that cannot be read.
-int FirstByteOf(const std::string& path);
+int FirstByteOf(FileReading& files, const std::string& path);

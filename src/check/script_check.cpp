@@ -3,8 +3,7 @@
 #include <map>
 
 #include "check/reader_lines.h"
-#include "script/answer_check_rules.h"
-#include "script/item_editors.h"
+#include "formats/answer_check_rules.h"
 
 namespace {
 
@@ -23,7 +22,7 @@ struct ScriptWalk {
   const ScriptLineKind* questionKind = nullptr;
   bool checkDue = false;
   std::optional<Stop> stop;
-  std::map<std::string, FileRef> found;  // each branch target looked for once
+  std::map<std::string, FoundFile> found;  // each branch target looked for once
 };
 
 ValuePlace PlaceOf(const ReaderLine& line) { return {line.editorLine, line.number}; }
@@ -42,7 +41,7 @@ void TakeItemLine(ScriptWalk& w, const ScriptLineKind& kind, const ReaderLine& l
   const std::string_view text = std::string_view(line.text).substr(1);
   const bool semicolon = kind.kind == LineKind::ScriptComment && !text.empty() && text[0] == ';';
   const std::size_t shown = text.size() - (semicolon ? 1 : 0);
-  if (shown > decltype(ItemTextOf(kind.marker, text))::Capacity()) {
+  if (shown > ItemText::Capacity()) {
     Add(w, Rule::ItemTooLong, line, {std::string(kind.name), std::to_string(shown)});
   }
   if (DeletesItem(ItemTextOf(kind.marker, text).View())) {
@@ -72,16 +71,21 @@ void TakeBranch(ScriptWalk& w, const CheckValues& v, const ReaderLine& line) {
   auto known = w.found.find(target);
   const bool first = known == w.found.end();
   if (first) known = w.found.emplace(target, FindNamedFile(target, w.where)).first;
-  const FileRef& ref = known->second;
+  const FoundFile& ref = known->second;
   switch (ref.state) {
-    case FileRef::State::Found:
-      if (first) w.out.branches.push_back({line.editorLine, target, ref.path, ref.id});
+    case FoundFile::State::Found:
+      if (first)
+        w.out.branches.push_back({line.editorLine, target, ref.path, ref.boundary, ref.id});
       return;
-    case FileRef::State::DriveNotSet:
+    case FoundFile::State::DriveNotSet:
       Add(w, Rule::NotChecked, line, {"branch file", target, ref.variable});
       return;
-    case FileRef::State::Missing:
-    case FileRef::State::FolderMissing: Add(w, Rule::BranchMissing, line, {target}); return;
+    case FoundFile::State::NotAFile:
+    case FoundFile::State::CannotFollow:
+    case FoundFile::State::LinkOutside:
+    case FoundFile::State::Outside:
+    case FoundFile::State::Missing:
+    case FoundFile::State::FolderMissing: Add(w, Rule::BranchMissing, line, {target}); return;
   }
 }
 
@@ -153,7 +157,7 @@ void FinishFile(ScriptWalk& w, const ReaderLines& reader) {
 
 bool CheckScriptFile(const std::string& path, const Surroundings& where, bool keepItems,
                      ScriptFile& out, std::string& why) {
-  ReaderLines reader;
+  ReaderLines reader(where.files);
   if (!reader.Open(path, why)) return false;
   ScriptWalk walk{where, keepItems, out, nullptr, {}, nullptr, false, std::nullopt, {}};
   ReaderLine line;

@@ -11,7 +11,7 @@
 #include "check/answer_fields.h"
 #include "check/file_refs.h"
 #include "check/findings.h"
-#include "script/script_format.h"
+#include "formats/script_format.h"
 
 // A branch of a passed check to a script that is there, at the first line
 // that names it.
@@ -19,7 +19,8 @@ struct Branch {
   std::size_t line = 0;
   std::string target;  // as the line names it
   std::string path;
-  FileId id;
+  std::string boundary;  // that the names it holds may not leave
+  FileIdentity id;
 };
 
 struct ScriptItem {

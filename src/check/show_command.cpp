@@ -106,17 +106,20 @@ void ShowConfig(const ConfigFile& config, const CheckOptions& o, const LineSink&
 
 int RunShowCommand(const std::string& name, const CheckOptions& options, const LineSink& out,
                    const LineSink& err) {
-  std::string path;
   std::string why;
-  const bool located = LocateNamedFile(name, options.env, path, why);
+  const FoundFile found = LocateNamedFile(options.files, name, why);
+  const bool located = found.state == FoundFile::State::Found;
+  const std::string& path = found.path;
+  const std::string folder = options.files.FolderOf(path);
+  const Surroundings where{options.files, folder, folder};
   bool read = located;
-  if (read && KindOfFile(path) == FileKind::Config) {
+  if (read && KindOfFile(options.files, path) == FileKind::Config) {
     ConfigFile config;
-    read = CheckConfigFile(path, {dospath::FolderOf(path), options.env}, config, why);
+    read = CheckConfigFile(path, where, config, why);
     if (read) ShowConfig(config, options, out);
   } else if (read) {
     ScriptFile script;
-    read = CheckScriptFile(path, {dospath::FolderOf(path), options.env}, true, script, why);
+    read = CheckScriptFile(path, where, true, script, why);
     if (read) ShowScript(script, options, out);
   }
   if (read) return 0;

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "platform/terminal/cp437.h"
+#include "text/cp437.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/terminal/cp437.h"
+#include "text/cp437.h"
 
 // Bytes of a script or a configuration.
 std::string Visible(std::string_view dosBytes, Charset charset);

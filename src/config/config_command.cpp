@@ -3,16 +3,16 @@
 #include <array>
 #include <string>
 
-#include "config/config_prompts.h"
-#include "config/door_config.h"
 #include "console/furniture.h"
 #include "console/prompts.h"
 #include "console/screen_driver.h"
 #include "files/file_names.h"
 #include "files/restore.h"
 #include "files/text_file.h"
-#include "script/access_editor.h"
-#include "script/access_values.h"
+#include "formats/access_editor.h"
+#include "formats/access_values.h"
+#include "formats/config_prompts.h"
+#include "formats/door_config.h"
 #include "state/record_field.h"
 #include "text/text_utils.h"
 

@@ -1,6 +1,7 @@
 #include "files/text_file.h"
 
 #include "console/prompts.h"
+#include "text/dos_lines.h"
 #include "text/text_utils.h"
 
 namespace {
@@ -86,18 +87,16 @@ int CloseText(Context& ctx, TextFile& file) {
 
 std::string ReadTextLine(Context& ctx, TextFile& file, std::size_t width) {
   RequireReading(file, "ReadTextLine");
-  std::string line;
-  int b = Peek(ctx, file);
-  while (b != kEnd && b != kEndOfFileMark && b != '\r') {
-    if (line.size() < width) line.push_back(static_cast<char>(b));
+  using Role = DosLineSplitter::Role;
+  DosLineSplitter split(width);
+  split.StartLine();
+  for (int b = Peek(ctx, file); b != kEnd; b = Peek(ctx, file)) {
+    const Role role = split.Take(static_cast<unsigned char>(b));
+    if (role == Role::EndMark || role == Role::NextLine) break;
     ++file.bufferPos;
-    b = Peek(ctx, file);
+    if (role == Role::LfAfterCr) break;
   }
-  if (b == '\r') {
-    ++file.bufferPos;
-    if (Peek(ctx, file) == '\n') ++file.bufferPos;
-  }
-  return line;
+  return split.Text();
 }
 
 bool TextAtEnd(Context& ctx, TextFile& file) {

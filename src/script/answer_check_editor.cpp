@@ -6,10 +6,10 @@
 #include "console/furniture.h"
 #include "console/prompts.h"
 #include "files/file_names.h"
-#include "script/access_editor.h"
-#include "script/answer_check_rules.h"
-#include "script/script_format.h"
-#include "script/state_fields.h"
+#include "formats/access_editor.h"
+#include "formats/answer_check_rules.h"
+#include "formats/script_format.h"
+#include "formats/state_fields.h"
 #include "text/text_utils.h"
 
 namespace {

@@ -6,6 +6,7 @@
 #include "console/furniture.h"
 #include "console/prompts.h"
 #include "console/screen_driver.h"
+#include "formats/script_format.h"
 #include "text/text_utils.h"
 
 namespace {
@@ -34,7 +35,6 @@ struct ItemEditor {
   std::string_view promptLine;
   void (*startScreen)(Context& ctx);  // the screen and flag step
   bool upperCaseReply;
-  bool dropsLeadingSemicolon;  // a script comment may be stored as ";text"
 };
 
 enum EditorIndex {
@@ -47,29 +47,23 @@ enum EditorIndex {
 
 constexpr std::array<ItemEditor, 5> kEditors = {{
     {'%', &ProgramState::BulletinText,
-     "   Change this BULLETIN, enter spaces to delete, ENTER to accept", StartBulletin, true,
-     false},
+     "   Change this BULLETIN, enter spaces to delete, ENTER to accept", StartBulletin, true},
     {'&', &ProgramState::BulletinCommentText,
-     "   Change this bulletin COMMENT, enter spaces to delete, ENTER to accept", StartInline, false,
+     "   Change this bulletin COMMENT, enter spaces to delete, ENTER to accept", StartInline,
      false},
     {'*', &ProgramState::BulletinQuestionText,
      "   Change this bulletin QUESTION, enter spaces to delete, ENTER to accept", StartInline,
-     false, false},
+     false},
     {'@', &ProgramState::ScriptCommentText,
      "   Change this script COMMENT, enter spaces to delete, ENTER to accept", StartScriptComment,
-     false, true},
+     false},
     {'#', &ProgramState::ScriptQuestionText,
      "   Change this script QUESTION, enter spaces to delete, ENTER to accept", StartScriptQuestion,
-     false, false},
+     false},
 }};
 
-BoundedText<79> CurrentText(const ItemEditor& e, std::string_view lineText) {
-  if (e.dropsLeadingSemicolon && !lineText.empty() && lineText[0] == ';') lineText.remove_prefix(1);
-  return lineText;
-}
-
 void TakeItemText(ProgramState& s, const ItemEditor& e) {
-  s.*e.itemText = CurrentText(e, s.LineText.View());
+  s.*e.itemText = ItemTextOf(e.marker, s.LineText.View());
 }
 
 void RunItemEditor(Context& ctx, const ItemEditor& e) {
@@ -94,13 +88,6 @@ void RunItemEditor(Context& ctx, const ItemEditor& e) {
 }
 
 }  // namespace
-
-BoundedText<79> ItemTextOf(char marker, std::string_view lineText) {
-  for (const ItemEditor& e : kEditors) {
-    if (e.marker == marker) return CurrentText(e, lineText);
-  }
-  return lineText;
-}
 
 void EditBulletin(Context& ctx) { RunItemEditor(ctx, kEditors[kBulletin]); }
 void EditBulletinComment(Context& ctx) { RunItemEditor(ctx, kEditors[kBulletinComment]); }

@@ -6,10 +6,10 @@
 #include "files/file_names.h"
 #include "files/restore.h"
 #include "files/text_file.h"
+#include "formats/script_format.h"
 #include "script/answer_check_editor.h"
 #include "script/item_editors.h"
 #include "script/questionnaire.h"
-#include "script/script_format.h"
 #include "text/text_utils.h"
 
 namespace {

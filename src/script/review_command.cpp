@@ -8,9 +8,9 @@
 #include "files/file_names.h"
 #include "files/restore.h"
 #include "files/text_file.h"
+#include "formats/script_format.h"
 #include "script/answer_check_editor.h"
 #include "script/item_editors.h"
-#include "script/script_format.h"
 
 namespace {
 

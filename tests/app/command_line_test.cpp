@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/dos_files/linux_file_reading.h"
 #include "support/test_support.h"
 
 namespace {
@@ -151,7 +152,7 @@ TEST(CommandLine, OutputThatCannotBeWrittenIsReportedAndFails) {
       {"help", {"--help"}, 1},
       {"check", {"--check"}, 2},
   };
-  const dospath::EnvLookup noEnv = [](std::string_view) { return std::optional<std::string>(); };
+  LinuxFileReading noEnv([](std::string_view) { return std::optional<std::string>(); });
   for (const WriteCase& row : rows) {
     std::FILE* full = std::fopen("/dev/full", "w");
     ASSERT_NE(full, nullptr) << row.name;
@@ -177,7 +178,7 @@ TEST(CommandLine, OutputThatCannotBeWrittenIsReportedAndFails) {
 TEST(CommandLine, ARefusedCommandLineGoesToStandardError) {
   std::FILE* out = std::tmpfile();
   std::FILE* err = std::tmpfile();
-  const dospath::EnvLookup noEnv = [](std::string_view) { return std::optional<std::string>(); };
+  LinuxFileReading noEnv([](std::string_view) { return std::optional<std::string>(); });
   EXPECT_EQ(RunWithoutTerminal(Parse({"--show"}), out, err, noEnv), 2);
   EXPECT_EQ(Contents(out), "");
   EXPECT_EQ(Contents(err), "brindset: --show takes one FILE\n");

@@ -13,6 +13,7 @@
 
 #include "check/check_command.h"
 #include "check/show_command.h"
+#include "platform/dos_files/linux_file_reading.h"
 
 struct ModeRun {
   int status = -1;
@@ -22,30 +23,42 @@ struct ModeRun {
 
 using Environment = std::map<std::string, std::string>;
 
-inline CheckOptions OptionsFor(const Environment& env, Charset charset = Charset::Ascii) {
-  return {[env](std::string_view name) -> std::optional<std::string> {
-            auto it = env.find(std::string(name));
-            if (it == env.end()) return std::nullopt;
-            return it->second;
-          },
-          charset};
+// The real read-only file services with the given environment.
+inline LinuxFileReading FilesFor(const Environment& env) {
+  return LinuxFileReading([env](std::string_view name) -> std::optional<std::string> {
+    auto it = env.find(std::string(name));
+    if (it == env.end()) return std::nullopt;
+    return it->second;
+  });
+}
+
+inline ModeRun RunCheckWith(FileReading& files, const std::vector<std::string>& names,
+                            Charset charset = Charset::Ascii) {
+  ModeRun run;
+  run.status = RunCheckCommand(names, {files, charset},
+                               [&](std::string_view line) { run.out.append(line); });
+  return run;
 }
 
 inline ModeRun RunCheck(const std::vector<std::string>& names, const Environment& env = {},
                         Charset charset = Charset::Ascii) {
+  LinuxFileReading files = FilesFor(env);
+  return RunCheckWith(files, names, charset);
+}
+
+inline ModeRun RunShowWith(FileReading& files, const std::string& name,
+                           Charset charset = Charset::Ascii) {
   ModeRun run;
-  run.status = RunCheckCommand(names, OptionsFor(env, charset),
-                               [&](std::string_view line) { run.out.append(line); });
+  run.status = RunShowCommand(
+      name, {files, charset}, [&](std::string_view line) { run.out.append(line); },
+      [&](std::string_view line) { run.err.append(line); });
   return run;
 }
 
 inline ModeRun RunShow(const std::string& name, const Environment& env = {},
                        Charset charset = Charset::Ascii) {
-  ModeRun run;
-  run.status = RunShowCommand(
-      name, OptionsFor(env, charset), [&](std::string_view line) { run.out.append(line); },
-      [&](std::string_view line) { run.err.append(line); });
-  return run;
+  LinuxFileReading files = FilesFor(env);
+  return RunShowWith(files, name, charset);
 }
 
 // Every entry under a folder: the bytes of its files and the times of

@@ -9,9 +9,10 @@
 #include "check/answer_fields.h"
 #include "check/config_check.h"
 #include "check/reader_lines.h"
-#include "config/door_config.h"
 #include "files/text_file.h"
-#include "script/script_format.h"
+#include "formats/door_config.h"
+#include "formats/script_format.h"
+#include "platform/dos_files/linux_file_reading.h"
 #include "support/test_support.h"
 
 namespace {
@@ -57,7 +58,8 @@ TEST(SameReading, TheLinesAreThoseOfTheProgramsReader) {
   for (const LinesCase& row : kLineCases) {
     TempFolder folder;
     folder.Write("T.DAT", row.bytes);
-    ReaderLines reader;
+    LinuxFileReading files(nullptr);
+    ReaderLines reader(files);
     std::string why;
     ASSERT_TRUE(reader.Open("T.DAT", why)) << row.name << ": " << why;
     std::vector<std::string> lines;
@@ -73,7 +75,8 @@ TEST(SameReading, TheLinesAreThoseOfTheProgramsReader) {
 TEST(SameReading, EachLineKnowsTheEditorsLineAndItsWholeLength) {
   TempFolder folder;
   folder.Write("T.DAT", "#A\nmore\r\n#B\r\r\n" + std::string(300, 'z') + "\r\n\x1a" + "tail\r\n");
-  ReaderLines reader;
+  LinuxFileReading files(nullptr);
+  ReaderLines reader(files);
   std::string why;
   ASSERT_TRUE(reader.Open("T.DAT", why));
   struct Expected {
@@ -151,7 +154,8 @@ TEST(SameReading, TheConfigurationFieldsAreThoseOfTheProgramsReader) {
     ReadConfig(f.ctx);
     ConfigFile config;
     std::string why;
-    ASSERT_TRUE(CheckConfigFile("T.CNF", {".", {}}, config, why)) << row.name;
+    LinuxFileReading files(nullptr);
+    ASSERT_TRUE(CheckConfigFile("T.CNF", {files, ".", "."}, config, why)) << row.name;
     for (std::size_t i = 0; i < kConfigLineCount; ++i) {
       EXPECT_EQ(config.values[i], ConfigLines()[i].field.get(f.ctx.config))
           << row.name << ", line " << i + 1;

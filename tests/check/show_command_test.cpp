@@ -9,8 +9,8 @@
 #include "check/check_words.h"
 #include "check_test_support.h"
 #include "config/config_command.h"
-#include "config/door_config.h"
 #include "console/screen_driver.h"
+#include "formats/door_config.h"
 #include "support/test_support.h"
 
 namespace {

@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "app/program.h"
-#include "config/door_config.h"
 #include "console/prompts.h"
 #include "console/screen_driver.h"
 #include "files/restore.h"
 #include "files/text_file.h"
+#include "formats/door_config.h"
 #include "support/fault_console.h"
 #include "support/test_support.h"
 

@@ -10,9 +10,9 @@
 
 #include "console/pause.h"
 #include "platform/dos_files/linux_files.h"
-#include "platform/terminal/cp437.h"
 #include "platform/terminal/terminal.h"
 #include "pty_session.h"
+#include "text/cp437.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/terminal/cp437.h"
 #include "pty_dialogue.h"
 #include "pty_session.h"
+#include "text/cp437.h"
 
 namespace {
 

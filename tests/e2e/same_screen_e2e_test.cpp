@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "app/program.h"
-#include "platform/terminal/cp437.h"
 #include "platform/virtual/console_files.h"
 #include "platform/virtual/virtual_console.h"
 #include "pty_session.h"
+#include "text/cp437.h"
 
 namespace {
 

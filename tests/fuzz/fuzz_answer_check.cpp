@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "formats/script_format.h"
 #include "fuzz_support.h"
-#include "script/script_format.h"
 #include "state/program_state.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <sstream>
 #include <string_view>
 
-#include "config/door_config.h"
 #include "files/text_file.h"
+#include "formats/door_config.h"
 #include "fuzz_support.h"
 #include "state/program_state.h"
 

@@ -5,8 +5,8 @@
 #include <string_view>
 
 #include "files/text_file.h"
+#include "formats/script_format.h"
 #include "fuzz_support.h"
-#include "script/script_format.h"
 #include "state/program_state.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -7,8 +7,8 @@
 
 #include "console/prompts.h"
 #include "files/text_file.h"
+#include "formats/script_format.h"
 #include "script/new_script_command.h"
-#include "script/script_format.h"
 #include "script_command_support.h"
 #include "support/test_support.h"
 

@@ -17,20 +17,9 @@ namespace fs = std::filesystem;
 
 constexpr int kMostHops = 40;  // as the kernel's own limit on a chain of links
 
-std::optional<std::string> RealPath(const std::string& path) {
-  char buffer[PATH_MAX];
-  if (realpath(path.c_str(), buffer) == nullptr) return std::nullopt;
-  return std::string(buffer);
-}
-
 bool IsLink(const std::string& path) {
   struct stat st {};
   return lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
-}
-
-bool Inside(const std::string& path, const std::string& boundary) {
-  if (boundary == "/") return true;
-  return path == boundary || path.rfind(boundary + "/", 0) == 0;
 }
 
 // The path the name's parts spell, on the real starting folder, with no
@@ -61,6 +50,17 @@ RealEntry Refused() {
 }
 
 }  // namespace
+
+std::optional<std::string> RealPath(const std::string& path) {
+  char buffer[PATH_MAX];
+  if (realpath(path.c_str(), buffer) == nullptr) return std::nullopt;
+  return std::string(buffer);
+}
+
+bool Inside(const std::string& path, const std::string& boundary) {
+  if (boundary == "/") return true;
+  return path == boundary || path.rfind(boundary + "/", 0) == 0;
+}
 
 RealEntry Resolve(const Location& loc, std::string_view newName) {
   std::optional<std::string> realStart = RealPath(loc.start);

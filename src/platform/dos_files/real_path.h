@@ -5,6 +5,7 @@
 // without links goes wherever its parts lead, ".." included.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -19,6 +20,11 @@ struct RealEntry {
   bool exists = false;
   std::string Path() const { return JoinPath(folder, entry); }
 };
+
+// The path with every link followed; none when it leads nowhere.
+std::optional<std::string> RealPath(const std::string& path);
+// Whether a real path lies in the real folder `boundary` (or is it).
+bool Inside(const std::string& path, const std::string& boundary);
 
 // The entry a located name acts on: the existing one with its links
 // followed, or `newName` in the name's real folder.

@@ -3,8 +3,8 @@
 #include <optional>
 #include <vector>
 
-#include "platform/terminal/cp437.h"
 #include "platform/terminal/key_decoder_tables.h"
+#include "text/cp437.h"
 
 namespace {
 

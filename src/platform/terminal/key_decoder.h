@@ -13,7 +13,7 @@
 #include <string_view>
 
 #include "platform/console.h"
-#include "platform/terminal/cp437.h"
+#include "text/cp437.h"
 
 struct KeyEvent {
   enum class Kind : std::uint8_t {

@@ -25,10 +25,10 @@
 #include <vector>
 
 #include "platform/console.h"
-#include "platform/terminal/cp437.h"
 #include "platform/terminal/key_decoder.h"
 #include "platform/terminal/terminal_grid.h"
 #include "platform/terminal/terminal_output.h"
+#include "text/cp437.h"
 
 class TerminalPlatform : public Console {
  public:

@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "platform/terminal/cp437.h"
 #include "platform/terminal/terminal_grid.h"
 #include "platform/terminal/terminal_motion.h"
+#include "text/cp437.h"
 
 // What the terminal shows, as far as the backend knows, in the terminal's
 // own rows and columns. It starts unknown: nothing drawn, the cursor's

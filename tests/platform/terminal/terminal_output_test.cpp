@@ -8,11 +8,11 @@
 
 #include "app/main_menu.h"
 #include "console/prompts.h"
-#include "platform/terminal/cp437.h"
 #include "platform/virtual/console_files.h"
 #include "platform/virtual/virtual_console.h"
 #include "support/diffing_console.h"
 #include "support/menu_screen.h"
+#include "text/cp437.h"
 
 namespace {
 

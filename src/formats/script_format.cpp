@@ -1,10 +1,10 @@
-#include "script/script_format.h"
+#include "formats/script_format.h"
 
 #include <array>
 
 #include "files/text_file.h"
-#include "script/access_values.h"
-#include "script/answer_check_rules.h"
+#include "formats/access_values.h"
+#include "formats/answer_check_rules.h"
 #include "text/text_utils.h"
 
 namespace {
@@ -41,6 +41,13 @@ const ScriptLineKind* LineKindOf(std::string_view line) {
     if (kind.marker == line[0]) return &kind;
   }
   return nullptr;
+}
+
+ItemText ItemTextOf(char marker, std::string_view lineText) {
+  const ScriptLineKind* kind = LineKindOf(std::string_view(&marker, 1));
+  const bool drop = kind != nullptr && kind->dropsSemicolon;
+  if (drop && !lineText.empty() && lineText[0] == ';') lineText.remove_prefix(1);
+  return lineText;
 }
 
 std::span<const CheckPlace, 13> AnswerCheckPlaces() { return kPlaces; }

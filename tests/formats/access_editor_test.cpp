@@ -1,4 +1,4 @@
-#include "script/access_editor.h"
+#include "formats/access_editor.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "script/script_format.h"
+#include "formats/script_format.h"
 
 #include <gtest/gtest.h>
 

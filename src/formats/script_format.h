@@ -7,8 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "script/state_fields.h"
+#include "formats/state_fields.h"
 #include "state/program_state.h"
+#include "text/bounded_text.h"
 
 // What a line is, by its first character (its marker).
 enum class LineKind {
@@ -24,22 +25,32 @@ struct ScriptLineKind {
   char marker;
   LineKind kind;
   std::string_view name;
-  bool isQuestion;  // an answer-check line belongs right behind it
+  bool isQuestion;      // an answer-check line belongs right behind it
+  bool dropsSemicolon;  // its editor shows and keeps the text without one leading ";"
 };
 
 // The six markers; any other first character, or none, ends the script.
 inline constexpr std::array<ScriptLineKind, 6> kScriptLineKinds = {{
-    {'%', LineKind::Bulletin, "bulletin", false},
-    {'&', LineKind::BulletinComment, "bulletin comment", false},
-    {'*', LineKind::BulletinQuestion, "bulletin question", true},
-    {'@', LineKind::ScriptComment, "script comment", false},
-    {'#', LineKind::ScriptQuestion, "script question", true},
-    {'$', LineKind::AnswerCheck, "answer check", false},
+    {'%', LineKind::Bulletin, "bulletin", false, false},
+    {'&', LineKind::BulletinComment, "bulletin comment", false, false},
+    {'*', LineKind::BulletinQuestion, "bulletin question", true, false},
+    {'@', LineKind::ScriptComment, "script comment", false, true},
+    {'#', LineKind::ScriptQuestion, "script question", true, false},
+    {'$', LineKind::AnswerCheck, "answer check", false, false},
 }};
 
 // The kind of a line with this first character; none for an empty line or
 // an unknown marker.
 const ScriptLineKind* LineKindOf(std::string_view line);
+
+// The current text that the editor of a marker shows for a line's text
+// (the line behind its marker): its first 79 characters, a script comment's
+// without one leading ";".
+using ItemText = BoundedText<79>;
+ItemText ItemTextOf(char marker, std::string_view lineText);
+// Whether the text an editor has chosen (the reply, or on ENTER the current
+// text) deletes the item: it begins with a blank.
+inline bool DeletesItem(std::string_view chosen) { return !chosen.empty() && chosen[0] == ' '; }
 
 // At most this many characters of a line are read.
 inline constexpr std::size_t kScriptLineWidth = 255;

@@ -1,4 +1,4 @@
-#include "script/access_editor.h"
+#include "formats/access_editor.h"
 
 #include <array>
 #include <string>
@@ -6,7 +6,7 @@
 #include "console/furniture.h"
 #include "console/prompts.h"
 #include "console/screen_driver.h"
-#include "script/access_values.h"
+#include "formats/access_values.h"
 #include "text/text_utils.h"
 
 namespace {
@@ -54,26 +54,6 @@ void MarkListedConferences(Context& ctx) {
 }
 
 }  // namespace
-
-MarkedConferences MarkConferences(std::string_view list) {
-  MarkedConferences marked;
-  marked.pieces = (list.size() + 1) / 2;
-  for (std::size_t i = 0; i < list.size(); i += 2) {
-    const BoundedText<2> piece = list.substr(i, 2);
-    if (piece.Empty() || piece == kAccessDefault || !(piece < "40")) break;
-    marked.numbers.push_back(DigitsToInt(piece.View()));
-    ++marked.piecesMarked;
-  }
-  return marked;
-}
-
-std::string ConferenceListFromEntry(std::string_view entry) {
-  std::string list;
-  for (std::size_t i = 0; i < entry.size(); ++i) {
-    if (entry[i] == 'X') list += TwoDigitText(static_cast<std::int16_t>(i + 1)).View();
-  }
-  return list;
-}
 
 // Each value in the record's order, an empty line between two of them.
 void EditAccessAdjustment(Context& ctx) {

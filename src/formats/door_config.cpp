@@ -1,4 +1,4 @@
-#include "config/door_config.h"
+#include "formats/door_config.h"
 
 #include <array>
 

@@ -1,4 +1,4 @@
-#include "config/config_prompts.h"
+#include "formats/config_prompts.h"
 
 namespace {
 

@@ -1,0 +1,169 @@
+#include "platform/dos_files/linux_file_reading.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+#include "platform/dos_files.h"
+#include "platform/dos_files/real_path.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Read only, never blocking on a pipe or a device, and where the owner
+// allows it without changing the access time.
+int OpenForLooking(const std::string& path) {
+  const int flags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+  int fd = -1;
+  do {
+    fd = open(path.c_str(), flags | O_NOATIME);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0 && errno == EPERM) {
+    do {
+      fd = open(path.c_str(), flags);
+    } while (fd < 0 && errno == EINTR);
+  }
+  return fd;
+}
+
+std::string WhyNot(int err) {
+  if (err == ENOENT) return "not found";
+  return std::strerror(err);
+}
+
+std::string Absolute(const std::string& path) {
+  std::error_code ignored;
+  std::string absolute = fs::absolute(path, ignored).lexically_normal().string();
+  while (absolute.size() > 1 && absolute.back() == '/') absolute.pop_back();
+  return absolute;
+}
+
+// The path the name's parts spell from where it starts, no folder looked
+// at: a name whose parts climb out of its boundary is never looked up.
+std::string SpelledPath(const dospath::DosName& parts, const std::string& start) {
+  fs::path spelled = Absolute(start);
+  for (const std::string& folder : parts.folders) spelled /= folder;
+  spelled /= parts.last;
+  return spelled.lexically_normal().string();
+}
+
+bool DriveIsSet(char drive, const dospath::EnvLookup& env, std::string& variable) {
+  variable = dospath::DriveVariable(drive);
+  std::optional<std::string> value = env ? env(variable) : std::nullopt;
+  return value && !value->empty();
+}
+
+FoundFile WithState(FoundFile::State state, std::string why = {}) {
+  FoundFile found;
+  found.state = state;
+  found.why = std::move(why);
+  return found;
+}
+
+// A located name whose links the rewriting commands would refuse: one that
+// leads nowhere or round in a loop cannot be followed at all.
+FoundFile Refused(const dospath::Location& loc) {
+  struct stat st {};
+  if (stat(loc.Path().c_str(), &st) != 0) {
+    const int err = errno;
+    return WithState(FoundFile::State::CannotFollow,
+                     err == ENOENT ? "it is a link that leads nowhere" : std::strerror(err));
+  }
+  return WithState(FoundFile::State::LinkOutside);
+}
+
+FoundFile Looked(const std::string& path) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) return WithState(FoundFile::State::CannotFollow, WhyNot(errno));
+  if (!S_ISREG(st.st_mode)) {
+    return WithState(FoundFile::State::NotAFile,
+                     S_ISDIR(st.st_mode) ? "it is a folder" : "it is not a regular file");
+  }
+  FoundFile found;
+  found.state = FoundFile::State::Found;
+  found.path = path;
+  found.id = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+  return found;
+}
+
+}  // namespace
+
+FoundFile LinuxFileReading::Find(std::string_view dosName, const std::string& base,
+                                 const std::string& boundary) {
+  const dospath::DosName parts = dospath::SplitDosName(dosName);
+  std::string variable;
+  if (parts.drive != 0 && !DriveIsSet(parts.drive, env_, variable)) {
+    FoundFile found = WithState(FoundFile::State::DriveNotSet);
+    found.variable = variable;
+    return found;
+  }
+  const std::string start = parts.rooted && parts.drive == 0 ? "/" : base;
+  if (parts.drive == 0 && !dospath::Inside(SpelledPath(parts, start), Absolute(boundary))) {
+    return WithState(FoundFile::State::Outside);
+  }
+  const dospath::Location loc = dospath::Locate(dosName, env_, base);
+  if (loc.code != dos::kOk) return WithState(FoundFile::State::FolderMissing);
+  if (!loc.existing || loc.existing->empty() || (*loc.existing)[0] == '.') {
+    return WithState(FoundFile::State::Missing);
+  }
+  const dospath::RealEntry real = dospath::Resolve(loc, *loc.existing);
+  if (real.code != dos::kOk) return Refused(loc);
+  const std::optional<std::string> realBoundary =
+      dospath::RealPath(parts.drive != 0 ? loc.start : boundary);
+  if (!realBoundary || !dospath::Inside(real.Path(), *realBoundary)) {
+    return WithState(FoundFile::State::Outside);
+  }
+  FoundFile found = Looked(loc.Path());
+  if (found.state == FoundFile::State::Found) {
+    found.path = loc.Path();
+    found.boundary = parts.drive != 0 ? loc.start : boundary;
+  }
+  return found;
+}
+
+std::vector<std::string> LinuxFileReading::Entries(const std::string& folder) {
+  return dospath::FolderEntries(folder);
+}
+
+std::string LinuxFileReading::FolderOf(const std::string& path) { return dospath::FolderOf(path); }
+
+bool LinuxFileReading::Open(const std::string& path, int& handle, std::string& why) {
+  const int fd = OpenForLooking(path);
+  if (fd < 0) {
+    why = WhyNot(errno);
+    return false;
+  }
+  struct stat st {};
+  const bool looked = fstat(fd, &st) == 0;
+  if (!looked || !S_ISREG(st.st_mode)) {
+    why = !looked               ? std::strerror(errno)
+          : S_ISDIR(st.st_mode) ? "it is a folder"
+                                : "it is not a regular file";
+    close(fd);
+    return false;
+  }
+  handle = fd;
+  return true;
+}
+
+bool LinuxFileReading::Read(int handle, char* buffer, std::size_t size, std::size_t& got,
+                            std::string& why) {
+  ssize_t n = -1;
+  do {
+    n = read(handle, buffer, size);
+  } while (n < 0 && errno == EINTR);
+  if (n < 0) {
+    why = std::strerror(errno);
+    got = 0;
+    return false;
+  }
+  got = static_cast<std::size_t>(n);
+  return true;
+}
+
+void LinuxFileReading::Close(int handle) { close(handle); }

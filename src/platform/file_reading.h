@@ -1,0 +1,62 @@
+// What the read-only modes may do with the board's files: find a DOS name
+// as the program's file search does, list a folder, and read a file.
+// Nothing here creates, changes, locks or deletes a file, and a file is
+// opened without touching its access time where the system allows it.
+#pragma once
+
+#include <compare>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// What a file is on the system's side, to know it again under another name.
+struct FileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  auto operator<=>(const FileIdentity&) const = default;
+};
+
+// Where a DOS name leads.
+struct FoundFile {
+  enum class State {
+    Found,          // `path` is a regular file that the file search sees
+    Missing,        // its folder is there, the file is not (or it is hidden)
+    FolderMissing,  // a folder on its way is not there
+    DriveNotSet,    // its drive letter names no folder: `variable` is not set
+    NotAFile,       // it is a folder or a device: `why`
+    CannotFollow,   // it cannot be looked at (a link that leads nowhere, a loop): `why`
+    LinkOutside,    // a symbolic link leads out of the folder it starts from
+    Outside,        // it leads out of the folders it may read, by ".." or from the root
+  };
+  State state = State::Missing;
+  std::string path;      // the system's path, when it was found
+  std::string boundary;  // the folder its own names may not leave: the drive's, or the one given
+  std::string variable;
+  std::string why;
+  FileIdentity id;
+};
+
+class FileReading {
+ public:
+  virtual ~FileReading() = default;
+
+  // A name without a drive or a leading separator starts in `base`; a name
+  // with a drive in the drive's folder. A file found outside `boundary`
+  // (for a name without a drive) or the drive's folder is not opened.
+  virtual FoundFile Find(std::string_view dosName, const std::string& base,
+                         const std::string& boundary) = 0;
+  // Every entry of a folder ("." and ".." left out), in byte order.
+  virtual std::vector<std::string> Entries(const std::string& folder) = 0;
+  // The folder part of a path: "." for a bare name.
+  virtual std::string FolderOf(const std::string& path) = 0;
+
+  // Opens a regular file for reading; false, with the reason, when not.
+  virtual bool Open(const std::string& path, int& handle, std::string& why) = 0;
+  // Up to `size` bytes, `got` 0 at the end; false, with the system's
+  // message, when the read fails.
+  virtual bool Read(int handle, char* buffer, std::size_t size, std::size_t& got,
+                    std::string& why) = 0;
+  virtual void Close(int handle) = 0;
+};

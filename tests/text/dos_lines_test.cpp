@@ -57,6 +57,7 @@ TEST(DosLineSplitter, CutsAsTheReaderDoes) {
       {"Ctrl-Z ends the file and is not taken",
        "A\r\nB\x1a"
        "C\r\n",
+       255,
        {"A", "B"},
        4},
       {"only the width is kept", "ABCDEF\r\n", 3, {"ABC"}, 8},

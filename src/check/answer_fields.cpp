@@ -117,6 +117,10 @@ void CheckEditType(const CheckValues& v, ValuePlace place, FindingList& findings
     findings.Add(Rule::ListCheck, place.line, place.readerLine, {keyword});
   } else if (type == kWordCheck && keyword == kNoValue) {
     findings.Add(Rule::CheckNone, place.line, place.readerLine, {"word check for", "keyword"});
+  } else if (type == kWordCheck && AllDigits(v[kMaxLength]) &&
+             keyword.size() > static_cast<std::size_t>(std::stoi(v[kMaxLength]))) {
+    findings.Add(Rule::KeywordTooLong, place.line, place.readerLine,
+                 {keyword, std::to_string(keyword.size()), v[kMaxLength]});
   } else if (type == kNumberCheck && keyword == kNoValue) {
     findings.Add(Rule::CheckNone, place.line, place.readerLine,
                  {"number comparison with", "number"});

@@ -1,25 +1,24 @@
 #include "check/check_command.h"
 
-#include <algorithm>
 #include <map>
 #include <optional>
 #include <set>
 #include <utility>
 
+#include "check/check_report.h"
 #include "check/config_check.h"
 #include "check/script_check.h"
 
 namespace {
 
-struct CheckedFile {
-  std::string shownName;
-  FindingList findings;
-};
+// A loop's path shows at most this many names at each end.
+constexpr std::size_t kPathEnds = 3;
 
 struct ScriptNode {
-  std::size_t file;
-  FileIdentity id;
+  std::string shownName;
   std::vector<Branch> branches;
+  std::vector<Finding> findings;  // its own, until they are reported
+  bool reported = false;
 };
 
 // A script on the path of a walk, with the name by which it was reached.
@@ -27,45 +26,54 @@ struct Frame {
   std::size_t node;
   std::size_t nextBranch;
   std::string name;
+  FileIdentity id;
 };
 
 class CheckRun {
  public:
-  explicit CheckRun(const CheckOptions& options) : options_(options) {}
+  CheckRun(const CheckOptions& options, const LineSink& out)
+      : options_(options), report_(options, out) {}
   void CheckNamed(const std::string& name);
   void CheckFolder();
-  int Report(const LineSink& out);
+  int Finish() { return report_.Finish(); }
 
  private:
   void CheckConfig(const std::string& path, const FileIdentity& id);
   std::optional<std::size_t> ScriptNodeOf(const std::string& path, const FileIdentity& id,
                                           const std::string& boundary);
+  void ReportNode(std::size_t node, std::vector<Finding> more);
   void Walk(const std::string& rootName, const FoundFile& root);
-  void ReportLoop(const std::vector<Frame>& path, const ScriptNode& from, const Branch& branch);
-  void CannotRead(const std::string& shownName, const std::string& why);
+  void Enter(std::vector<Frame>& path, std::map<FileIdentity, std::size_t>& onPath,
+             const std::string& name, const FoundFile& file);
+  std::vector<Finding> LoopsAt(std::size_t node, const std::vector<Frame>& path,
+                               const std::map<FileIdentity, std::size_t>& onPath);
+  bool TakeEntry(const std::string& entry, const std::set<std::string>& entries,
+                 std::vector<FoundFile>& configs, std::vector<FoundFile>& scripts);
   // A file where a check starts: the names it holds may not leave its folder.
   std::string RootOf(const std::string& path) const { return options_.files.FolderOf(path); }
 
   const CheckOptions& options_;
-  std::vector<CheckedFile> files_;
+  CheckReport report_;
   std::set<FileIdentity> seen_;
   std::map<FileIdentity, std::size_t> scripts_;
   std::vector<ScriptNode> nodes_;
   std::set<FileIdentity> reached_;
-  std::set<std::pair<std::size_t, std::size_t>> loops_;  // file and line, each reported once
+  std::set<std::pair<std::size_t, std::size_t>> loops_;  // node and line, each reported once
 };
 
-void CheckRun::CannotRead(const std::string& shownName, const std::string& why) {
-  CheckedFile file{shownName, {}};
-  file.findings.Add(Rule::CannotRead, 0, 0, {why});
-  files_.push_back(std::move(file));
+Finding FileFinding(Rule rule, std::vector<std::string> values) {
+  return {rule, 0, 0, std::move(values)};
 }
 
 void CheckRun::CheckNamed(const std::string& name) {
   std::string why;
   const FoundFile found = LocateNamedFile(options_.files, name, why);
+  if (found.state == FoundFile::State::LinkOutside) {
+    report_.File(name, {FileFinding(Rule::LinkOutside, {"file", name})});
+    return;
+  }
   if (found.state != FoundFile::State::Found) {
-    CannotRead(name, why);
+    report_.File(name, {FileFinding(Rule::CannotRead, {why})});
     return;
   }
   if (seen_.count(found.id) > 0) return;
@@ -73,7 +81,8 @@ void CheckRun::CheckNamed(const std::string& name) {
     CheckConfig(found.path, found.id);
     return;
   }
-  ScriptNodeOf(found.path, found.id, RootOf(found.path));
+  std::optional<std::size_t> node = ScriptNodeOf(found.path, found.id, RootOf(found.path));
+  if (node) ReportNode(*node, {});
 }
 
 void CheckRun::CheckConfig(const std::string& path, const FileIdentity& id) {
@@ -81,13 +90,15 @@ void CheckRun::CheckConfig(const std::string& path, const FileIdentity& id) {
   ConfigFile config;
   std::string why;
   if (!CheckConfigFile(path, AroundFile(options_.files, path, RootOf(path)), config, why)) {
-    CannotRead(ShownPath(path), why);
+    report_.File(ShownPath(path), {FileFinding(Rule::CannotRead, {why})});
     return;
   }
-  files_.push_back({ShownPath(path), std::move(config.findings)});
+  report_.File(ShownPath(path), std::move(config.findings.items));
   if (config.initialScriptFile) Walk(config.initialScript, *config.initialScriptFile);
 }
 
+// Checks a script the first time it is met; its findings wait until it
+// is reported, with the loops that its branches close.
 std::optional<std::size_t> CheckRun::ScriptNodeOf(const std::string& path, const FileIdentity& id,
                                                   const std::string& boundary) {
   auto known = scripts_.find(id);
@@ -96,102 +107,144 @@ std::optional<std::size_t> CheckRun::ScriptNodeOf(const std::string& path, const
   ScriptFile script;
   std::string why;
   if (!CheckScriptFile(path, AroundFile(options_.files, path, boundary), false, script, why)) {
-    CannotRead(ShownPath(path), why);
+    report_.File(ShownPath(path), {FileFinding(Rule::CannotRead, {why})});
     return std::nullopt;
   }
-  files_.push_back({ShownPath(path), std::move(script.findings)});
-  nodes_.push_back({files_.size() - 1, id, std::move(script.branches)});
+  nodes_.push_back(
+      {ShownPath(path), std::move(script.branches), std::move(script.findings.items), false});
   scripts_[id] = nodes_.size() - 1;
   return nodes_.size() - 1;
 }
 
+void CheckRun::ReportNode(std::size_t index, std::vector<Finding> more) {
+  ScriptNode& node = nodes_[index];
+  if (node.reported) {
+    if (!more.empty()) report_.More(node.shownName, std::move(more));
+    return;
+  }
+  std::vector<Finding> findings = std::move(node.findings);
+  for (Finding& finding : more) findings.push_back(std::move(finding));
+  node.reported = true;
+  report_.File(node.shownName, std::move(findings));
+}
+
+// The names of the path from `from` to its end and back to `target`; a
+// long path keeps its first and last names and counts those between.
+std::string LoopPath(const std::vector<Frame>& path, std::size_t from, const std::string& target) {
+  std::string names;
+  const std::size_t count = path.size() - from;
+  for (std::size_t i = from; i < path.size(); ++i) {
+    const std::size_t at = i - from;
+    if (count > 2 * kPathEnds && at == kPathEnds) {
+      names += "(" + Counted(count - 2 * kPathEnds, "more script") + ") -> ";
+      i = path.size() - kPathEnds - 1;
+      continue;
+    }
+    names += path[i].name + " -> ";
+  }
+  return names + target;
+}
+
+// A branch to a script on the path of the walk closes a loop: reported
+// once, at that branch, with the path from that script.
+std::vector<Finding> CheckRun::LoopsAt(std::size_t node, const std::vector<Frame>& path,
+                                       const std::map<FileIdentity, std::size_t>& onPath) {
+  std::vector<Finding> loops;
+  for (const Branch& branch : nodes_[node].branches) {
+    auto on = onPath.find(branch.id);
+    if (on == onPath.end() || !loops_.insert({node, branch.line}).second) continue;
+    loops.push_back({Rule::BranchLoop,
+                     branch.line,
+                     0,
+                     {branch.target, LoopPath(path, on->second, branch.target)}});
+  }
+  return loops;
+}
+
+void CheckRun::Enter(std::vector<Frame>& path, std::map<FileIdentity, std::size_t>& onPath,
+                     const std::string& name, const FoundFile& file) {
+  reached_.insert(file.id);
+  std::optional<std::size_t> node = ScriptNodeOf(file.path, file.id, file.boundary);
+  if (!node) return;
+  path.push_back({*node, 0, name, file.id});
+  onPath[file.id] = path.size() - 1;
+  ReportNode(*node, LoopsAt(*node, path, onPath));
+}
+
 // Depth first from the initial script along every branch to a script that
-// is there; a branch to a script already on the path closes a loop.
+// is there, each script entered once a walk.
 void CheckRun::Walk(const std::string& rootName, const FoundFile& root) {
   std::vector<Frame> path;
-  std::set<FileIdentity> onPath;
-  std::set<FileIdentity> visited;
-  auto enter = [&](const std::string& name, const std::string& file, const std::string& boundary,
-                   const FileIdentity& id) {
-    std::optional<std::size_t> node = ScriptNodeOf(file, id, boundary);
-    visited.insert(id);
-    reached_.insert(id);
-    if (!node) return;
-    path.push_back({*node, 0, name});
-    onPath.insert(id);
-  };
-  enter(rootName, root.path, root.boundary, root.id);
+  std::map<FileIdentity, std::size_t> onPath;
+  std::set<FileIdentity> visited = {root.id};
+  Enter(path, onPath, rootName, root);
   while (!path.empty()) {
     Frame& top = path.back();
     const ScriptNode& node = nodes_[top.node];
     if (top.nextBranch == node.branches.size()) {
-      onPath.erase(node.id);
+      onPath.erase(top.id);
       path.pop_back();
       continue;
     }
-    const Branch branch = node.branches[top.nextBranch++];
-    if (onPath.count(branch.id) > 0) {
-      ReportLoop(path, node, branch);
-    } else if (visited.count(branch.id) == 0) {
-      enter(branch.target, branch.path, branch.boundary, branch.id);
-    }
+    const Branch& branch = node.branches[top.nextBranch++];
+    if (onPath.count(branch.id) > 0 || !visited.insert(branch.id).second) continue;
+    FoundFile next;
+    next.path = branch.path;
+    next.boundary = branch.boundary;
+    next.id = branch.id;
+    Enter(path, onPath, branch.target, next);
   }
 }
 
-void CheckRun::ReportLoop(const std::vector<Frame>& path, const ScriptNode& from,
-                          const Branch& branch) {
-  if (!loops_.insert({from.file, branch.line}).second) return;
-  std::string names;
-  for (const Frame& frame : path) names += frame.name + " -> ";
-  names += branch.target;
-  files_[from.file].findings.Add(Rule::BranchLoop, branch.line, 0, {branch.target, names});
+// Sorts an entry of the folder: a configuration or a script to check, or
+// one that is reported as it is (a link that leads out or nowhere).
+bool CheckRun::TakeEntry(const std::string& entry, const std::set<std::string>& entries,
+                         std::vector<FoundFile>& configs, std::vector<FoundFile>& scripts) {
+  const bool config = HasExtension(entry, ".CNF");
+  if (entry.empty() || entry[0] == '.' || (!config && !HasExtension(entry, ".DAT"))) return false;
+  const FoundFile found = options_.files.Find("./" + entry, ".", ".");
+  if (entries.count(options_.files.CompanionOf(entry)) > 0) {
+    report_.More(entry, {FileFinding(Rule::RewriteLeftover, {options_.files.CompanionOf(entry)})});
+  }
+  switch (found.state) {
+    case FoundFile::State::Found: (config ? configs : scripts).push_back(found); return true;
+    case FoundFile::State::LinkOutside:
+      report_.File(entry, {FileFinding(Rule::LinkOutside, {"file", entry})});
+      return true;
+    case FoundFile::State::CannotFollow:
+      report_.File(entry, {FileFinding(Rule::CannotRead, {found.why})});
+      return true;
+    default: return false;  // a folder or a device of such a name is no file of the door's
+  }
 }
 
 void CheckRun::CheckFolder() {
   std::vector<FoundFile> configs;
   std::vector<FoundFile> scripts;
-  for (const std::string& entry : options_.files.Entries(".")) {
-    const bool config = HasExtension(entry, ".CNF");
-    if (!config && !HasExtension(entry, ".DAT")) continue;
-    FoundFile found = options_.files.Find("./" + entry, ".", ".");
-    if (found.state != FoundFile::State::Found) continue;
-    found.path = "./" + entry;
-    (config ? configs : scripts).push_back(found);
-  }
+  const std::vector<std::string> listed = options_.files.Entries(".");
+  const std::set<std::string> entries(listed.begin(), listed.end());
+  bool any = false;
+  for (const std::string& entry : listed) any = TakeEntry(entry, entries, configs, scripts) || any;
+  if (!any) report_.NothingToCheck();
   for (const FoundFile& config : configs) {
     if (seen_.count(config.id) == 0) CheckConfig(config.path, config.id);
   }
   for (const FoundFile& script : scripts) {
     if (reached_.count(script.id) > 0) continue;
     std::optional<std::size_t> node = ScriptNodeOf(script.path, script.id, RootOf(script.path));
-    if (node) files_[nodes_[*node].file].findings.Add(Rule::UnreachedScript, 0, 0, {});
+    if (node) ReportNode(*node, {FileFinding(Rule::UnreachedScript, {})});
   }
-}
-
-int CheckRun::Report(const LineSink& out) {
-  std::size_t counts[3] = {0, 0, 0};
-  for (CheckedFile& file : files_) {
-    std::stable_sort(file.findings.items.begin(), file.findings.items.end(),
-                     [](const Finding& a, const Finding& b) { return a.line < b.line; });
-    for (const Finding& finding : file.findings.items) {
-      ++counts[static_cast<std::size_t>(RowOf(finding.rule).level)];
-      out(CompilerLine(file.shownName, finding, options_.charset) + "\n");
-    }
-  }
-  out("checked " + Counted(files_.size(), "file") + ": " + Counted(counts[0], "error") + ", " +
-      Counted(counts[1], "warning") + ", " + Counted(counts[2], "note") + "\n");
-  return counts[0] > 0 ? 1 : 0;
 }
 
 }  // namespace
 
 int RunCheckCommand(const std::vector<std::string>& names, const CheckOptions& options,
                     const LineSink& out) {
-  CheckRun run(options);
+  CheckRun run(options, out);
   if (names.empty()) {
     run.CheckFolder();
   } else {
     for (const std::string& name : names) run.CheckNamed(name);
   }
-  return run.Report(out);
+  return run.Finish();
 }

@@ -6,7 +6,7 @@ namespace {
 
 using enum Level;
 
-constexpr std::array<RuleRow, 49> kRules = {{
+constexpr std::array<RuleRow, 55> kRules = {{
     {Rule::LfLineEnd, Error, "lf-line-end",
      "line end LF without CR: the reader does not end a line here but reads on to the next CR "
      "(%1 in the file)"},
@@ -54,6 +54,9 @@ constexpr std::array<RuleRow, 49> kRules = {{
     {Rule::CheckNone, Warning, "check-none", "%1 NONE: no %2 was given"},
     {Rule::NumberNotNumber, Error, "number-not-number",
      "number comparison with '%1', which is not a number"},
+    {Rule::KeywordTooLong, Warning, "keyword-too-long",
+     "word check for '%1' of %2 characters, more than the maximum answer length %3: no caller "
+     "can type it"},
     {Rule::FlagNotYesNo, Error, "flag", "%1 '%2' is neither Y nor N"},
 
     {Rule::AccessNotNumber, Note, "access-not-number", "%1 '%2' is neither '~' nor a number"},
@@ -72,6 +75,11 @@ constexpr std::array<RuleRow, 49> kRules = {{
     {Rule::BranchNone, Error, "branch-none", "branch to NONE: no script to branch to was given"},
     {Rule::BranchMissing, Error, "branch-missing", "branch to %1, which is not found"},
     {Rule::NotChecked, Note, "not-checked", "%1 %2 is not checked: %3 is not set"},
+    {Rule::OutsideBoard, Warning, "outside-board",
+     "%1 %2 leads outside the board's folders, not read"},
+    {Rule::LinkOutside, Error, "link-outside",
+     "%1 %2 is a symbolic link out of its folder, which C and S refuse (code 5): outside the "
+     "board's folders, not read"},
 
     {Rule::ConfigShort, Error, "config-short",
      "%1, not 17: the fields of lines %2 to 17 are read as empty, not as their defaults"},
@@ -99,6 +107,13 @@ constexpr std::array<RuleRow, 49> kRules = {{
      "no configuration in this folder reaches this script"},
 
     {Rule::CannotRead, Error, "cannot-read", "cannot be read: %1"},
+    {Rule::ReadFailed, Error, "read-error",
+     "cannot read: %1; what was read before is not checked as the whole file"},
+    {Rule::RewriteLeftover, Note, "rewrite-leftover",
+     "%1 beside it is a new version that a rewrite left unfinished: the program's next start "
+     "removes it when no Brindset holds it"},
+    {Rule::NothingToCheck, Note, "nothing-to-check",
+     "no configuration (.CNF) and no script (.DAT) here: nothing to check"},
 }};
 
 }  // namespace
@@ -135,7 +150,7 @@ std::string MessageOf(const Finding& finding, Charset charset) {
 std::string CompilerLine(std::string_view fileName, const Finding& finding, Charset charset) {
   const RuleRow& row = RowOf(finding.rule);
   std::string out = VisibleName(fileName, charset);
-  if (finding.line > 0) out += ":" + std::to_string(finding.line);
+  out += ":" + std::to_string(finding.line > 0 ? finding.line : 1);
   out += ": ";
   out += LevelName(row.level);
   out += ": ";

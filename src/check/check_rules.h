@@ -41,6 +41,7 @@ enum class Rule : std::uint8_t {
   ListCheck,
   CheckNone,
   NumberNotNumber,
+  KeywordTooLong,
   FlagNotYesNo,
   // access values, in scripts and configurations
   AccessNotNumber,
@@ -53,6 +54,8 @@ enum class Rule : std::uint8_t {
   BranchNone,
   BranchMissing,
   NotChecked,
+  OutsideBoard,
+  LinkOutside,
   // the configuration
   ConfigShort,
   ConfigLong,
@@ -72,6 +75,9 @@ enum class Rule : std::uint8_t {
   UnreachedScript,
   // the file itself
   CannotRead,
+  ReadFailed,
+  RewriteLeftover,
+  NothingToCheck,
 };
 
 struct RuleRow {
@@ -95,5 +101,6 @@ struct Finding {
 
 // The message with its values filled in.
 std::string MessageOf(const Finding& finding, Charset charset);
-// "NAME:12: error: message [rule]" (no line number for the whole file).
+// "NAME:12: error: message [rule]"; a finding about the whole file stands
+// at line 1, so that an editor can jump to every finding.
 std::string CompilerLine(std::string_view fileName, const Finding& finding, Charset charset);

@@ -84,10 +84,14 @@ void CheckNamedFile(ConfigFile& c, const ConfigLineAt& at, const Surroundings& w
         return;
       }
       break;
+    case FoundFile::State::Outside:
+      Add(c, Rule::OutsideBoard, at, {NameOf(at.index), value});
+      return;
+    case FoundFile::State::LinkOutside:
+      Add(c, Rule::LinkOutside, at, {NameOf(at.index), value});
+      return;
     case FoundFile::State::NotAFile:
     case FoundFile::State::CannotFollow:
-    case FoundFile::State::LinkOutside:
-    case FoundFile::State::Outside:
     case FoundFile::State::Missing:
       if (kind == Value::LogFile) {
         Add(c, Rule::LogMissing, at, {value});
@@ -196,7 +200,12 @@ bool CheckConfigFile(const std::string& path, const Surroundings& where, ConfigF
     if (line.number <= kConfigLineCount) TakeLine(out, line, where);
     if (line.number == kConfigLineCount + 1) line18 = line.editorLine;
   }
-  FinishFile(out, reader, line18);
+  if (reader.ReadError().empty()) {
+    FinishFile(out, reader, line18);
+  } else {
+    // A cut file is not judged as a whole: only the lines read stand.
+    out.findings.Add(Rule::ReadFailed, reader.ReadErrorEditorLine(), 0, {reader.ReadError()});
+  }
   return true;
 }
 

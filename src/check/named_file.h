@@ -12,6 +12,8 @@
 struct CheckOptions {
   FileReading& files;
   Charset charset = Charset::Ascii;
+  bool quiet = false;   // --check prints only what counts as an error, and no summary
+  bool strict = false;  // --check counts a warning as an error in its status
 };
 
 // Where the modes write: one line at a time, its line end included.

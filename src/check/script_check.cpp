@@ -80,10 +80,14 @@ void TakeBranch(ScriptWalk& w, const CheckValues& v, const ReaderLine& line) {
     case FoundFile::State::DriveNotSet:
       Add(w, Rule::NotChecked, line, {"branch file", target, ref.variable});
       return;
+    case FoundFile::State::Outside:
+      Add(w, Rule::OutsideBoard, line, {"branch file", target});
+      return;
+    case FoundFile::State::LinkOutside:
+      Add(w, Rule::LinkOutside, line, {"branch file", target});
+      return;
     case FoundFile::State::NotAFile:
     case FoundFile::State::CannotFollow:
-    case FoundFile::State::LinkOutside:
-    case FoundFile::State::Outside:
     case FoundFile::State::Missing:
     case FoundFile::State::FolderMissing: Add(w, Rule::BranchMissing, line, {target}); return;
   }
@@ -165,6 +169,11 @@ bool CheckScriptFile(const std::string& path, const Surroundings& where, bool ke
     ++out.lines;
     TakeLine(walk, line);
   }
-  FinishFile(walk, reader);
+  if (reader.ReadError().empty()) {
+    FinishFile(walk, reader);
+  } else {
+    // A cut file is not judged as a whole: only the lines read stand.
+    out.findings.Add(Rule::ReadFailed, reader.ReadErrorEditorLine(), 0, {reader.ReadError()});
+  }
   return true;
 }

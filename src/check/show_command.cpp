@@ -104,6 +104,19 @@ void ShowConfig(const ConfigFile& config, const CheckOptions& o, const LineSink&
 
 }  // namespace
 
+namespace {
+
+// The finding of a read that failed part way: a cut file is not shown as
+// if it were whole.
+const Finding* ReadFailure(const FindingList& findings) {
+  for (const Finding& finding : findings.items) {
+    if (finding.rule == Rule::ReadFailed) return &finding;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
 int RunShowCommand(const std::string& name, const CheckOptions& options, const LineSink& out,
                    const LineSink& err) {
   std::string why;
@@ -112,18 +125,23 @@ int RunShowCommand(const std::string& name, const CheckOptions& options, const L
   const std::string& path = found.path;
   const std::string folder = options.files.FolderOf(path);
   const Surroundings where{options.files, folder, folder};
+  Finding failure{Rule::CannotRead, 0, 0, {why}};
+  if (found.state == FoundFile::State::LinkOutside)
+    failure = {Rule::LinkOutside, 0, 0, {"file", name}};
   bool read = located;
   if (read && KindOfFile(options.files, path) == FileKind::Config) {
     ConfigFile config;
     read = CheckConfigFile(path, where, config, why);
-    if (read) ShowConfig(config, options, out);
+    if (const Finding* cut = ReadFailure(config.findings)) failure = *cut;
+    if (read && failure.rule != Rule::ReadFailed) ShowConfig(config, options, out);
   } else if (read) {
     ScriptFile script;
     read = CheckScriptFile(path, where, true, script, why);
-    if (read) ShowScript(script, options, out);
+    if (const Finding* cut = ReadFailure(script.findings)) failure = *cut;
+    if (read && failure.rule != Rule::ReadFailed) ShowScript(script, options, out);
   }
-  if (read) return 0;
-  Finding finding{Rule::CannotRead, 0, 0, {why}};
-  err(CompilerLine(located ? ShownPath(path) : name, finding, options.charset) + "\n");
+  if (read && failure.rule != Rule::ReadFailed) return 0;
+  if (failure.rule == Rule::CannotRead) failure.values = {why};
+  err(CompilerLine(located ? ShownPath(path) : name, failure, options.charset) + "\n");
   return 1;
 }

@@ -51,6 +51,9 @@ class FileReading {
   virtual std::vector<std::string> Entries(const std::string& folder) = 0;
   // The folder part of a path: "." for a bare name.
   virtual std::string FolderOf(const std::string& path) = 0;
+  // The hidden entry beside `entry` under which a rewrite writes its new
+  // version (a leftover when it is there after the rewrite).
+  virtual std::string CompanionOf(std::string_view entry) = 0;
 
   // Opens a regular file for reading; false, with the reason, when not.
   virtual bool Open(const std::string& path, int& handle, std::string& why) = 0;

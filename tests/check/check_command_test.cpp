@@ -114,7 +114,7 @@ TEST(CheckCommand, WithoutANameTheWholeFolderAndOnlyItsScriptsAndConfigurations)
   std::filesystem::create_directory(folder.Path() / "SUB.DAT");
   const ModeRun run = RunCheck({});
   EXPECT_EQ(run.out,
-            "OLD.DAT: note: no configuration in this folder reaches this script "
+            "OLD.DAT:1: note: no configuration in this folder reaches this script "
             "[unreached-script]\n"
             "checked 3 files: 0 errors, 0 warnings, 1 note\n");
   EXPECT_EQ(run.status, 0);

@@ -20,12 +20,17 @@ std::vector<fs::path> Entries(const fs::path& folder) {
 }
 
 std::string Name(const fs::path& folder, const fs::path& entry) {
-  return fs::relative(entry, folder).string();
+  return entry.lexically_relative(folder).string();
 }
+
+// A file, not a link: a link's target is never touched, and counts by the
+// name it leads to.
+bool IsFile(const fs::path& entry) { return !fs::is_symlink(entry) && fs::is_regular_file(entry); }
 
 void ReadBytes(const fs::path& folder, FolderSnapshot& snapshot) {
   for (const fs::path& entry : Entries(folder)) {
-    if (!fs::is_regular_file(entry)) continue;
+    if (fs::is_symlink(entry)) snapshot.bytes[Name(folder, entry)] = fs::read_symlink(entry);
+    if (!IsFile(entry)) continue;
     std::ifstream in(entry, std::ios::binary);
     std::ostringstream bytes;
     bytes << in.rdbuf();
@@ -48,7 +53,7 @@ FolderSnapshot SnapshotBefore(const fs::path& folder) {
   ReadBytes(folder, snapshot);
   const timespec times[2] = {{946684800, 0}, {0, UTIME_OMIT}};  // 2000-01-01, before any write
   for (const fs::path& entry : Entries(folder)) {
-    if (fs::is_regular_file(entry)) utimensat(AT_FDCWD, entry.c_str(), times, 0);
+    if (IsFile(entry)) utimensat(AT_FDCWD, entry.c_str(), times, 0);
   }
   ReadTimes(folder, snapshot);
   return snapshot;

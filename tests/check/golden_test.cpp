@@ -60,13 +60,14 @@ std::string WithStatus(const ModeRun& run) {
   return run.out + run.err + "exit status: " + std::to_string(run.status) + "\n";
 }
 
-// The files of a case that --show is expected for: every .DAT and .CNF.
+// The files of a case that --show is expected for: every .DAT and .CNF
+// that is not a link.
 std::vector<std::string> ShownFiles(const fs::path& files) {
   std::vector<std::string> names;
   for (const auto& entry : fs::recursive_directory_iterator(files)) {
     const std::string ext = entry.path().extension().string();
-    if (entry.is_regular_file() && (ext == ".DAT" || ext == ".CNF")) {
-      names.push_back(fs::relative(entry.path(), files).string());
+    if (!entry.is_symlink() && entry.is_regular_file() && (ext == ".DAT" || ext == ".CNF")) {
+      names.push_back(entry.path().lexically_relative(files).string());
     }
   }
   std::sort(names.begin(), names.end());
@@ -107,7 +108,8 @@ TEST(Golden, EveryCaseGivesTheExpectedOutputAndChangesNoFile) {
     const fs::path caseFolder = entry.path();
     const std::string name = caseFolder.filename().string();
     TempFolder folder;  // the working folder, a copy of files/
-    fs::copy(caseFolder / "files", folder.Path(), fs::copy_options::recursive);
+    fs::copy(caseFolder / "files", folder.Path(),
+             fs::copy_options::recursive | fs::copy_options::copy_symlinks);
     const FolderSnapshot before = SnapshotBefore(folder.Path());
     for (const Expectation& run : RunCase(caseFolder)) {
       if (update) {

@@ -100,8 +100,8 @@ TEST(ProgramModes, NoTerminalOnlyTheTwoStreamsAndTheStatus) {
       {"the folder", {"--check"}, 1, "checked 2 files: 1 error, 1 warning, 2 notes\n", ""},
       {"a file that is not there",
        {"--check", "NONE.DAT"},
-       1,
-       "NONE.DAT: error: cannot be read: not found",
+       2,
+       "NONE.DAT:1: error: cannot be read: not found",
        ""},
       {"an unknown option", {"--check", "--all"}, 2, "", "brindset: unknown option --all"},
       {"show",
@@ -115,7 +115,7 @@ TEST(ProgramModes, NoTerminalOnlyTheTwoStreamsAndTheStatus) {
        {"--show", "NONE.DAT"},
        1,
        "",
-       "NONE.DAT: error: cannot be read: not found"},
+       "NONE.DAT:1: error: cannot be read: not found"},
       {"show without a file", {"--show"}, 2, "", "brindset: --show takes one FILE\n"},
   };
   const FolderSnapshot before = SnapshotBefore(folder.Path());

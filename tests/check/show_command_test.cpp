@@ -96,7 +96,7 @@ TEST(ShowCommand, AFileThatCannotBeReadIsSaidOnStandardError) {
   const ModeRun run = RunShow("nosuch.dat");
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, "");
-  EXPECT_EQ(run.err, "nosuch.dat: error: cannot be read: not found [cannot-read]\n");
+  EXPECT_EQ(run.err, "nosuch.dat:1: error: cannot be read: not found [cannot-read]\n");
 }
 
 TEST(ShowCommand, AFileOfAnotherNameIsTakenByWhatItHolds) {

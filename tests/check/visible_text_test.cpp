@@ -104,7 +104,7 @@ TEST(CheckRules, EachRuleIsOneRowWithAnIdOfItsOwn) {
     EXPECT_FALSE(row.message.empty()) << row.id;
     ++index;
   }
-  EXPECT_EQ(&RowOf(Rule::CannotRead), &AllRules().back());
+  EXPECT_EQ(&RowOf(Rule::NothingToCheck), &AllRules().back());
 }
 
 TEST(CheckRules, TheCompilerForm) {
@@ -114,7 +114,7 @@ TEST(CheckRules, TheCompilerForm) {
             "skips the rest [long-line]");
   const Finding whole{Rule::EmptyScript, 0, 0, {}};
   EXPECT_EQ(CompilerLine("A.DAT", whole, Charset::Ascii),
-            "A.DAT: note: the script holds no item [empty-script]");
+            "A.DAT:1: note: the script holds no item [empty-script]");
   const Finding value{Rule::FlagNotYesNo, 3, 3, {"branch flag", "\x1b"}};
   EXPECT_EQ(CompilerLine("A.DAT", value, Charset::Ascii),
             "A.DAT:3: error: branch flag '^[' is neither Y nor N [flag]");

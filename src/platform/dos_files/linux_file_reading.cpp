@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "platform/dos_files.h"
+#include "platform/dos_files/file_claim.h"
 #include "platform/dos_files/real_path.h"
 
 namespace {
@@ -131,6 +132,10 @@ std::vector<std::string> LinuxFileReading::Entries(const std::string& folder) {
 }
 
 std::string LinuxFileReading::FolderOf(const std::string& path) { return dospath::FolderOf(path); }
+
+std::string LinuxFileReading::CompanionOf(std::string_view entry) {
+  return fileclaim::CompanionName(entry);
+}
 
 bool LinuxFileReading::Open(const std::string& path, int& handle, std::string& why) {
   const int fd = OpenForLooking(path);

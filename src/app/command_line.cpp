@@ -2,6 +2,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <exception>
+#include <new>
 #include <string_view>
 
 #include "check/check_command.h"
@@ -78,6 +80,28 @@ CommandLine Printed(std::string text) {
 
 bool LooksLikeOption(std::string_view word) { return word.size() > 2 && word.rfind("--", 0) == 0; }
 
+// The options of --check, each the flag it sets.
+struct CheckOption {
+  std::string_view word;
+  bool CommandLine::*flag;
+};
+constexpr CheckOption kCheckOptions[] = {
+    {"-q", &CommandLine::quiet},
+    {"--quiet", &CommandLine::quiet},
+    {"--strict", &CommandLine::strict},
+};
+
+bool TakeCheckOption(CommandLine& out, std::string_view word) {
+  if (out.mode != Mode::Check) return false;
+  for (const CheckOption& option : kCheckOptions) {
+    if (word == option.word) {
+      out.*option.flag = true;
+      return true;
+    }
+  }
+  return false;
+}
+
 // The FILEs of a file mode: every word after the mode's own; "--" once ends
 // the options, an empty word is no name.
 CommandLine FileMode(Mode mode, int argc, char** argv) {
@@ -88,6 +112,8 @@ CommandLine FileMode(Mode mode, int argc, char** argv) {
     const std::string word = argv[i];
     if (!optionsEnded && word == kEndOfOptions) {
       optionsEnded = true;
+    } else if (!optionsEnded && TakeCheckOption(out, word)) {
+      continue;
     } else if (!optionsEnded && LooksLikeOption(word)) {
       return Refused("unknown option " + word + "; try --help");
     } else if (!word.empty()) {
@@ -125,6 +151,14 @@ int Finish(std::FILE* out, std::FILE* err, bool written, int status, int failedS
   return status;
 }
 
+// A failure of the modes themselves: what was written stays, the reason
+// follows on standard error.
+int Failed(std::FILE* out, std::FILE* err, const char* why) {
+  std::fflush(out);
+  std::fprintf(err, "brindset: %s\n", why);
+  return kBadCommandLine;
+}
+
 int RunFileMode(const CommandLine& args, std::FILE* out, std::FILE* err, FileReading& files) {
   Charset charset = Charset::Ascii;
   std::string error;
@@ -132,13 +166,19 @@ int RunFileMode(const CommandLine& args, std::FILE* out, std::FILE* err, FileRea
     std::fprintf(err, "brindset: %s\n", error.c_str());
     return kBadCommandLine;
   }
-  const CheckOptions options{files, charset};
+  const CheckOptions options{files, charset, args.quiet, args.strict};
   bool written = true;
   const LineSink toOut = [&](std::string_view line) { written = WriteAll(out, line) && written; };
   const LineSink toErr = [&](std::string_view line) { WriteAll(err, line); };
-  const int status = args.mode == Mode::Check
-                         ? RunCheckCommand(args.files, options, toOut)
-                         : RunShowCommand(args.files.front(), options, toOut, toErr);
+  int status = kBadCommandLine;
+  try {
+    status = args.mode == Mode::Check ? RunCheckCommand(args.files, options, toOut)
+                                      : RunShowCommand(args.files.front(), options, toOut, toErr);
+  } catch (const std::bad_alloc&) {
+    return Failed(out, err, "out of memory");
+  } catch (const std::exception& e) {
+    return Failed(out, err, e.what());
+  }
   errno = 0;
   return Finish(out, err, written, status, kBadCommandLine);
 }

@@ -23,6 +23,8 @@ struct CommandLine {
   std::string configName;
   Mode mode = Mode::Program;
   std::vector<std::string> files;  // the FILEs of --check and --show
+  bool quiet = false;              // --check -q: only the errors, no summary
+  bool strict = false;             // --check --strict: a warning fails the run
 };
 
 // The version is the build's (the project's version in CMakeLists.txt).

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -66,6 +67,8 @@ TEST(CommandLine, RefusedParametersEndWithStatusTwoAndOneLine) {
       {"an unknown option among the files to check", {"--check", "A.DAT", "--bogus"}, "--bogus"},
       {"--show without a file", {"--show"}, "one FILE"},
       {"--show with two files", {"--show", "A.DAT", "B.DAT"}, "one FILE"},
+      {"--strict is an option of --check only", {"--show", "--strict", "A.DAT"}, "--strict"},
+      {"--quiet is an option of --check only", {"--show", "--quiet", "A.DAT"}, "--quiet"},
   };
   for (const RefusalCase& row : rows) {
     CommandLine c = Parse(row.args);
@@ -128,6 +131,37 @@ TEST(CommandLine, TheFileModesTakeTheirFiles) {
   }
 }
 
+struct CheckOptionCase {
+  const char* name;
+  std::vector<std::string> args;
+  bool quiet;
+  bool strict;
+  std::vector<std::string> files;
+};
+
+TEST(CommandLine, TheCheckTakesQuietAndStrictAmongItsFiles) {
+  const CheckOptionCase rows[] = {
+      {"neither", {"--check", "A.DAT"}, false, false, {"A.DAT"}},
+      {"-q", {"--check", "-q", "A.DAT"}, true, false, {"A.DAT"}},
+      {"--quiet after a file", {"--check", "A.DAT", "--quiet"}, true, false, {"A.DAT"}},
+      {"--strict", {"--check", "--strict"}, false, true, {}},
+      {"both", {"--check", "--strict", "-q", "B.CNF"}, true, true, {"B.CNF"}},
+      {"after a double dash they are names",
+       {"--check", "--", "-q", "--strict"},
+       false,
+       false,
+       {"-q", "--strict"}},
+  };
+  for (const CheckOptionCase& row : rows) {
+    CommandLine c = Parse(row.args);
+    EXPECT_FALSE(c.exitNow) << row.name << ": " << c.output;
+    EXPECT_EQ(c.mode, Mode::Check) << row.name;
+    EXPECT_EQ(c.quiet, row.quiet) << row.name;
+    EXPECT_EQ(c.strict, row.strict) << row.name;
+    EXPECT_EQ(c.files, row.files) << row.name;
+  }
+}
+
 // What a stream got, read back from the start.
 std::string Contents(std::FILE* stream) {
   std::fflush(stream);
@@ -184,6 +218,27 @@ TEST(CommandLine, ARefusedCommandLineGoesToStandardError) {
   EXPECT_EQ(Contents(err), "brindset: --show takes one FILE\n");
   std::fclose(out);
   std::fclose(err);
+}
+
+// Read-only services whose every look-up fails as an exhausted heap does.
+class ExhaustedFiles : public LinuxFileReading {
+ public:
+  ExhaustedFiles() : LinuxFileReading(nullptr) {}
+  FoundFile Find(std::string_view, const std::string&, const std::string&) override {
+    throw std::bad_alloc();
+  }
+};
+
+TEST(CommandLine, AFailureOfTheCheckItselfIsStatusTwoWithAMessage) {
+  ExhaustedFiles files;
+  for (const char* mode : {"--check", "--show"}) {
+    std::FILE* out = std::tmpfile();
+    std::FILE* err = std::tmpfile();
+    EXPECT_EQ(RunWithoutTerminal(Parse({mode, "A.DAT"}), out, err, files), 2) << mode;
+    EXPECT_EQ(Contents(err), "brindset: out of memory\n") << mode;
+    std::fclose(out);
+    std::fclose(err);
+  }
 }
 
 }  // namespace

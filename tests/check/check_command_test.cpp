@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -187,6 +188,80 @@ TEST(CheckCommand, TheSummaryCountsAndTheStatus) {
         << row.name;
     EXPECT_EQ(run.status, row.status) << row.name;
   }
+}
+
+TEST(CheckCommand, QuietPrintsOnlyTheErrorsAndStrictFailsOnAWarning) {
+  struct Row {
+    const char* name;
+    std::string script;
+    bool quiet;
+    bool strict;
+    std::string out;  // "" for nothing at all
+    int status;
+  };
+  const std::string warning = Lines({"#Q"});
+  const std::string warned = "T.DAT:1: warning: script question without a \"$\" line after it: ";
+  const std::string error = Lines({"$"});
+  const std::vector<Row> rows = {
+      {"a warning", warning, false, false, warned, 0},
+      {"a warning, strict", warning, false, true, warned, 1},
+      {"a warning, quiet", warning, true, false, "", 0},
+      {"a warning, quiet and strict", warning, true, true, warned, 1},
+      {"a note, quiet and strict", "", true, true, "", 0},
+      {"an error, quiet", error, true, false, "T.DAT:1: error: \"$\" line after the start", 1},
+  };
+  for (const Row& row : rows) {
+    TempFolder folder;
+    folder.Write("T.DAT", row.script);
+    LinuxFileReading files = FilesFor({});
+    const ModeRun run = RunCheckWith(files, {"T.DAT"}, Charset::Ascii, row.quiet, row.strict);
+    EXPECT_EQ(run.status, row.status) << row.name << "\n" << run.out;
+    if (row.out.empty()) {
+      EXPECT_EQ(run.out, "") << row.name;
+    } else {
+      EXPECT_EQ(run.out.rfind(row.out, 0), 0u) << row.name << "\n" << run.out;
+    }
+    EXPECT_EQ(run.out.find("checked "), row.quiet ? std::string::npos : run.out.rfind("checked "))
+        << row.name << ": the summary";
+    if (row.quiet) {
+      EXPECT_EQ(run.out.find(": note: "), std::string::npos) << row.name;
+    }
+  }
+}
+
+// 3,000 scripts, each branching to the next and back to the first: each
+// loop once, at the branch that closes it, its path cut to its ends.
+TEST(CheckGraph, ALongChainOfLoopsGivesOneShortLineEach) {
+  constexpr int kScripts = 3000;
+  TempFolder folder;
+  folder.Write("CHAIN.CNF", ConfigFor("S1.DAT", "CHAIN.CNF"));
+  for (int i = 1; i <= kScripts; ++i) {
+    std::vector<std::string> lines = {"#Q", Branch("S1.DAT")};
+    if (i < kScripts) {
+      lines.push_back("#R");
+      lines.push_back(Branch("S" + std::to_string(i + 1) + ".DAT"));
+    }
+    folder.Write("S" + std::to_string(i) + ".DAT", Lines(lines));
+  }
+  const ModeRun run = RunCheck({"CHAIN.CNF"});
+  EXPECT_EQ(Count(run.out, "[branch-loop]"), static_cast<std::size_t>(kScripts));
+  EXPECT_LT(run.out.size(), 1000u * 1000u);
+  std::size_t longest = 0;
+  for (std::size_t start = 0; start < run.out.size();) {
+    const std::size_t end = run.out.find('\n', start);
+    longest = std::max(longest, end - start);
+    start = end + 1;
+  }
+  EXPECT_LT(longest, 300u);
+  EXPECT_NE(run.out.find("S3000.DAT:2: warning: branch to S1.DAT, which is already on the path "
+                         "S1.DAT -> S2.DAT -> S3.DAT -> (2994 more scripts) -> S2998.DAT -> "
+                         "S2999.DAT -> S3000.DAT -> S1.DAT"),
+            std::string::npos);
+  EXPECT_NE(run.out.find("S1.DAT:2: warning: branch to S1.DAT, which is already on the path "
+                         "S1.DAT -> S1.DAT: "),
+            std::string::npos);
+  EXPECT_NE(run.out.find("checked 3001 files: 0 errors, 3000 warnings, 0 notes"),
+            std::string::npos);
 }
 
 }  // namespace

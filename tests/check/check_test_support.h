@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -33,12 +34,40 @@ inline LinuxFileReading FilesFor(const Environment& env) {
 }
 
 inline ModeRun RunCheckWith(FileReading& files, const std::vector<std::string>& names,
-                            Charset charset = Charset::Ascii) {
+                            Charset charset = Charset::Ascii, bool quiet = false,
+                            bool strict = false) {
   ModeRun run;
-  run.status = RunCheckCommand(names, {files, charset},
+  run.status = RunCheckCommand(names, {files, charset, quiet, strict},
                                [&](std::string_view line) { run.out.append(line); });
   return run;
 }
+
+// The real read-only services, but every read after the first `goodBytes`
+// bytes of a file fails as a failing disk's does.
+class FailingReads : public LinuxFileReading {
+ public:
+  explicit FailingReads(std::size_t goodBytes)
+      : LinuxFileReading([](std::string_view) { return std::optional<std::string>(); }),
+        goodBytes_(goodBytes) {}
+  bool Open(const std::string& path, int& handle, std::string& why) override {
+    left_ = goodBytes_;
+    return LinuxFileReading::Open(path, handle, why);
+  }
+  bool Read(int handle, char* buffer, std::size_t size, std::size_t& got,
+            std::string& why) override {
+    if (left_ == 0) {
+      why = "Input/output error";
+      return false;
+    }
+    const bool read = LinuxFileReading::Read(handle, buffer, std::min(size, left_), got, why);
+    left_ -= got;
+    return read;
+  }
+
+ private:
+  std::size_t goodBytes_;
+  std::size_t left_ = 0;
+};
 
 inline ModeRun RunCheck(const std::vector<std::string>& names, const Environment& env = {},
                         Charset charset = Charset::Ascii) {

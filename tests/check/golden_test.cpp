@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 #include "check/check_rules.h"
@@ -136,6 +137,66 @@ TEST(Golden, EveryRuleIsShownByAFixture) {
   for (const RuleRow& row : AllRules()) {
     EXPECT_NE(expected.find("[" + std::string(row.id) + "]"), std::string::npos) << row.id;
   }
+}
+
+// The findings of every expected --check output, one line each.
+std::vector<std::string> GoldenFindings() {
+  std::vector<std::string> findings;
+  for (const auto& entry : fs::recursive_directory_iterator(GoldenRoot())) {
+    const std::string name = entry.path().filename().string();
+    if (name != "check.txt" && name != "check-named.txt") continue;
+    std::istringstream lines(ReadText(entry.path()));
+    std::string line;
+    while (std::getline(lines, line)) {
+      if (line.rfind("checked ", 0) == 0 || line.rfind("exit status: ", 0) == 0 ||
+          line.rfind("args: ", 0) == 0) {
+        continue;
+      }
+      findings.push_back(line);
+    }
+  }
+  return findings;
+}
+
+// "NAME:LINE: level: message [rule]": the file and the line, as a gcc-style
+// error format takes them.
+const std::regex kCompilerForm(R"(^(.+?):([1-9][0-9]*): (error|warning|note): .+ \[[a-z0-9-]+\]$)");
+
+TEST(Golden, EveryFindingHasAFileAndALineInTheCompilersForm) {
+  const std::vector<std::string> findings = GoldenFindings();
+  EXPECT_GT(findings.size(), 100u);
+  for (const std::string& line : findings) {
+    EXPECT_TRUE(std::regex_match(line, kCompilerForm)) << line;
+  }
+}
+
+// vim with its default 'errorformat' reads each finding as an entry it can
+// jump to, with the file and the line the finding names.
+TEST(Golden, VimsDefaultErrorFormatReadsEveryFinding) {
+  if (std::system("command -v vim >/dev/null 2>&1") != 0) GTEST_SKIP() << "no vim here";
+  const std::vector<std::string> findings = GoldenFindings();
+  TempFolder folder;
+  {
+    std::ofstream list("findings.txt", std::ios::binary);
+    for (const std::string& line : findings) list << line << "\n";
+  }
+  const int status = std::system(
+      "vim -u NONE -N -i NONE -es -c 'cgetfile findings.txt' -c 'redir! > entries.txt' "
+      "-c 'for e in getqflist() | echo e.valid e.lnum bufname(e.bufnr) | endfor' "
+      "-c 'redir END' -c 'qa!' </dev/null >/dev/null 2>&1");
+  ASSERT_EQ(status, 0);
+  std::istringstream entries(ReadText("entries.txt"));
+  std::string entry;
+  std::size_t n = 0;
+  while (std::getline(entries, entry)) {
+    if (entry.empty()) continue;
+    ASSERT_LT(n, findings.size()) << entry;
+    std::smatch parts;
+    ASSERT_TRUE(std::regex_match(findings[n], parts, kCompilerForm)) << findings[n];
+    EXPECT_EQ(entry, "1 " + parts[2].str() + " " + parts[1].str()) << findings[n];
+    ++n;
+  }
+  EXPECT_EQ(n, findings.size());
 }
 
 }  // namespace

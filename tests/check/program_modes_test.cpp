@@ -4,6 +4,7 @@
 // beside the tests.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -43,13 +44,15 @@ std::string ReadAll(const fs::path& path) {
 // Runs the program in its own session (no controlling terminal), standard
 // input from /dev/null, the output to files or to `outPath`.
 Ran RunProgram(const std::vector<std::string>& args, const std::vector<std::string>& env,
-               const std::string& outPath = "") {
+               const std::string& outPath = "", rlim_t addressLimit = RLIM_INFINITY) {
   TempFolder streams(TempFolder::Enter::No);
   const std::string out = outPath.empty() ? (streams.Path() / "out").string() : outPath;
   const std::string err = (streams.Path() / "err").string();
   const pid_t pid = fork();
   if (pid == 0) {
     setsid();
+    const struct rlimit limit = {addressLimit, addressLimit};
+    if (addressLimit != RLIM_INFINITY) setrlimit(RLIMIT_AS, &limit);
     const int in = open("/dev/null", O_RDONLY);
     const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -71,7 +74,7 @@ Ran RunProgram(const std::vector<std::string>& args, const std::vector<std::stri
   int status = 0;
   waitpid(pid, &status, 0);
   Ran ran;
-  ran.status = WIFEXITED(status) ? WEXITSTATUS(status) : 200;
+  ran.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   if (outPath.empty()) ran.out = ReadAll(out);
   ran.err = ReadAll(err);
   return ran;
@@ -180,6 +183,93 @@ TEST(ProgramModes, TheCharacterSetVariableChoosesOverTheLocale) {
             std::string::npos)
       << bad.err;
   EXPECT_EQ(bad.out, "");
+}
+
+// The check on hostile files through the real program: a read that fails,
+// a link that leads nowhere, names that lead out of the board, the quiet
+// and strict statuses.
+TEST(ProgramModes, HostileFilesAreFindingsWithTheirStatus) {
+  if (!fs::exists(Program())) GTEST_SKIP() << "the program is not built beside the tests";
+  TempFolder outside;
+  // What a check that opened it would quote in a finding.
+  outside.Write("S.DAT", Lines({"#Q", "$01;68;SECRETFIELD;NONE;N;~;~;~;~;~;~;N;NONE;"}));
+  const fs::path board = outside.Path() / "board";
+  fs::create_directory(board);
+  outside.Write("board/A.DAT", Lines({"#Q", "$01;68;N;NONE;N;~;~;~;~;~;~;Y;..\\S.DAT;", "#R",
+                                      "$01;68;N;NONE;N;~;~;~;~;~;~;Y;\\etc\\passwd;"}));
+  outside.Write("board/W.DAT", Lines({"#Q"}));
+  fs::create_symlink("NOWHERE.DAT", board / "GONE.DAT");
+  fs::current_path(board);  // the folder goes back when `outside` goes
+  struct Row {
+    const char* name;
+    std::vector<std::string> args;
+    int status;
+    std::string outHas;
+  };
+  const std::vector<Row> rows = {
+      {"a read that fails",
+       {"--check", "/proc/self/mem"},
+       2,
+       "/proc/self/mem:1: error: cannot read: Input/output error"},
+      {"a link that leads nowhere",
+       {"--check"},
+       2,
+       "GONE.DAT:1: error: cannot be read: it is a link that leads nowhere"},
+      {"a branch up and out",
+       {"--check", "A.DAT"},
+       0,
+       "A.DAT:2: warning: branch file ..\\S.DAT leads outside the board's folders, not read"},
+      {"a branch from the root",
+       {"--check", "A.DAT"},
+       0,
+       "A.DAT:4: warning: branch file \\etc\\passwd leads outside the board's folders"},
+      {"a warning", {"--check", "W.DAT"}, 0, "checked 1 file: 0 errors, 1 warning, 0 notes"},
+      {"a warning, strict", {"--check", "--strict", "W.DAT"}, 1, "W.DAT:1: warning:"},
+      {"a warning, quiet and strict",
+       {"--check", "-q", "--strict", "W.DAT"},
+       1,
+       "W.DAT:1: warning:"},
+      {"a warning, quiet", {"--check", "--quiet", "W.DAT"}, 0, ""},
+  };
+  for (const Row& row : rows) {
+    const Ran ran = RunProgram(row.args, {"LC_ALL=C"});
+    EXPECT_EQ(ran.status, row.status) << row.name << "\n" << ran.out << ran.err;
+    if (row.outHas.empty()) {
+      EXPECT_EQ(ran.out, "") << row.name;
+    } else {
+      EXPECT_NE(ran.out.find(row.outHas), std::string::npos) << row.name << "\n" << ran.out;
+    }
+    EXPECT_EQ(ran.out.find("SECRETFIELD"), std::string::npos) << row.name << ": S.DAT was read";
+    EXPECT_EQ(ran.out.find("passwd:"), std::string::npos) << row.name << ": /etc/passwd was read";
+    EXPECT_EQ(ran.err, "") << row.name;
+  }
+}
+
+// 3,000 scripts, each branching to the next and back to the first, under
+// a 48 MB limit of address space: the whole report, within its limits.
+TEST(ProgramModes, ALongChainIsCheckedWithinAnAddressSpaceLimit) {
+  if (!fs::exists(Program())) GTEST_SKIP() << "the program is not built beside the tests";
+  constexpr int kScripts = 3000;
+  TempFolder folder;
+  folder.Write("CHAIN.CNF",
+               Lines({"INTERRUPT", "BBS", "YES", "YES", "YES", "CHAIN.CNF", "CHAIN.CNF",
+                      "CHAIN.CNF", "S1.DAT", "0", "~", "~", "~", "~", "~", "~", "Ready?"}));
+  const std::string back = "$01;68;N;NONE;N;~;~;~;~;~;~;Y;S1.DAT;";
+  for (int i = 1; i <= kScripts; ++i) {
+    std::vector<std::string> lines = {"#Q", back};
+    if (i < kScripts) {
+      lines.push_back("#R");
+      lines.push_back("$01;68;N;NONE;N;~;~;~;~;~;~;Y;S" + std::to_string(i + 1) + ".DAT;");
+    }
+    folder.Write("S" + std::to_string(i) + ".DAT", Lines(lines));
+  }
+  const Ran ran = RunProgram({"--check"}, {"LC_ALL=C"}, "", 48u << 20);
+  EXPECT_EQ(ran.status, 0) << ran.err;
+  EXPECT_EQ(ran.err, "");
+  EXPECT_LT(ran.out.size(), 1000u * 1000u);
+  EXPECT_NE(ran.out.find("checked 3001 files: 0 errors, 3000 warnings, 0 notes\n"),
+            std::string::npos)
+      << ran.out.substr(ran.out.size() > 500 ? ran.out.size() - 500 : 0);
 }
 
 }  // namespace

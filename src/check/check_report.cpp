@@ -12,7 +12,10 @@ void CheckReport::More(const std::string& shownName, std::vector<Finding> findin
   for (const Finding& finding : findings) {
     const Level level = RowOf(finding.rule).level;
     ++counts_[static_cast<std::size_t>(level)];
-    if (finding.rule == Rule::CannotRead || finding.rule == Rule::ReadFailed) unread_ = true;
+    if (finding.rule == Rule::CannotRead || finding.rule == Rule::ReadFailed ||
+        finding.rule == Rule::CannotFollow) {
+      unread_ = true;
+    }
     if (options_.quiet && !Counts(level)) continue;
     out_(CompilerLine(shownName, finding, options_.charset) + "\n");
   }

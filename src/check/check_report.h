@@ -22,7 +22,8 @@ class CheckReport {
   // Nothing at all was there to check.
   void NothingToCheck();
   // The summary (not when quiet); the status: 0, 1 when an error was found
-  // (or a warning, when strict), 2 when a file could not be read.
+  // (or a warning, when strict), 2 when a file could not be read or a name
+  // could not be followed.
   int Finish();
 
  private:

@@ -6,7 +6,7 @@ namespace {
 
 using enum Level;
 
-constexpr std::array<RuleRow, 55> kRules = {{
+constexpr std::array<RuleRow, 56> kRules = {{
     {Rule::LfLineEnd, Error, "lf-line-end",
      "line end LF without CR: the reader does not end a line here but reads on to the next CR "
      "(%1 in the file)"},
@@ -80,6 +80,7 @@ constexpr std::array<RuleRow, 55> kRules = {{
     {Rule::LinkOutside, Error, "link-outside",
      "%1 %2 is a symbolic link out of its folder, which C and S refuse (code 5): outside the "
      "board's folders, not read"},
+    {Rule::CannotFollow, Error, "cannot-follow", "%1 %2 cannot be followed: %3"},
 
     {Rule::ConfigShort, Error, "config-short",
      "%1, not 17: the fields of lines %2 to 17 are read as empty, not as their defaults"},

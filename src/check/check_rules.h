@@ -56,6 +56,7 @@ enum class Rule : std::uint8_t {
   NotChecked,
   OutsideBoard,
   LinkOutside,
+  CannotFollow,
   // the configuration
   ConfigShort,
   ConfigLong,

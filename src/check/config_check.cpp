@@ -90,8 +90,10 @@ void CheckNamedFile(ConfigFile& c, const ConfigLineAt& at, const Surroundings& w
     case FoundFile::State::LinkOutside:
       Add(c, Rule::LinkOutside, at, {NameOf(at.index), value});
       return;
-    case FoundFile::State::NotAFile:
     case FoundFile::State::CannotFollow:
+      Add(c, Rule::CannotFollow, at, {NameOf(at.index), value, ref.why});
+      return;
+    case FoundFile::State::NotAFile:
     case FoundFile::State::Missing:
       if (kind == Value::LogFile) {
         Add(c, Rule::LogMissing, at, {value});

@@ -86,8 +86,10 @@ void TakeBranch(ScriptWalk& w, const CheckValues& v, const ReaderLine& line) {
     case FoundFile::State::LinkOutside:
       Add(w, Rule::LinkOutside, line, {"branch file", target});
       return;
-    case FoundFile::State::NotAFile:
     case FoundFile::State::CannotFollow:
+      Add(w, Rule::CannotFollow, line, {"branch file", target, ref.why});
+      return;
+    case FoundFile::State::NotAFile:
     case FoundFile::State::Missing:
     case FoundFile::State::FolderMissing: Add(w, Rule::BranchMissing, line, {target}); return;
   }

@@ -1,10 +1,14 @@
 // The check reads a file in pieces and keeps nothing per line, so its
 // memory must not grow with the file. Each check runs in a forked child
-// whose peak resident size is set against that of a 10-line script.
+// whose peak resident size is set against that of a 10-line script. The
+// branch graph is walked in time and space linear in its branches: a chain
+// of 3,000 scripts that each branch back to the first is checked whole
+// within a 48 MB address space.
 #include "check_speed.h"
 
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,6 +25,10 @@ constexpr int kLongScript = 100000;
 constexpr int kShortScript = 10;
 constexpr double kGoalSeconds = 1.0;
 constexpr long kMemoryGoalKiB = 1024;
+constexpr int kChainScripts = 3000;
+constexpr int kShortChain = 10;
+constexpr rlim_t kChainAddressSpace = 48u << 20;
+constexpr long kChainOutputGoal = 1000 * 1000;
 
 // Every line kind, a "$" line after each question with every field in
 // use and a branch to a script that is there.
@@ -51,7 +59,7 @@ struct Figures {
 
 // In a child, so that the peak is its own: the mode in process, its output
 // thrown away.
-Figures CheckInChild(const ScratchFolder& folder, bool show) {
+Figures CheckInChild(const ScratchFolder& folder, bool show, const char* name = "BIG.DAT") {
   Figures figures;
   int fds[2];
   if (pipe(fds) != 0) return figures;
@@ -70,8 +78,9 @@ Figures CheckInChild(const ScratchFolder& folder, bool show) {
       const CheckOptions options{files, Charset::Ascii};
       const LineSink discard = [](std::string_view) {};
       const long long start = NowNs();
-      const int status = show ? RunShowCommand("BIG.DAT", options, discard, discard)
-                              : RunCheckCommand({"BIG.DAT"}, options, discard);
+      const int status = show ? RunShowCommand(name, options, discard, discard)
+                              : RunCheckCommand({name}, options, discard);
+      // The chain's loops are warnings: status 0.
       seconds = status == 0 ? MillisSince(start) / 1000.0 : -1;
     }
     _exit(write(fds[1], &seconds, sizeof seconds) == sizeof seconds ? 0 : 1);
@@ -136,6 +145,89 @@ void Report(const char* what, const Figures& shortRun, const Figures& longRun, b
               growth <= kMemoryGoalKiB && growth >= -kMemoryGoalKiB);
 }
 
+// A configuration whose initial script starts a chain of scripts, each
+// branching to the next and back to the first.
+void WriteChain(const ScratchFolder& folder, int scripts) {
+  folder.Write("CHAIN.CNF",
+               "INTERRUPT\r\nBBS\r\nYES\r\nYES\r\nYES\r\nCHAIN.CNF\r\nCHAIN.CNF\r\n"
+               "CHAIN.CNF\r\nS1.DAT\r\n0\r\n~\r\n~\r\n~\r\n~\r\n~\r\n~\r\nReady?\r\n");
+  const std::string back = "$01;68;N;NONE;N;~;~;~;~;~;~;Y;S1.DAT;\r\n";
+  for (int i = 1; i <= scripts; ++i) {
+    std::string text = "#Q\r\n" + back;
+    if (i < scripts) {
+      text += "#R\r\n$01;68;N;NONE;N;~;~;~;~;~;~;Y;S" + std::to_string(i + 1) + ".DAT;\r\n";
+    }
+    folder.Write("S" + std::to_string(i) + ".DAT", text);
+  }
+}
+
+struct ChainRun {
+  bool done = false;
+  double seconds = 0;
+  long peakKiB = 0;
+  long outputBytes = 0;
+};
+
+// The program on the chain under the address-space limit, its report to a
+// file beside the chain.
+ChainRun ChainThroughTheProgram(const ScratchFolder& folder) {
+  ChainRun run;
+  const std::string report = folder.Path() + "/REPORT.TXT";
+  const long long start = NowNs();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int out = open(report.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const struct rlimit limit = {kChainAddressSpace, kChainAddressSpace};
+    if (chdir(folder.Path().c_str()) != 0 || out < 0 || setrlimit(RLIMIT_AS, &limit) != 0) {
+      _exit(127);
+    }
+    dup2(out, 1);
+    close(out);
+    execl(BRINDSET_BINARY, BRINDSET_BINARY, "--check", "CHAIN.CNF", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  struct rusage usage {};
+  wait4(pid, &status, 0, &usage);
+  run.seconds = MillisSince(start) / 1000.0;
+  run.done = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  run.peakKiB = usage.ru_maxrss;
+  struct stat st {};
+  run.outputBytes = stat(report.c_str(), &st) == 0 ? static_cast<long>(st.st_size) : -1;
+  return run;
+}
+
+void RunChain() {
+  PrintHeading(
+      "Checking a chain of 3,000 scripts, each branching to the next and back to the first");
+  ScratchFolder shortChain;
+  WriteChain(shortChain, kShortChain);
+  ScratchFolder chain;
+  WriteChain(chain, kChainScripts);
+  const Figures small = CheckInChild(shortChain, false, "CHAIN.CNF");
+  const Figures big = CheckInChild(chain, false, "CHAIN.CNF");
+  if (!small.done || !big.done) {
+    PrintFailure("the chain, in process", "a check did not end with status 0");
+    return;
+  }
+  PrintFigure("--check of the chain, in process", Format("%.3f s", big.seconds), "under 1 s",
+              big.seconds < kGoalSeconds);
+  PrintMeasure("  peak memory, ru_maxrss",
+               Format("%ld KiB, %d scripts %ld KiB: %+ld KiB", big.peakKiB, kShortChain,
+                      small.peakKiB, big.peakKiB - small.peakKiB));
+  const ChainRun program = ChainThroughTheProgram(chain);
+  if (!program.done) {
+    PrintFailure("the chain through the program", "it did not end with status 0 under 48 MB");
+    return;
+  }
+  PrintFigure("  the program, in 48 MB of address space",
+              Format("%.3f s, start and exit included", program.seconds), "under 1 s",
+              program.seconds < kGoalSeconds);
+  PrintFigure("  its report", Format("%ld bytes", program.outputBytes), "under 1 MB",
+              program.outputBytes >= 0 && program.outputBytes < kChainOutputGoal);
+  PrintMeasure("  its peak memory, ru_maxrss", Format("%ld KiB", program.peakKiB));
+}
+
 }  // namespace
 
 void RunCheckSpeed() {
@@ -155,4 +247,5 @@ void RunCheckSpeed() {
   PrintFigure("--check through the program",
               Format("%.3f s, start and exit included", program.seconds), "under 1 s",
               program.seconds < kGoalSeconds);
+  RunChain();
 }

@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <string>
 
+#include "text/text_utils.h"
+
 class DosLineSplitter {
  public:
   // What a byte is to the line being read.
@@ -23,7 +25,19 @@ class DosLineSplitter {
 
   // Starts the next line, its number one more than the last.
   void StartLine();
-  Role Take(unsigned char byte);
+  // Inline: the readers call it for every byte.
+  Role Take(unsigned char byte) {
+    if (afterCr_) return TakeAfterCr(byte);
+    if (byte == kEndOfFileMark) return Role::EndMark;
+    if (byte == '\r') {
+      afterCr_ = true;
+      return Role::Cr;
+    }
+    if (byte == '\n') CountLoneLf();
+    if (text_.size() < width_) text_.push_back(static_cast<char>(byte));
+    ++length_;
+    return Role::Text;
+  }
 
   const std::string& Text() const { return text_; }
   std::size_t Length() const { return length_; }  // all its bytes, line end not counted
@@ -38,6 +52,9 @@ class DosLineSplitter {
   std::size_t FirstLoneLfLine() const { return firstLoneLfLine_; }
 
  private:
+  Role TakeAfterCr(unsigned char byte);
+  void CountLoneLf();
+
   std::size_t width_;
   std::string text_;
   std::size_t length_ = 0;

@@ -85,8 +85,8 @@ TEST(CommandLine, HelpNamesTheParameterTheEnvironmentAndTheVersion) {
   CommandLine c = Parse({"--help"});
   EXPECT_TRUE(c.exitNow);
   EXPECT_EQ(c.status, 0);
-  for (const char* text :
-       {"CONFIG-FILE", "OVCRT", "BRINDSET_DRIVE_X", "12 characters", "--version", kVersion}) {
+  for (const char* text : {"CONFIG-FILE", "OVCRT", "BRINDSET_DRIVE_X", "12 characters", "--version",
+                           kVersion, "--quiet", "--strict"}) {
     EXPECT_NE(c.output.find(text), std::string::npos) << text;
   }
 }

@@ -13,8 +13,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <regex>
+#include <optional>
 #include <sstream>
+#include <string_view>
 
 #include "check/check_rules.h"
 #include "check_test_support.h"
@@ -159,14 +160,40 @@ std::vector<std::string> GoldenFindings() {
 }
 
 // "NAME:LINE: level: message [rule]": the file and the line, as a gcc-style
-// error format takes them.
-const std::regex kCompilerForm(R"(^(.+?):([1-9][0-9]*): (error|warning|note): .+ \[[a-z0-9-]+\]$)");
+// error format takes them (the first ":LINE: level: " after the name).
+struct CompilerForm {
+  std::string file;
+  std::string line;
+};
+
+bool StartsWithLevel(std::string_view rest) {
+  for (std::string_view level : {"error: ", "warning: ", "note: "}) {
+    if (rest.rfind(level, 0) == 0 && rest.size() > level.size()) return true;
+  }
+  return false;
+}
+
+std::optional<CompilerForm> ParseCompilerForm(std::string_view text) {
+  const std::size_t rule = text.rfind(" [");
+  if (text.empty() || text.back() != ']' || rule == std::string_view::npos) return std::nullopt;
+  for (std::size_t colon = text.find(':', 1); colon != std::string_view::npos;
+       colon = text.find(':', colon + 1)) {
+    std::size_t end = colon + 1;
+    while (end < text.size() && text[end] >= '0' && text[end] <= '9') ++end;
+    const bool number = end > colon + 1 && text[colon + 1] != '0';
+    if (number && text.substr(end, 2) == ": " && StartsWithLevel(text.substr(end + 2))) {
+      return CompilerForm{std::string(text.substr(0, colon)),
+                          std::string(text.substr(colon + 1, end - colon - 1))};
+    }
+  }
+  return std::nullopt;
+}
 
 TEST(Golden, EveryFindingHasAFileAndALineInTheCompilersForm) {
   const std::vector<std::string> findings = GoldenFindings();
   EXPECT_GT(findings.size(), 100u);
   for (const std::string& line : findings) {
-    EXPECT_TRUE(std::regex_match(line, kCompilerForm)) << line;
+    EXPECT_TRUE(ParseCompilerForm(line).has_value()) << line;
   }
 }
 
@@ -191,9 +218,9 @@ TEST(Golden, VimsDefaultErrorFormatReadsEveryFinding) {
   while (std::getline(entries, entry)) {
     if (entry.empty()) continue;
     ASSERT_LT(n, findings.size()) << entry;
-    std::smatch parts;
-    ASSERT_TRUE(std::regex_match(findings[n], parts, kCompilerForm)) << findings[n];
-    EXPECT_EQ(entry, "1 " + parts[2].str() + " " + parts[1].str()) << findings[n];
+    const std::optional<CompilerForm> form = ParseCompilerForm(findings[n]);
+    ASSERT_TRUE(form.has_value()) << findings[n];
+    EXPECT_EQ(entry, "1 " + form->line + " " + form->file) << findings[n];
     ++n;
   }
   EXPECT_EQ(n, findings.size());

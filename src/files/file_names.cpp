@@ -105,6 +105,13 @@ void ReportBackupFailure(Context& ctx) {
   ReportError(ctx);
 }
 
+bool RefuseSpecialFile(Context& ctx) {
+  if (!ctx.files.IsSpecialFile(ctx.state.CurrentFileName)) return false;
+  ctx.state.LastIoResult = dos::kAccessDenied;
+  ReportUnableToOpen(ctx);
+  return true;
+}
+
 void CreateOutputFile(Context& ctx) {
   ProgramState& s = ctx.state;
   s.LastIoResult =

@@ -48,11 +48,7 @@ void TellKeptVersion(Context& ctx, const std::string& kept) {
 void ClaimCurrentFile(Context& ctx) {
   ProgramState& s = ctx.state;
   s.Restore = RestorePlan{};
-  if (ctx.files.IsSpecialFile(s.CurrentFileName)) {
-    s.LastIoResult = dos::kAccessDenied;
-    ReportUnableToOpen(ctx);
-    return;
-  }
+  if (RefuseSpecialFile(ctx)) return;
   s.Restore.fileName = s.CurrentFileName.Str();
   s.LastIoResult = static_cast<std::int16_t>(ctx.files.ClaimFile(s.Restore.fileName));
   if (s.LastIoResult != dos::kOk) {

@@ -57,11 +57,7 @@ void DeleteScript(Context& ctx) {
     RefuseLongScriptName(ctx);
     return;
   }
-  if (ctx.files.IsSpecialFile(s.CurrentFileName)) {
-    s.LastIoResult = dos::kAccessDenied;
-    ReportUnableToOpen(ctx);
-    return;
-  }
+  if (RefuseSpecialFile(ctx)) return;
   s.LastIoResult = static_cast<std::int16_t>(DeleteNamedScript(ctx));
   if (s.LastIoResult == 0) return;
   s.ErrorText = Join({s.CurrentFileName, kNotFound});

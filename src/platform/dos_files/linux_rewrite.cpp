@@ -289,6 +289,11 @@ int LinuxFiles::ClaimFile(std::string_view name) {
   claim.claimEntry = fileclaim::ClaimName(base);
   claim.folderFd = OpenFolder(file.folder);
   if (claim.folderFd < 0) return DosCodeFromErrno(errno);
+  if (AttributesFix(claim.folderFd)) {
+    // A folder that keeps its entries would keep the claim's as well.
+    close(claim.folderFd);
+    return dos::kAccessDenied;
+  }
   fileclaim::Held held = fileclaim::Claim(claim.folderFd, claim.claimEntry);
   if (held.code != dos::kOk) {
     close(claim.folderFd);

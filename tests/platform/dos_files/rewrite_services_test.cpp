@@ -510,9 +510,8 @@ TEST_F(Services, ANameThatNoRenameCanReplaceIsRefusedAtTheStart) {
   std::vector<std::string> left = SortedEntries(folder.Path() / "AP");
   SetAppendOnly(folder.Path() / "AP", false);
   EXPECT_EQ(SortedEntries(folder.Path()), (std::vector<std::string>{"AP", "DIRN.CNF", "IM.DAT"}));
-  // The claim's own file cannot go from an append-only folder: it stays, and
-  // the next claim takes it over.
-  EXPECT_EQ(left, (std::vector<std::string>{".brindset.OLD.claim", "OLD.DAT"}));
+  // Not even the claim is made there: its file could never go again.
+  EXPECT_EQ(left, std::vector<std::string>{"OLD.DAT"});
 }
 
 // A run of one user that was killed does not block another user of a shared

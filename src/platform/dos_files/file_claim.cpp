@@ -51,6 +51,14 @@ int OpenClaim(int folderFd, const std::string& name, bool& created) {
   return fd;
 }
 
+bool RemovePlanted(int folderFd, const std::string& name) {
+  int saved = errno;
+  bool gone = unlinkat(folderFd, name.c_str(), 0) == 0 ||
+              (errno == EISDIR && unlinkat(folderFd, name.c_str(), AT_REMOVEDIR) == 0);
+  errno = saved;
+  return gone;
+}
+
 std::string RandomPart() {
   std::uint64_t value = 0;
   if (getrandom(&value, sizeof value, 0) != static_cast<ssize_t>(sizeof value)) {
@@ -104,13 +112,15 @@ Held Claim(int folderFd, const std::string& name) {
   for (int i = 0; i < kTries; ++i) {
     bool created = false;
     int fd = OpenClaim(folderFd, name, created);
-    if (fd < 0 && errno == ELOOP && unlinkat(folderFd, name.c_str(), 0) == 0) continue;
+    // A claim of the program's is a regular file that all may read: what
+    // else stands at its name (a link, a file nobody may read, a folder)
+    // was planted there, and is neither used nor kept when it can go.
+    if (fd < 0 && (errno == ELOOP || errno == EACCES) && RemovePlanted(folderFd, name)) continue;
     if (fd < 0) return {errno == ELOOP ? dos::kAccessDenied : DosCodeFromErrno(errno)};
     struct stat st {};
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-      // Not a claim of the program's: it is neither used nor kept.
       close(fd);
-      if (unlinkat(folderFd, name.c_str(), 0) == 0) continue;
+      if (RemovePlanted(folderFd, name)) continue;
       return {dos::kAccessDenied};
     }
     if (TryLock(fd) == Lock::Held) {

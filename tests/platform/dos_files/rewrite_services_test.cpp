@@ -543,4 +543,34 @@ TEST_F(Services, AnotherUsersLeftoverIsNoClaim) {
   EXPECT_FALSE(folder.Exists(".brindset.OLD.claim"));
 }
 
+// What another user planted at a claim's name does not block the program
+// for ever: a file nobody may read, a link and an empty folder give way.
+TEST_F(Services, WhatIsPlantedAtAClaimsNameGivesWay) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to act as two users";
+  fs::permissions(folder.Path(), fs::perms::all);
+  for (const char* name : {"P.DAT", "Q.DAT", "R.DAT"}) {
+    folder.Write(name, "kept");
+    fs::permissions(folder.Path() / name, fs::perms(0666));
+  }
+  folder.Write(".brindset.P.claim", "");
+  fs::permissions(folder.Path() / ".brindset.P.claim", fs::perms::none);
+  fs::create_directory(folder.Path() / ".brindset.Q.claim");
+  fs::create_symlink("P.DAT", folder.Path() / ".brindset.R.claim");
+  int status = RunInChild([] {
+    if (setgid(65534) != 0 || setuid(65534) != 0) return kSkipped;
+    VirtualConsole c;
+    ConsoleFiles f(c);
+    for (const char* name : {"P.DAT", "Q.DAT", "R.DAT"}) {
+      int code = f.ClaimFile(name);
+      if (code != 0) return code;
+      if (f.ReleaseFile(name) != 0) return 99;
+    }
+    return 0;
+  });
+  if (status == kSkipped) GTEST_SKIP() << "cannot become another user";
+  EXPECT_EQ(status, 0) << "each claim taken and given up";
+  EXPECT_EQ(SortedEntries(folder.Path()), (std::vector<std::string>{"P.DAT", "Q.DAT", "R.DAT"}));
+  for (const char* name : {"P.DAT", "Q.DAT", "R.DAT"}) EXPECT_EQ(folder.Read(name), "kept") << name;
+}
+
 }  // namespace

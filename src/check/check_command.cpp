@@ -47,7 +47,7 @@ class CheckRun {
              const std::string& name, const FoundFile& file);
   std::vector<Finding> LoopsAt(std::size_t node, const std::vector<Frame>& path,
                                const std::map<FileIdentity, std::size_t>& onPath);
-  bool TakeEntry(const std::string& entry, const std::set<std::string>& entries,
+  bool TakeEntry(const std::string& entry, const std::map<std::string, std::string>& leftovers,
                  std::vector<FoundFile>& configs, std::vector<FoundFile>& scripts);
   // A file where a check starts: the names it holds may not leave its folder.
   std::string RootOf(const std::string& path) const { return options_.files.FolderOf(path); }
@@ -198,13 +198,15 @@ void CheckRun::Walk(const std::string& rootName, const FoundFile& root) {
 
 // Sorts an entry of the folder: a configuration or a script to check, or
 // one that is reported as it is (a link that leads out or nowhere).
-bool CheckRun::TakeEntry(const std::string& entry, const std::set<std::string>& entries,
+bool CheckRun::TakeEntry(const std::string& entry,
+                         const std::map<std::string, std::string>& leftovers,
                          std::vector<FoundFile>& configs, std::vector<FoundFile>& scripts) {
   const bool config = HasExtension(entry, ".CNF");
   if (entry.empty() || entry[0] == '.' || (!config && !HasExtension(entry, ".DAT"))) return false;
   const FoundFile found = options_.files.Find("./" + entry, ".", ".");
-  if (entries.count(options_.files.CompanionOf(entry)) > 0) {
-    report_.More(entry, {FileFinding(Rule::RewriteLeftover, {options_.files.CompanionOf(entry)})});
+  const auto leftover = leftovers.find(options_.files.RewriteBase(entry));
+  if (leftover != leftovers.end()) {
+    report_.More(entry, {FileFinding(Rule::RewriteLeftover, {leftover->second})});
   }
   switch (found.state) {
     case FoundFile::State::Found: (config ? configs : scripts).push_back(found); return true;
@@ -222,9 +224,14 @@ void CheckRun::CheckFolder() {
   std::vector<FoundFile> configs;
   std::vector<FoundFile> scripts;
   const std::vector<std::string> listed = options_.files.Entries(".");
-  const std::set<std::string> entries(listed.begin(), listed.end());
+  std::map<std::string, std::string> leftovers;  // base name -> the first hidden leftover of it
+  for (const std::string& entry : listed) {
+    const std::string base = options_.files.LeftoverBase(entry);
+    if (!base.empty()) leftovers.emplace(base, entry);
+  }
   bool any = false;
-  for (const std::string& entry : listed) any = TakeEntry(entry, entries, configs, scripts) || any;
+  for (const std::string& entry : listed)
+    any = TakeEntry(entry, leftovers, configs, scripts) || any;
   if (!any) report_.NothingToCheck();
   for (const FoundFile& config : configs) {
     if (seen_.count(config.id) == 0) CheckConfig(config.path, config.id);

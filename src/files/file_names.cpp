@@ -73,11 +73,12 @@ BoundedText<128> BackupNameOf(std::string_view name) {
   return BoundedText<128>(Join({StripExtension(name), kBackupExtension}));
 }
 
-// The old backup is deleted before the file gets its backup name as a
-// second name, so that the file keeps its own name throughout. Two names
-// must never reach that step: a name whose file is its backup (the delete
-// would remove the file itself: its own backup name, or a link to it) and
-// a name that names no file (the old backup would go for nothing).
+// The backup is made beside the file under a hidden name and takes the
+// backup name only when the new version takes the file's: until then the
+// file and its older backup are as they were. Two names must never reach
+// that step: a name whose file is its backup (the commit would put the
+// previous version over the new one: its own backup name, or a link to
+// it) and a name that names no file.
 int BackupFile(Context& ctx, std::string_view name) {
   BoundedText<128> file(name);
   BoundedText<128> backup = BackupNameOf(file);
@@ -87,8 +88,7 @@ int BackupFile(Context& ctx, std::string_view name) {
   if (ctx.files.FindFirst(file, kOrdinaryFiles) != dos::kOk) return dos::kFileNotFound;
   int code = ProbeFile(ctx, file);
   if (code != dos::kOk) return code;
-  ctx.files.DeleteFile(backup);  // a missing older backup is normal
-  return ctx.files.LinkFile(file, backup);
+  return ctx.files.PrepareBackup(file, backup);
 }
 
 void MakeBackup(Context& ctx) {
@@ -103,6 +103,13 @@ void ReportBackupFailure(Context& ctx) {
   ProgramState& s = ctx.state;
   s.ErrorText = Join({"Unable to backup ", s.CurrentFileName, "."});
   ReportError(ctx);
+}
+
+bool RefuseSpecialFile(Context& ctx) {
+  if (!ctx.files.IsSpecialFile(ctx.state.CurrentFileName)) return false;
+  ctx.state.LastIoResult = dos::kAccessDenied;
+  ReportUnableToOpen(ctx);
+  return true;
 }
 
 void CreateOutputFile(Context& ctx) {

@@ -23,6 +23,10 @@ void MakeBackup(Context& ctx);
 // "Unable to backup NAME.", with LastIoResult's code: every way in which a
 // file cannot be backed up or claimed for its rewrite.
 void ReportBackupFailure(Context& ctx);
+// A name that holds a device, a FIFO or a socket is no file of the door's:
+// refused with the report of a file that cannot be opened (5) and
+// AbortToMenu. True when it was refused.
+bool RefuseSpecialFile(Context& ctx);
 void CreateOutputFile(Context& ctx);
 // "Unable to open NAME Press ENTER to continue.", with LastIoResult's code.
 void ReportUnableToOpen(Context& ctx);

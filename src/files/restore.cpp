@@ -9,10 +9,7 @@
 
 namespace {
 
-void ArmCrashRestore(Context& ctx) {
-  const RestorePlan& plan = ctx.state.Restore;
-  ctx.files.SetCrashRestore(plan.fileName, plan.backupMade ? plan.backupName : std::string());
-}
+constexpr const char* kKeptAs = "The new version is kept as ";
 
 // Not silent: the run ends with the note on standard error.
 void NoteTrouble(Context& ctx, int code, const std::string& what) {
@@ -27,12 +24,23 @@ void ReleaseClaim(Context& ctx) {
   if (plan.fileName.empty()) return;
   const std::string& name = plan.fileName;
   NoteTrouble(ctx, ctx.files.ReleaseFile(name),
-              plan.active
-                  ? name +
-                        " holds its previous version; its unfinished new version, "
-                        "left beside it, goes at the next start: it could not be removed"
-                  : "the claim on " + name +
-                        ", left beside it, goes at the next start: it could not be removed");
+              plan.active ? name +
+                                " holds its previous version; its unfinished new version, "
+                                "left beside it, goes at the next start: it could not be removed"
+                          : "what the rewrite of " + name +
+                                " left beside it under a hidden name goes at the next start: it "
+                                "could not be removed or put in place");
+}
+
+// The new version that could not take the file's name keeps the
+// operator's answers: the screen and standard error say where.
+void TellKeptVersion(Context& ctx, const std::string& kept) {
+  if (kept.empty()) return;
+  ShowLine(ctx);  // the last answer may end its prompt's row
+  ShowLine(ctx, Join({kKeptAs, kept, "."}).View());
+  ctx.state.PutBackTrouble += "brindset: " + ctx.state.Restore.fileName +
+                              " holds its previous version; the new version is kept as " + kept +
+                              "\n";
 }
 
 }  // namespace
@@ -40,14 +48,13 @@ void ReleaseClaim(Context& ctx) {
 void ClaimCurrentFile(Context& ctx) {
   ProgramState& s = ctx.state;
   s.Restore = RestorePlan{};
+  if (RefuseSpecialFile(ctx)) return;
   s.Restore.fileName = s.CurrentFileName.Str();
-  int code = ctx.files.ClaimFile(s.Restore.fileName);
-  if (code == dos::kSharingViolation) {
-    s.LastIoResult = static_cast<std::int16_t>(code);
+  s.LastIoResult = static_cast<std::int16_t>(ctx.files.ClaimFile(s.Restore.fileName));
+  if (s.LastIoResult != dos::kOk) {
+    s.Restore = RestorePlan{};
     ReportBackupFailure(ctx);
-    return;
   }
-  ArmCrashRestore(ctx);
 }
 
 void ArmRestore(Context& ctx, bool backupMade) {
@@ -55,27 +62,25 @@ void ArmRestore(Context& ctx, bool backupMade) {
   plan.active = true;
   plan.backupMade = backupMade;
   plan.backupName = BackupNameOf(ctx.state.CurrentFileName).Str();
-  ArmCrashRestore(ctx);
 }
 
 void CreateNewVersion(Context& ctx) {
   ProgramState& s = ctx.state;
   s.LastIoResult =
       static_cast<std::int16_t>(CreateTextReplacement(ctx, s.OutputFile, s.Restore.fileName));
-  if (s.LastIoResult != dos::kOk) {
-    ReportUnableToOpen(ctx);
-    return;
-  }
-  ArmCrashRestore(ctx);
+  if (s.LastIoResult != dos::kOk) ReportUnableToOpen(ctx);
 }
 
 void CommitRewrite(Context& ctx) {
   RestorePlan& plan = ctx.state.Restore;
   if (plan.active) {
-    int code = CommitText(ctx, ctx.state.OutputFile);
-    if (code != dos::kOk) HaltWithRuntimeError(dos::kDiskWriteError, "CommitRewrite");
+    std::string kept;
+    int code = CommitText(ctx, ctx.state.OutputFile, kept);
+    if (code != dos::kOk) {
+      TellKeptVersion(ctx, kept);
+      HaltWithRuntimeError(dos::kDiskWriteError, "CommitRewrite");
+    }
     plan.active = false;
-    ctx.files.SetCrashRestore({}, {});
   }
   ReleaseClaim(ctx);
   ctx.state.Restore = RestorePlan{};
@@ -83,16 +88,16 @@ void CommitRewrite(Context& ctx) {
 
 void PutFilesBack(Context& ctx) {
   RestorePlan& plan = ctx.state.Restore;
-  ctx.files.SetCrashRestore({}, {});
   if (plan.active) {
     CloseText(ctx, ctx.state.OutputFile);
     CloseText(ctx, ctx.state.InputFile);
   }
-  ReleaseClaim(ctx);  // the unfinished new version goes first
   if (plan.active && plan.backupMade) {
     NoteTrouble(ctx, ctx.files.DeleteOwnFile(plan.backupName),
-                plan.fileName + " holds its previous version; " + plan.backupName +
-                    ", the backup made by this run, holds it as well: it could not be removed");
+                plan.fileName + " and " + plan.backupName +
+                    " hold what they held; the backup made by this run, left beside them "
+                    "under a hidden name, goes at the next start: it could not be removed");
   }
+  ReleaseClaim(ctx);  // the unfinished new version goes with the claim
   ctx.state.Restore = RestorePlan{};
 }

@@ -71,9 +71,10 @@ int CreateTextReplacement(Context& ctx, TextFile& file, std::string_view name) {
   return AttachFile(ctx, file, name, &DosFiles::CreateReplacement, TextFile::Mode::Writing);
 }
 
-int CommitText(Context& ctx, TextFile& file) {
+int CommitText(Context& ctx, TextFile& file, std::string& kept) {
+  kept.clear();
   if (file.mode != TextFile::Mode::Writing) return dos::kFileNotOpen;
-  int code = ctx.files.CommitReplacement(file.handle);
+  int code = ctx.files.CommitReplacement(file.handle, kept);
   Reset(file);  // the handle is closed either way
   return code;
 }

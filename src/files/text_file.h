@@ -16,8 +16,9 @@ int CreateTextForWriting(Context& ctx, TextFile& file, std::string_view name);
 // until CommitText puts it in place.
 int CreateTextReplacement(Context& ctx, TextFile& file, std::string_view name);
 // Flushes the new version, gives it the file's name in one step and closes
-// it; on a failure the file keeps its previous version.
-int CommitText(Context& ctx, TextFile& file);
+// it; on a failure the file keeps its previous version, and `kept` names
+// where the new version was kept (empty: nowhere).
+int CommitText(Context& ctx, TextFile& file, std::string& kept);
 // Closing a file that is not open gives 103.
 int CloseText(Context& ctx, TextFile& file);
 // A CR ends a line (one LF right behind it is skipped); a LF alone is an

@@ -58,38 +58,59 @@ class DosFiles {
   virtual int DeleteFile(std::string_view name) = 0;
 
   // --- keeping a file whole ---
+  //
+  // A rewrite changes nothing of the operator's until its commit: the file
+  // and its older backup keep their bytes and their own files until the
+  // new version takes the name. Every file the program makes is created
+  // new under a hidden name that no other process can take first.
 
-  // Gives the file `from` the second name `to`, which must not exist (5):
-  // a hard link where the file system has them, a flushed copy where not.
-  virtual int LinkFile(std::string_view from, std::string_view to) = 0;
+  // True when the name holds something that is neither a regular file nor
+  // a folder (a device, a FIFO, a socket), reached directly, through a
+  // drive letter or through a link: no command reads, writes or deletes it.
+  virtual bool IsSpecialFile(std::string_view name) = 0;
+  // Makes the backup of the file `from` that takes the name `to` when the
+  // new version of `from` is committed: a second name of the file (a hard
+  // link; a flushed copy where the file system has none) under a hidden
+  // name beside it. Until then `to`, if it exists, is not touched, and
+  // OpenForReading(to) reads the backup that waits for the name. An older
+  // `to` that the commit could not replace (a folder, read-only,
+  // immutable or append-only) is refused with 5, as is a `from` that no
+  // rename could replace.
+  virtual int PrepareBackup(std::string_view from, std::string_view to) = 0;
   // True when the name, its links followed, leads through the entry
-  // `other`: deleting `other` would take the file away from the name.
+  // `other`: replacing `other` would take the file away from the name.
   virtual bool LeadsThrough(std::string_view name, std::string_view other) = 0;
-  // Claims the name for this process until ReleaseFile: refused with 32
-  // while another process holds it. The claim is an advisory lock that the
-  // kernel drops when a process ends, however it ends; it holds between
-  // processes, and on a network folder where the lock call allows it.
+  // Claims the name's base (the name without its extension: a
+  // configuration and a script of one base share a backup) for this
+  // process until ReleaseFile: 32 while another process holds it,
+  // otherwise 0 or the DOS code of why it cannot be taken. The claim is an
+  // advisory lock that the kernel drops when a process ends, however it
+  // ends; it holds between processes, and on a network folder where the
+  // lock call allows it. A name whose new version could not take its name
+  // (a mount point, a sticky folder of another owner, an append-only or
+  // immutable folder or file) is refused here with 5.
   virtual int ClaimFile(std::string_view name) = 0;
-  // Gives up the claim; a new version that was not put in place goes.
-  // 0, or the code of why what was left could not be removed.
+  // Gives up the claim; a new version and a backup that were not put in
+  // place go. From the claim to its release the services keep current
+  // what a fault that ends the process at once still removes (the hidden
+  // files of the rewrite). 0, or the code of why what was left could not be removed.
   virtual int ReleaseFile(std::string_view name) = 0;
-  // The new version of the name: a hidden file beside it (claimed with
-  // the name, if this process has not claimed it yet), open for writing.
+  // The new version of the name: a hidden file beside it, created new,
+  // open for writing (claimed with the name, if this process has not
+  // claimed it yet).
   virtual int CreateReplacement(std::string_view name, int& handle) = 0;
   // Puts the new version in place and closes its handle: flushed to the
-  // disk, renamed over the name in one step, the folder flushed. On a
-  // failure the name keeps its previous version.
-  virtual int CommitReplacement(int handle) = 0;
-  // Deletes a file that this process made under that name (a backup),
-  // whatever its mode: a file of the operator's is never taken for one
-  // (5). 0 also when it has gone already.
+  // disk, renamed over the name in one step, the prepared backup renamed
+  // over the older one, the folder flushed. On a failure the name and its
+  // older backup keep what they held, and the new version is kept under a
+  // visible name beside the file, given in `kept` (empty when it could not
+  // be kept).
+  virtual int CommitReplacement(int handle, std::string& kept) = 0;
+  // Removes the backup prepared for the name `name` that has not taken
+  // it; 0 also when there is none. The older backup is never touched.
   virtual int DeleteOwnFile(std::string_view name) = 0;
-  // Removes what a process that was killed left behind: new versions and
-  // claims that no process holds any more, in the working folder and the
-  // drives' folders. Nothing else is touched.
+  // Removes what a process that was killed left behind: hidden files and
+  // claims of base names that no process claims any more, in the working
+  // folder and the drives' folders. Their names go; they are never opened.
   virtual void SweepLeftovers() = 0;
-  // While a file is being rewritten, what a fault that ends the process at
-  // once should still remove: the file's unfinished new version and, when
-  // this process made it, the backup. An empty file name: nothing.
-  virtual void SetCrashRestore(std::string_view fileName, std::string_view backupName) = 0;
 };

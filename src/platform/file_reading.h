@@ -51,9 +51,12 @@ class FileReading {
   virtual std::vector<std::string> Entries(const std::string& folder) = 0;
   // The folder part of a path: "." for a bare name.
   virtual std::string FolderOf(const std::string& path) = 0;
-  // The hidden entry beside `entry` under which a rewrite writes its new
-  // version (a leftover when it is there after the rewrite).
-  virtual std::string CompanionOf(std::string_view entry) = 0;
+  // For a hidden entry that a rewrite writes beside a file (a leftover
+  // when it is there after the rewrite), the base name of the file it
+  // belongs to; empty for any other entry.
+  virtual std::string LeftoverBase(std::string_view entry) = 0;
+  // The base name that a file's rewrite claims, as LeftoverBase gives it.
+  virtual std::string RewriteBase(std::string_view entry) = 0;
 
   // Opens a regular file for reading; false, with the reason, when not.
   virtual bool Open(const std::string& path, int& handle, std::string& why) = 0;

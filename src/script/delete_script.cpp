@@ -1,5 +1,7 @@
 #include "script/delete_script.h"
 
+#include <string>
+
 #include "console/furniture.h"
 #include "console/pause.h"
 #include "console/prompts.h"
@@ -20,14 +22,18 @@ bool IsUnseenFile(Context& ctx, std::string_view name) {
 }
 
 // A script that another Brindset is rewriting is not deleted under it
-// (32); a folder that refuses the claim refuses the deletion as well.
+// (32); a claim refused for any other reason refuses the deletion with
+// its code.
 int DeleteNamedScript(Context& ctx) {
   std::string_view name = ctx.state.CurrentFileName.View();
   if (IsUnseenFile(ctx, name)) return dos::kAccessDenied;
-  int claim = ctx.files.ClaimFile(name);
-  if (claim == dos::kSharingViolation) return claim;
-  int code = ctx.files.DeleteFile(name);
-  if (claim == dos::kOk) ctx.files.ReleaseFile(name);
+  int code = ctx.files.ClaimFile(name);
+  if (code != dos::kOk) return code;
+  code = ctx.files.DeleteFile(name);
+  if (ctx.files.ReleaseFile(name) != dos::kOk) {
+    ctx.state.PutBackTrouble += "brindset: the claim on " + std::string(name) +
+                                ", left beside it, goes at the next start\n";
+  }
   return code;
 }
 
@@ -51,6 +57,7 @@ void DeleteScript(Context& ctx) {
     RefuseLongScriptName(ctx);
     return;
   }
+  if (RefuseSpecialFile(ctx)) return;
   s.LastIoResult = static_cast<std::int16_t>(DeleteNamedScript(ctx));
   if (s.LastIoResult == 0) return;
   s.ErrorText = Join({s.CurrentFileName, kNotFound});

@@ -102,9 +102,12 @@ void OpenScriptForCreate(Context& ctx) {
   }
   ClaimCurrentFile(ctx);
   if (s.AbortToMenu) return;
+  // The question is asked whenever a file of the name exists, whether or
+  // not it can be read.
   s.LastIoResult =
       static_cast<std::int16_t>(OpenTextForReading(ctx, s.InputFile, s.CurrentFileName));
-  if (s.LastIoResult == 0 && !MayOverwrite(ctx)) return;
+  bool exists = s.LastIoResult == 0 || FileExists(ctx, s.CurrentFileName);
+  if (exists && !MayOverwrite(ctx)) return;
   AskQuestionnaire(ctx);
   if (s.AbortToMenu) return;
   ResetScriptItems(ctx);

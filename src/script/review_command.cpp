@@ -73,7 +73,7 @@ void OpenScriptForReview(Context& ctx) {
   s.FileExtension = kScriptExtension;
   s.FileNamePrompt = kReviewPrompt;
   AskFileName(ctx);
-  if (s.AbortToMenu) return;
+  if (s.AbortToMenu || RefuseSpecialFile(ctx)) return;
   if (!FileExists(ctx, s.CurrentFileName)) {
     ReportNotFound(ctx);
     return;

@@ -189,6 +189,7 @@ struct Expected {
   Left file;
   Bak backup;
   std::size_t prefix = 0;  // Left::Prefix: the bytes of the new file written before the end
+  bool keptAside = false;  // the new version is kept under BASE.NEW, and standard error says so
 };
 
 struct Case {
@@ -229,27 +230,25 @@ const Case kCases[] = {
     {kFullDisk, Command::IOverwrite, {0, {}, Left::Rewritten, Bak::None}},
     {kFullDisk, Command::D, {0, {}, Left::Gone, Bak::None}},
 
-    // Every new name takes an inode there, the backup's second name too:
-    // the backup fails before anything is touched.
+    // Every new name takes an inode there, the claim's own file too: every
+    // command is refused with the claim's code before anything is touched.
     {kNoInodes, Command::S, {0, {kConfBackup, kCode5}, Left::Old, Bak::None}},
     {kNoInodes, Command::C, {0, {kScriptBackup, kCode5}, Left::Old, Bak::None}},
-    {kNoInodes, Command::IKeep, {0, {kKept}, Left::Old, Bak::None}},
-    {kNoInodes, Command::IOverwrite, {0, {}, Left::Rewritten, Bak::None}},
-    {kNoInodes, Command::D, {0, {}, Left::Gone, Bak::None}},
+    {kNoInodes, Command::IKeep, {0, {kScriptBackup, kCode5}, Left::Old, Bak::None}},
+    {kNoInodes, Command::IOverwrite, {0, {kScriptBackup, kCode5}, Left::Old, Bak::None}},
+    {kNoInodes, Command::D, {0, {kScriptNotFound, kCode5}, Left::Old, Bak::None}},
 
+    // The claim cannot be made in a folder that cannot be written.
     {kLocked, Command::S, {0, {kConfBackup, kCode5}, Left::Old, Bak::None}},
     {kLocked, Command::C, {0, {kScriptBackup, kCode5}, Left::Old, Bak::None}},
-    {kLocked, Command::IKeep, {0, {kKept}, Left::Old, Bak::None}},
-    // The folder is locked, not the file: it is emptied and written in place.
-    {kLocked, Command::IOverwrite, {0, {}, Left::Rewritten, Bak::None}},
+    {kLocked, Command::IKeep, {0, {kScriptBackup, kCode5}, Left::Old, Bak::None}},
+    {kLocked, Command::IOverwrite, {0, {kScriptBackup, kCode5}, Left::Old, Bak::None}},
     {kLocked, Command::D, {0, {kScriptNotFound, kCode5}, Left::Old, Bak::None}},
 
     {kReadOnly, Command::S, {0, {kConfBackup, kCode5}, Left::Old, Bak::None}},
     {kReadOnly, Command::C, {0, {kScriptBackup, kCode5}, Left::Old, Bak::None}},
-    {kReadOnly, Command::IKeep, {0, {kKept}, Left::Old, Bak::None}},
-    {kReadOnly,
-     Command::IOverwrite,
-     {0, {"Unable to open SCRIPT.DAT Press ENTER to continue.", kCode5}, Left::Old, Bak::None}},
+    {kReadOnly, Command::IKeep, {0, {kScriptBackup, kCode5}, Left::Old, Bak::None}},
+    {kReadOnly, Command::IOverwrite, {0, {kScriptBackup, kCode5}, Left::Old, Bak::None}},
     {kReadOnly, Command::D, {0, {kScriptNotFound, kCode5}, Left::Old, Bak::None}},
 
     {kVanishes, Command::S, {0, {kConfBackup, kCode2}, Left::Gone, Bak::None}},
@@ -258,12 +257,10 @@ const Case kCases[] = {
     {kVanishes, Command::INew, {0, {}, Left::Rewritten, Bak::None}},
     {kVanishes, Command::D, {0, {kScriptNotFound, kCode2}, Left::Gone, Bak::None}},
 
-    // Gone between the backup and its opening: the file itself never left
-    // its name. For S that is a failed backup, not a missing file.
-    {kBakVanishes, Command::S, {0, {kConfBackup, kCode2}, Left::Old, Bak::None}},
-    {kBakVanishes,
-     Command::C,
-     {0, {"SCRIPT.DAT not found.  Returning to menu."}, Left::Old, Bak::None}},
+    // Whatever happens at the backup name before the commit changes
+    // nothing: the command reads the backup made for it, where it waits.
+    {kBakVanishes, Command::S, {0, {}, Left::Rewritten, Bak::Old}},
+    {kBakVanishes, Command::C, {0, {}, Left::Rewritten, Bak::Old}},
 
     {kBakFolder, Command::S, {0, {kConfBackup, kCode5}, Left::Old, Bak::Planted}},
     {kBakFolder, Command::C, {0, {kScriptBackup, kCode5}, Left::Old, Bak::Planted}},
@@ -289,10 +286,11 @@ const Case kCases[] = {
     {kFileImmutable, Command::S, {0, {kConfBackup, kCode5}, Left::Old, Bak::None}},
     {kFileImmutable, Command::C, {0, {kScriptBackup, kCode5}, Left::Old, Bak::None}},
 
-    // The last step fails: the file keeps its previous version, and what
-    // this run made for the rewrite (its new version, its backup) goes.
-    {kCommitFails, Command::S, {101, {}, Left::Old, Bak::None}},
-    {kCommitFails, Command::C, {101, {}, Left::Old, Bak::None}},
+    // The last step fails: the file keeps its previous version, the
+    // operator's answers are kept beside it under a visible name, and the
+    // backup made for the rewrite goes.
+    {kCommitFails, Command::S, {101, {}, Left::Old, Bak::None, 0, true}},
+    {kCommitFails, Command::C, {101, {}, Left::Old, Bak::None, 0, true}},
 
     {kReadFails, Command::S, {100, {}, Left::Old, Bak::None}},
     {kReadFails, Command::C, {100, {}, Left::Old, Bak::None}},
@@ -459,6 +457,10 @@ std::map<std::string, std::string> ExpectedEntries(const Case& c, const CommandR
   }
   if (e.backup == Bak::Old) entries[run.backup] = *run.old;
   if (e.backup == Bak::Planted) entries[run.backup] = PlantedBackup(c.fault.trap);
+  if (e.keptAside) {
+    std::string base(run.file);
+    entries[base.substr(0, base.find('.')) + ".NEW"] = *run.rewritten;
+  }
   return entries;
 }
 
@@ -494,6 +496,8 @@ void CheckScreen(const Case& c, const Observation& o, const std::string& name) {
     EXPECT_FALSE(ShowedRowStarting(o, "Error Code")) << name << ": a report nobody expected";
   }
   bool interruptedEarly = c.fault.trap == Trap::Interrupt && c.command == Command::D;
+  // A claim that cannot be taken refuses the command before the question.
+  interruptedEarly = interruptedEarly || ShowedTogether(o, {kScriptBackup});
   EXPECT_EQ(ShowedTogether(o, {kOverwriteQuestion}),
             AsksToOverwrite(c.command) && !interruptedEarly)
       << name << ": the overwrite question";
@@ -507,7 +511,15 @@ void CheckEnding(const Case& c, const Observation& o, const std::string& name) {
     std::string start = "Runtime error " + std::to_string(c.expected.status) + " at ";
     EXPECT_EQ(o.message.rfind(start, 0), 0u) << name << ": " << o.message;
   }
-  EXPECT_EQ(o.errors, "") << name << ": every clean-up was done";
+  if (c.expected.keptAside) {
+    std::string kept = std::string(RunOf(c.command).file) +
+                       " holds its previous version; the new "
+                       "version is kept as ";
+    EXPECT_NE(o.errors.find(kept), std::string::npos) << name << ": " << o.errors;
+    EXPECT_TRUE(ShowedRowStarting(o, "The new version is kept as ")) << name;
+  } else {
+    EXPECT_EQ(o.errors, "") << name << ": every clean-up was done";
+  }
 }
 
 class FaultTable : public ::testing::TestWithParam<Case> {

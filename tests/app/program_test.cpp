@@ -175,7 +175,7 @@ TEST(WaysOut, ACleanUpThatFailsIsNeverSilent) {
   };
   const std::vector<Row> rows = {
       {"an interrupt in the middle of a review", {"old", "", ""}, 6, 255},
-      {"a review whose backup cannot be read", {"old"}, -1, 1},
+      {"a review whose new version cannot be made", {"old"}, -1, 1},
   };
   for (const Row& row : rows) {
     TempFolder folder;
@@ -183,14 +183,16 @@ TEST(WaysOut, ACleanUpThatFailsIsNeverSilent) {
     FaultConsole console;
     FaultFiles files(console);
     files.backupStays = true;
-    if (row.stdinBytesBeforeInterrupt < 0) files.vanishingFile = "OLD.BAK";
+    if (row.stdinBytesBeforeInterrupt < 0) files.failCreateOf = "OLD.DAT";
     console.stdinBytesBeforeInterrupt = row.stdinBytesBeforeInterrupt;
     Context ctx(console, files);
     for (const std::string& a : row.answers) console.AddInputLine(a);
     console.TypeKeys("cq");
     RunResult r = RunProgram(ctx);
     EXPECT_EQ(r.status, row.status) << row.name;
-    EXPECT_NE(r.errors.find("OLD.DAT holds its previous version; OLD.BAK"), std::string::npos)
+    EXPECT_NE(r.errors.find("OLD.DAT and OLD.BAK hold what they held; the backup made by this "
+                            "run, left beside them under a hidden name, goes at the next start"),
+              std::string::npos)
         << row.name << ": " << r.errors;
     EXPECT_EQ(folder.Read("OLD.DAT"), "%A\r\n%B\r\n") << row.name;
   }

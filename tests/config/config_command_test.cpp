@@ -406,18 +406,21 @@ TEST(ConfigCommand, ATwelveCharacterParameterIsLoadedFromItsWholeBackupName) {
 
 // The backup is made, but its copy is gone before it is read: that is a
 // failed backup, not a missing file, and the configuration stays.
-TEST(ConfigCommand, ABackupThatCannotBeReadIsAFailedBackup) {
+// A file that was found but is gone when its backup is made is a failed
+// backup: the question for a new file is only for a name without one.
+TEST(ConfigCommand, AFileGoneBeforeItsBackupIsAFailedBackup) {
   ConfigTest t;
   t.folder.Write("CONF.CNF", kOldFile);
-  t.files.vanishingFile = "CONF.BAK";
+  t.folder.Write("CONF.BAK", "older generation\r\n");
+  t.files.vanishingFile = "CONF.CNF";
   t.NameOnCommandLine("CONF.CNF");
   RunConfigCommand(t.ctx);
   EXPECT_TRUE(t.ctx.state.AbortToMenu);
   EXPECT_FALSE(t.Shows("CONF.CNF not found.  Do you wish to create a new one (y/n)?"));
   EXPECT_TRUE(t.Shows("Unable to backup CONF.CNF."));
   EXPECT_TRUE(t.Shows("Error Code =  2"));
-  EXPECT_EQ(t.folder.Read("CONF.CNF"), kOldFile);
-  EXPECT_FALSE(t.folder.Exists("CONF.BAK"));
+  EXPECT_EQ(SortedEntries(t.folder.Path()), std::vector<std::string>{"CONF.BAK"});
+  EXPECT_EQ(t.folder.Read("CONF.BAK"), "older generation\r\n");
 }
 
 // A configuration that is a link to its own backup would go with the old
@@ -477,8 +480,10 @@ TEST(ConfigCommand, ProgramEndingMidCommandLeavesTheConfigurationInPlace) {
     }
     EXPECT_EQ(r.status, row.status) << row.name << ": " << r.message;
     EXPECT_EQ(r.message.rfind("Runtime error " + std::to_string(row.status), 0), 0u) << row.name;
+    EXPECT_EQ(SortedEntries(t.folder.Path()), (std::vector<std::string>{"CONF.BAK", "CONF.CNF"}))
+        << row.name;
     EXPECT_EQ(t.folder.Read("CONF.CNF"), kOldFile) << row.name;
-    EXPECT_FALSE(t.folder.Exists("CONF.BAK")) << row.name;
+    EXPECT_EQ(t.folder.Read("CONF.BAK"), "older generation\r\n") << row.name << ": untouched";
   }
 }
 

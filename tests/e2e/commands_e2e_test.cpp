@@ -150,13 +150,12 @@ const std::vector<Scenario>& Scenarios() {
         {"door\r", kArrow, kConfigLabels[0]},
         {"HANDSHAKE\r", kArrow, kConfigLabels[1]},
         {"\r", kArrow, kConfigLabels[2]}},
-       // The older backup went when the backup was made; the backup has
-       // taken the file's name again.
-       {{"DOOR.CNF", kDoorConfig}}},
+       // Nothing changes before the commit: the older backup stays too.
+       {{"DOOR.CNF", kDoorConfig}, {"DOOR.BAK", "an older backup\r\n"}}},
       {"C in the middle of a review",
        {{"TALE.DAT", kTale}, {"TALE.BAK", "an older backup\r\n"}},
        IntoTheReview(),
-       {{"TALE.DAT", kTale}}},
+       {{"TALE.DAT", kTale}, {"TALE.BAK", "an older backup\r\n"}}},
       {"I after its first line",
        {},
        {{"i", kArrow, "Name of script configuration to initilize?"},
@@ -201,12 +200,12 @@ std::vector<Row> InterruptRows() {
       rows.push_back({std::string(sc.name) + ", " + in.name, &sc, in, sc.after});
     }
   }
-  // A fault still puts the script back: the handler removes the new file
-  // and gives the backup the script's name, before the process dies.
+  // A fault still leaves the folder as it was: the handler removes the
+  // hidden files before the process dies.
   rows.push_back({"C in the middle of a review, SIGSEGV",
                   &Scenarios()[1],
                   {"SIGSEGV", "", SIGSEGV, 128 + SIGSEGV, SIGSEGV},
-                  {{"TALE.DAT", kTale}}});
+                  {{"TALE.DAT", kTale}, {"TALE.BAK", "an older backup\r\n"}}});
   return rows;
 }
 

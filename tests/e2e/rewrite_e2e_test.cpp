@@ -303,7 +303,8 @@ struct LinkRow {
   std::string target;  // where it points; "OUT/" is the outside folder
   bool opens;          // the name opens for reading: a file is seen there
   // What each of S, I, C and D shows (with "Error Code =  5" after it but
-  // for C's not-found); nullptr: the command goes through.
+  // for C's not-found); nullptr: the command goes through. A name that the
+  // claim cannot take is refused there, with the report of a failed backup.
   std::vector<const char*> shown;
 };
 
@@ -335,7 +336,7 @@ const std::vector<LinkRow>& LinkRows() {
        "NAME",
        "OUT/victim",
        false,
-       {"Unable to backup NAME.CNF.", "Unable to open NAME.DAT", "Unable to backup NAME.DAT.",
+       {"Unable to backup NAME.CNF.", "Unable to backup NAME.DAT.", "Unable to backup NAME.DAT.",
         "NAME.DAT not found."}},
       {"the backup is a link out",
        "NAME.BAK",
@@ -346,21 +347,21 @@ const std::vector<LinkRow>& LinkRows() {
        "NAME",
        "OUT/nothing",
        false,
-       {"Unable to open NAME.CNF", "Unable to open NAME.DAT", "NAME.DAT not found.  Returning",
-        "NAME.DAT not found."}},
+       {"Unable to backup NAME.CNF.", "Unable to backup NAME.DAT.",
+        "NAME.DAT not found.  Returning", "NAME.DAT not found."}},
       {"a dangling link",
        "NAME",
        "nothing",
        false,
-       {"Unable to open NAME.CNF", "Unable to open NAME.DAT", "NAME.DAT not found.  Returning",
-        "NAME.DAT not found."}},
+       {"Unable to backup NAME.CNF.", "Unable to backup NAME.DAT.",
+        "NAME.DAT not found.  Returning", "NAME.DAT not found."}},
       {"a link inside the folder", "NAME", "REAL", true, {nullptr, nullptr, nullptr, nullptr}},
       {"a link out of a drive's folder",
        "DRIVE/NAME",
        "../REAL",
        false,
-       {"Unable to backup C:NAME.CNF.", "Unable to open C:NAME.DAT", "Unable to backup C:NAME.DAT.",
-        "C:NAME.DAT not found."}},
+       {"Unable to backup C:NAME.CNF.", "Unable to backup C:NAME.DAT.",
+        "Unable to backup C:NAME.DAT.", "C:NAME.DAT not found."}},
   };
   return rows;
 }

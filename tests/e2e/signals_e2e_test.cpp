@@ -48,7 +48,8 @@ void CheckSignalDuringReview(const Ending& e) {
   PtySession s(InFolder(folder));
   ASSERT_TRUE(WaitForMenu(s)) << e.name;
   ASSERT_TRUE(Type(s, IntoTheReview())) << e.name;
-  ASSERT_NE(FilesIn(folder).count("TALE.BAK"), 0u) << e.name << ": the review has begun";
+  ASSERT_NE(FilesIn(folder).count(".brindset.TALE.claim"), 0u)
+      << e.name << ": the review has begun";
   s.Signal(e.signal);
   EXPECT_EQ(s.WaitForExit(), 128 + e.signal) << e.name;
   EXPECT_EQ(s.DeathSignal(), e.dies ? e.signal : 0) << e.name;

@@ -240,45 +240,44 @@ TEST(BackupNameOf, TheNameWithoutItsLastExtensionAndBak) {
   for (const Row& r : rows) EXPECT_EQ(BackupNameOf(r.name), r.backup) << r.name;
 }
 
-TEST(BackupFile, TheFileGetsItsBackupNameAsWellAndIsNeverLost) {
+// The backup waits beside the file under a hidden name: the folder's
+// visible entries are as they were until the commit, and the backup name
+// reads the file's bytes.
+TEST(BackupFile, TheBackupWaitsBesideTheFileAndTakesItsNameInTheCommit) {
   struct Row {
     const char* name;
     std::vector<std::pair<std::string, std::string>> files;  // contents "/" make a folder
     const char* argument;
     int code;
-    std::vector<std::string> after;
+    std::vector<std::string> committed;  // after a commit of "v2", for code 0
   };
   const std::vector<Row> rows = {
       {"the old backup gives way",
        {{"BASIC.DAT", "new"}, {"BASIC.BAK", "old"}},
        "BASIC.DAT",
        0,
-       {"BASIC.BAK=new", "BASIC.DAT=new"}},
+       {"BASIC.BAK=new", "BASIC.DAT=v2"}},
       {"no older backup",
        {{"BASIC.DAT", "new"}},
        "BASIC.DAT",
        0,
-       {"BASIC.BAK=new", "BASIC.DAT=new"}},
+       {"BASIC.BAK=new", "BASIC.DAT=v2"}},
       {"files found in another case",
        {{"basic.dat", "new"}, {"basic.bak", "old"}},
        "BASIC.DAT",
        0,
-       {"BASIC.BAK=new", "basic.dat=new"}},
-      {"a name without extension", {{"README", "r"}}, "README", 0, {"README.BAK=r", "README=r"}},
-      {"its own backup name is refused", {{"X.BAK", "data"}}, "X.BAK", 5, {"X.BAK=data"}},
-      {"its own backup name in small letters", {{"x.bak", "data"}}, "x.bak", 5, {"x.bak=data"}},
-      {"its own backup name in mixed case", {{"X.Bak", "data"}}, "X.Bak", 5, {"X.Bak=data"}},
-      {"a name that ends with a separator", {{"X.BAK", "data"}}, "X.BAK\\", 2, {"X.BAK=data"}},
-      {"a missing file keeps the old backup",
-       {{"BASIC.BAK", "old"}},
-       "BASIC.DAT",
-       2,
-       {"BASIC.BAK=old"}},
-      {"an old backup that cannot go fails the rename",
+       {"basic.bak=new", "basic.dat=v2"}},
+      {"a name without extension", {{"README", "r"}}, "README", 0, {"README.BAK=r", "README=v2"}},
+      {"its own backup name is refused", {{"X.BAK", "data"}}, "X.BAK", 5, {}},
+      {"its own backup name in small letters", {{"x.bak", "data"}}, "x.bak", 5, {}},
+      {"its own backup name in mixed case", {{"X.Bak", "data"}}, "X.Bak", 5, {}},
+      {"a name that ends with a separator", {{"X.BAK", "data"}}, "X.BAK\\", 2, {}},
+      {"a missing file keeps the old backup", {{"BASIC.BAK", "old"}}, "BASIC.DAT", 2, {}},
+      {"an old backup that no commit could replace",
        {{"BASIC.DAT", "new"}, {"BASIC.BAK", "/"}},
        "BASIC.DAT",
        5,
-       {"BASIC.BAK/", "BASIC.DAT=new"}},
+       {}},
   };
   for (const Row& r : rows) {
     FileFixture f;
@@ -289,8 +288,26 @@ TEST(BackupFile, TheFileGetsItsBackupNameAsWellAndIsNeverLost) {
         f.folder.Write(name, contents);
       }
     }
+    const std::vector<std::string> before = f.Contents();
     EXPECT_EQ(BackupFile(f.ctx, r.argument), r.code) << r.name;
-    EXPECT_EQ(f.Contents(), r.after) << r.name;
+    std::vector<std::string> visible;
+    for (const std::string& e : f.Contents()) {
+      if (e[0] != '.') visible.push_back(e);
+    }
+    EXPECT_EQ(visible, before) << r.name << ": nothing changes before the commit";
+    if (r.code == 0) {
+      TextFile backup;
+      ASSERT_EQ(OpenTextForReading(f.ctx, backup, BackupNameOf(r.argument).View()), 0) << r.name;
+      EXPECT_EQ(ReadTextLine(f.ctx, backup, 255), r.files[0].second) << r.name;
+      CloseText(f.ctx, backup);
+      TextFile out;
+      ASSERT_EQ(CreateTextReplacement(f.ctx, out, r.argument), 0) << r.name;
+      ASSERT_EQ(f.files.WriteFile(out.handle, "v2"), 0) << r.name;
+      std::string kept;
+      EXPECT_EQ(CommitText(f.ctx, out, kept), 0) << r.name;
+    }
+    EXPECT_EQ(f.files.ReleaseFile(r.argument), 0) << r.name;
+    EXPECT_EQ(f.Contents(), r.code == 0 ? r.committed : before) << r.name;
     EXPECT_EQ(f.console.Text(), "") << r.name << ": nothing is shown";
   }
 }
@@ -300,13 +317,17 @@ TEST(MakeBackup, TheFileGetsTheFullBackupNameTheStateTheCutOne) {
   f.folder.Write("ABCDEFGHI.DA", "script");
   f.ctx.state.CurrentFileName = "ABCDEFGHI.DA";
   MakeBackup(f.ctx);
-  EXPECT_EQ(f.Contents(),
-            (std::vector<std::string>{"ABCDEFGHI.BAK=script", "ABCDEFGHI.DA=script"}));
+  TextFile backup;
+  ASSERT_EQ(OpenTextForReading(f.ctx, backup, "ABCDEFGHI.BAK"), 0) << "the full name";
+  EXPECT_EQ(ReadTextLine(f.ctx, backup, 255), "script");
+  CloseText(f.ctx, backup);
   EXPECT_EQ(f.ctx.state.BackupFileName, "ABCDEFGHI.BA");
   EXPECT_EQ(f.ctx.state.LastIoResult, 0);
   EXPECT_FALSE(f.ctx.state.AbortToMenu);
   EXPECT_EQ(f.console.Text(), "");
   EXPECT_EQ(f.console.ElapsedMs(), 0);
+  EXPECT_EQ(f.files.ReleaseFile("ABCDEFGHI.DA"), 0);
+  EXPECT_EQ(f.Contents(), std::vector<std::string>{"ABCDEFGHI.DA=script"});
 }
 
 TEST(MakeBackup, AFailedBackupIsReportedAndTheFileStays) {
@@ -339,6 +360,7 @@ TEST(MakeBackup, AFailedBackupIsReportedAndTheFileStays) {
     EXPECT_TRUE(f.ctx.state.AbortToMenu) << r.name;
     EXPECT_GE(f.console.ElapsedMs(), 5000) << r.name;
     EXPECT_EQ(f.ctx.state.BackupFileName, r.backupName) << r.name << ": set even so";
+    EXPECT_EQ(f.files.ReleaseFile(r.fileName), 0) << r.name;
     EXPECT_EQ(f.Contents(), r.after) << r.name;
   }
 }

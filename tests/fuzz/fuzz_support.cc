@@ -25,8 +25,9 @@ int SandboxFiles::CreateForWriting(std::string_view name, int& handle) {
   return Confined(name) ? ConsoleFiles::CreateForWriting(name, handle) : dos::kAccessDenied;
 }
 
-int SandboxFiles::LinkFile(std::string_view from, std::string_view to) {
-  return Confined(from) && Confined(to) ? ConsoleFiles::LinkFile(from, to) : dos::kAccessDenied;
+int SandboxFiles::PrepareBackup(std::string_view from, std::string_view to) {
+  return Confined(from) && Confined(to) ? ConsoleFiles::PrepareBackup(from, to)
+                                        : dos::kAccessDenied;
 }
 
 int SandboxFiles::ClaimFile(std::string_view name) {

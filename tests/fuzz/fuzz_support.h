@@ -19,7 +19,7 @@ class SandboxFiles : public ConsoleFiles {
   int OpenForReading(std::string_view name, int& handle) override;
   int CreateForWriting(std::string_view name, int& handle) override;
   int DeleteFile(std::string_view name) override;
-  int LinkFile(std::string_view from, std::string_view to) override;
+  int PrepareBackup(std::string_view from, std::string_view to) override;
   int ClaimFile(std::string_view name) override;
   int CreateReplacement(std::string_view name, int& handle) override;
 };

@@ -176,18 +176,20 @@ TEST_F(ReviewTest, ABackupThatCannotBeMade) {
   EXPECT_EQ(folder.Read("BASIC.DAT"), script);
 }
 
-TEST_F(ReviewTest, ABackupCopyThatCannotBeOpenedLeavesTheScriptAsItWas) {
+// The review reads the backup where it waits, not the older backup under
+// the backup name: an older backup that goes meanwhile changes nothing.
+TEST_F(ReviewTest, TheReviewReadsTheBackupMadeForItNotTheOlderOne) {
   const std::string script = Lines({"#Q"});
   folder.Write("BASIC.DAT", script);
+  folder.Write("BASIC.BAK", Lines({"#OLDER"}));
   f.files.vanishingFile = "BASIC.BAK";  // gone just before it is read
-  f.Answers({"basic"});
+  f.Answers({"basic", ""});
   RunReviewCommand(f.ctx);
-  EXPECT_TRUE(f.ctx.state.AbortToMenu);
-  EXPECT_EQ(f.console.Line(f.console.CursorRow()), "BASIC.DAT not found.  Returning to menu.");
-  EXPECT_GE(f.console.ElapsedMs(), 5000);
+  EXPECT_FALSE(f.ctx.state.AbortToMenu);
+  EXPECT_TRUE(f.ShowsLine("Enter = Q")) << "the question of the file, not of the older backup";
+  EXPECT_EQ(SortedEntries(folder.Path()), (std::vector<std::string>{"BASIC.BAK", "BASIC.DAT"}));
   EXPECT_EQ(folder.Read("BASIC.DAT"), script);
-  EXPECT_FALSE(folder.Exists("BASIC.BAK"));
-  EXPECT_FALSE(folder.Exists(".brindset.BASIC.DAT.new"));
+  EXPECT_EQ(folder.Read("BASIC.BAK"), script);
 }
 
 // Nine letters: the name is cut to ABCDEFGHI.DA and its backup is

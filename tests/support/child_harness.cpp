@@ -172,16 +172,24 @@ void RemountReadOnly(const char* at) {
   }
 }
 
-bool SetImmutable(const fs::path& path, bool on) {
+namespace {
+
+bool SetAttribute(const fs::path& path, int attribute, bool on) {
   int fd = open(path.c_str(), O_RDONLY);
   if (fd < 0) return false;
   int flags = 0;
   bool done = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-  flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+  flags = on ? (flags | attribute) : (flags & ~attribute);
   done = done && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
   close(fd);
   return done;
 }
+
+}  // namespace
+
+bool SetImmutable(const fs::path& path, bool on) { return SetAttribute(path, FS_IMMUTABLE_FL, on); }
+
+bool SetAppendOnly(const fs::path& path, bool on) { return SetAttribute(path, FS_APPEND_FL, on); }
 
 void BecomeNobody() {
   if (geteuid() != 0) return;

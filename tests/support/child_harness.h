@@ -58,6 +58,9 @@ void RemountReadOnly(const char* at);
 // Sets or clears the attribute that keeps a file from being deleted or
 // replaced, even by root; false when the file system has no such thing.
 bool SetImmutable(const std::filesystem::path& path, bool on);
+// The same for the attribute that lets a file or folder only grow (a
+// folder's entries cannot be removed or replaced).
+bool SetAppendOnly(const std::filesystem::path& path, bool on);
 // As root, the child becomes uid 65534, whose rights a folder's mode decides.
 void BecomeNobody();
 void GiveToNobody(const std::filesystem::path& path);

@@ -3,6 +3,8 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 #include "text/text_utils.h"
 
 bool CallIsDue(int& callsLeft) {
@@ -69,10 +71,15 @@ int FaultFiles::DeleteFile(std::string_view name) {
   return LinuxFiles::DeleteFile(name);
 }
 
-int FaultFiles::LinkFile(std::string_view from, std::string_view to) {
+bool FaultFiles::IsSpecialFile(std::string_view name) {
+  Count();
+  return LinuxFiles::IsSpecialFile(name);
+}
+
+int FaultFiles::PrepareBackup(std::string_view from, std::string_view to) {
   Count();
   VanishIfNamed(from);
-  return LinuxFiles::LinkFile(from, to);
+  return LinuxFiles::PrepareBackup(from, to);
 }
 
 bool FaultFiles::LeadsThrough(std::string_view name, std::string_view other) {
@@ -96,13 +103,15 @@ int FaultFiles::CreateReplacement(std::string_view name, int& handle) {
   return LinuxFiles::CreateReplacement(name, handle);
 }
 
-int FaultFiles::CommitReplacement(int handle) {
+int FaultFiles::CommitReplacement(int handle, std::string& kept) {
   Count();
-  if (CallIsDue(commitsBeforeFailure)) {
-    LinuxFiles::CloseFile(handle);  // as a failed rename leaves it: closed, not in place
-    return dos::kAccessDenied;
-  }
-  return LinuxFiles::CommitReplacement(handle);
+  return LinuxFiles::CommitReplacement(handle, kept);
+}
+
+int FaultFiles::RenameEntry(int fromFolder, const std::string& from, int toFolder,
+                            const std::string& to) {
+  if (CallIsDue(commitsBeforeFailure)) return EACCES;
+  return LinuxFiles::RenameEntry(fromFolder, from, toFolder, to);
 }
 
 int FaultFiles::DeleteOwnFile(std::string_view name) {

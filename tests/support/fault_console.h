@@ -33,7 +33,7 @@ class FaultFiles : public ConsoleFiles {
   int createsBeforeFailure = -1;  // then every create is refused (access denied)
   int writesBeforeFailure = -1;   // then every write fails (disk write error)
   int readsBeforeFailure = -1;    // then every read fails (disk read error)
-  int commitsBeforeFailure = -1;  // then a new version cannot take its name
+  int commitsBeforeFailure = -1;  // then a new version cannot take its name (the rename fails)
   bool backupStays = false;       // removing the backup made by this run fails (5)
   // Then the process is killed at the next call of any file service.
   int callsBeforeStop = -1;
@@ -49,17 +49,22 @@ class FaultFiles : public ConsoleFiles {
   int WriteFile(int handle, std::string_view bytes) override;
   int CloseFile(int handle) override;
   int DeleteFile(std::string_view name) override;
-  int LinkFile(std::string_view from, std::string_view to) override;
+  bool IsSpecialFile(std::string_view name) override;
+  int PrepareBackup(std::string_view from, std::string_view to) override;
   bool LeadsThrough(std::string_view name, std::string_view other) override;
   int ClaimFile(std::string_view name) override;
   int ReleaseFile(std::string_view name) override;
   int CreateReplacement(std::string_view name, int& handle) override;
-  int CommitReplacement(int handle) override;
+  int CommitReplacement(int handle, std::string& kept) override;
   int DeleteOwnFile(std::string_view name) override;
   void SweepLeftovers() override;
 
   // The file services called so far.
   int Calls() const { return calls_; }
+
+ protected:
+  int RenameEntry(int fromFolder, const std::string& from, int toFolder,
+                  const std::string& to) override;
 
  private:
   void VanishIfNamed(std::string_view name);

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <csignal>
 #include <cstring>
 
@@ -17,9 +18,12 @@ struct Armed {
 };
 
 volatile std::sig_atomic_t g_armed = 0;
+volatile std::sig_atomic_t g_newArmed = 0;
 volatile std::sig_atomic_t g_backupArmed = 0;
+volatile std::sig_atomic_t g_claimArmed = 0;
 Armed g_newVersion;
 Armed g_backup;
+Armed g_claim;
 
 bool Copy(Armed& to, const Entry& from) {
   if (from.path.empty() || from.path.size() >= PATH_MAX) return false;
@@ -54,33 +58,35 @@ void ReportLeftOver(const char* what, const char* path) {
 
 }  // namespace
 
-void Arm(const Entry& newVersion, const Entry& backup) {
+void Arm(const Entry& newVersion, const Entry& backup, const Entry& claim) {
+  // The handler sees the record either whole or not at all: it is
+  // withdrawn before it changes and published after.
   g_armed = 0;
-  g_backupArmed = 0;
-  if (!Copy(g_newVersion, newVersion)) return;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  g_newArmed = Copy(g_newVersion, newVersion) ? 1 : 0;
   g_backupArmed = Copy(g_backup, backup) ? 1 : 0;
-  g_armed = 1;
+  g_claimArmed = Copy(g_claim, claim) ? 1 : 0;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  g_armed = g_newArmed || g_backupArmed || g_claimArmed ? 1 : 0;
 }
 
-void Disarm() {
-  g_armed = 0;
-  g_backupArmed = 0;
-}
+void Disarm() { g_armed = 0; }
 
 void Run() {
   if (!g_armed) return;
   g_armed = 0;
   bool removed = false;
-  if (!RemoveIfSame(g_newVersion, removed)) {
+  if (g_newArmed && !RemoveIfSame(g_newVersion, removed)) {
     ReportLeftOver("the unfinished new version", g_newVersion.path);
   }
-  // The backup goes only with an unfinished new version: once the new
-  // version has the file's name, the backup is the previous version.
-  bool backupGone = false;
-  if (removed && g_backupArmed && !RemoveIfSame(g_backup, backupGone)) {
+  // A backup that has not taken its name is a hidden file of this run's:
+  // the older backup under its own name is the one that counts.
+  if (g_backupArmed && !RemoveIfSame(g_backup, removed)) {
     ReportLeftOver("the backup made by this run,", g_backup.path);
   }
-  g_backupArmed = 0;
+  // The claim's lock goes with the process; its name is removed while it
+  // is still held, as a release removes it.
+  if (g_claimArmed) RemoveIfSame(g_claim, removed);
 }
 
 }  // namespace crash_restore

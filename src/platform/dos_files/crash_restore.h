@@ -1,6 +1,7 @@
 // What a fault signal's handler can still do for a file being rewritten:
-// remove the file's unfinished new version and, when this process made it,
-// the backup, so that the folder holds what it held before. The name itself
+// remove the file's unfinished new version and the backup waiting for its
+// name (both hidden files of this process's), so that the folder holds
+// what it held before. The name itself
 // always holds its previous version and is never touched. The paths and
 // the files' identities are taken when the rewrite starts, so that the
 // handler makes only system calls that are safe in a signal handler.
@@ -19,8 +20,9 @@ struct Entry {
   ino_t ino = 0;
 };
 
-// `backup` with an empty path: no backup of this process's to remove.
-void Arm(const Entry& newVersion, const Entry& backup);
+// An entry with an empty path: nothing of that kind to remove. `claim` is
+// the claim's own file, whose name goes as well.
+void Arm(const Entry& newVersion, const Entry& backup, const Entry& claim);
 void Disarm();
 // For a fault signal's handler (async-signal-safe); does nothing unless
 // armed, and disarms.

@@ -2,120 +2,181 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 
 #include "platform/dos_files.h"
 #include "platform/dos_files/linux_files.h"
+#include "text/text_utils.h"
 
 namespace fileclaim {
 namespace {
 
 constexpr std::string_view kPrefix = ".brindset.";
-constexpr std::string_view kSuffix = ".new";
+constexpr std::string_view kClaimSuffix = ".claim";
+constexpr std::string_view kNewSuffix = ".new";
+constexpr std::string_view kBackupSuffix = ".bak";
 constexpr int kTries = 4;
 
 enum class Lock { Taken, Held, Unsupported };
 
-// An open-file-description lock where the kernel has them, else flock():
-// both belong to the open file, not to the process, so that closing some
-// other handle of the same file keeps them.
-Lock TryLock(int fd, bool exclusive) {
-  struct flock fl {};
-  fl.l_type = static_cast<short>(exclusive ? F_WRLCK : F_RDLCK);
-  fl.l_whence = SEEK_SET;
-  if (fcntl(fd, F_OFD_SETLK, &fl) == 0) return Lock::Taken;
-  if (errno == EAGAIN || errno == EACCES) return Lock::Held;
-  if (errno == EINVAL) {
-    if (flock(fd, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) == 0) return Lock::Taken;
-    if (errno == EWOULDBLOCK) return Lock::Held;
-  }
+// flock() belongs to the open file, not to the process, and is allowed on
+// a file open for reading only.
+Lock TryLock(int fd) {
+  if (flock(fd, LOCK_EX | LOCK_NB) == 0) return Lock::Taken;
+  if (errno == EWOULDBLOCK) return Lock::Held;
   return Lock::Unsupported;  // a file system without locks: nothing to hold
 }
 
-bool SameFile(const struct stat& a, const struct stat& b) {
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+bool EndsWith(std::string_view text, std::string_view end) {
+  return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
 }
 
-// True when the path still names the open file: a companion that another
-// process removed or replaced meanwhile is not the one to use.
-bool StillNamed(int fd, const std::string& path, struct stat& st) {
+// True when the entry still names the open file: a claim that another
+// process removed or replaced meanwhile is not the one to hold.
+bool StillNamed(int folderFd, int fd, const std::string& name, struct stat& st) {
   struct stat named {};
-  return fstat(fd, &st) == 0 && lstat(path.c_str(), &named) == 0 && SameFile(st, named);
+  return fstat(fd, &st) == 0 && fstatat(folderFd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+         st.st_dev == named.st_dev && st.st_ino == named.st_ino;
 }
 
-int OpenExisting(const std::string& path, int flags) {
-  return open(path.c_str(), flags | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+int OpenClaim(int folderFd, const std::string& name, bool& created) {
+  constexpr int kFlags = O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+  int fd = openat(folderFd, name.c_str(), kFlags | O_CREAT | O_EXCL, 0444);
+  created = fd >= 0;
+  if (fd < 0 && errno == EEXIST) fd = openat(folderFd, name.c_str(), kFlags);
+  return fd;
+}
+
+bool RemovePlanted(int folderFd, const std::string& name) {
+  int saved = errno;
+  bool gone = unlinkat(folderFd, name.c_str(), 0) == 0 ||
+              (errno == EISDIR && unlinkat(folderFd, name.c_str(), AT_REMOVEDIR) == 0);
+  errno = saved;
+  return gone;
+}
+
+std::string RandomPart() {
+  std::uint64_t value = 0;
+  if (getrandom(&value, sizeof value, 0) != static_cast<ssize_t>(sizeof value)) {
+    static std::uint64_t counter = 0;
+    value = (static_cast<std::uint64_t>(getpid()) << 32) ^ ++counter ^
+            static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(&value));
+  }
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string text(16, '0');
+  for (char& c : text) {
+    c = kHex[value & 15];
+    value >>= 4;
+  }
+  return text;
 }
 
 }  // namespace
 
-std::string CompanionName(std::string_view entry) {
-  return std::string(kPrefix) + std::string(entry) + std::string(kSuffix);
+std::string ClaimName(std::string_view base) {
+  return std::string(kPrefix) + std::string(base) + std::string(kClaimSuffix);
 }
 
-bool IsCompanionName(std::string_view entry) {
-  return entry.size() > kPrefix.size() + kSuffix.size() &&
+std::string HiddenName(std::string_view base, Kind kind) {
+  std::string_view suffix = kind == Kind::NewVersion ? kNewSuffix : kBackupSuffix;
+  return std::string(kPrefix) + std::string(base) + "." + RandomPart() + std::string(suffix);
+}
+
+bool IsClaimName(std::string_view entry) {
+  return entry.size() > kPrefix.size() + kClaimSuffix.size() &&
+         entry.substr(0, kPrefix.size()) == kPrefix && EndsWith(entry, kClaimSuffix);
+}
+
+bool IsHiddenName(std::string_view entry) {
+  return entry.size() > kPrefix.size() + kNewSuffix.size() &&
          entry.substr(0, kPrefix.size()) == kPrefix &&
-         entry.substr(entry.size() - kSuffix.size()) == kSuffix;
+         (EndsWith(entry, kNewSuffix) || EndsWith(entry, kBackupSuffix));
 }
 
-Held Claim(const std::string& path, mode_t mode) {
+std::string BaseOfFile(std::string_view entry) {
+  return UpperCaseCopy(StripExtension(entry).View());
+}
+
+// ".brindset.BASE.claim" gives BASE; ".brindset.BASE.PART.new" gives BASE
+// (PART the random part, or the extension in the names of an older
+// release, which had no random part).
+std::string BaseOf(std::string_view entry) {
+  std::string_view rest = entry.substr(kPrefix.size());
+  if (IsClaimName(entry)) return std::string(rest.substr(0, rest.size() - kClaimSuffix.size()));
+  rest = rest.substr(0, rest.size() - kNewSuffix.size());  // ".new" and ".bak" are as long
+  std::size_t dot = rest.rfind('.');
+  return std::string(dot == std::string_view::npos ? rest : rest.substr(0, dot));
+}
+
+Held Claim(int folderFd, const std::string& name) {
   for (int i = 0; i < kTries; ++i) {
-    int fd =
-        open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, mode);
-    const bool created = fd >= 0;
-    if (!created && errno != EEXIST) return {DosCodeFromErrno(errno)};
-    if (!created) fd = OpenExisting(path, O_RDWR);
-    if (fd < 0 && errno == EACCES) {
-      // Another user's companion: in use, unless it is a leftover.
-      if (RemoveIfAbandoned(path)) continue;
-      return {dos::kSharingViolation};
-    }
+    bool created = false;
+    int fd = OpenClaim(folderFd, name, created);
+    // A claim of the program's is a regular file that all may read: what
+    // else stands at its name (a link, a file nobody may read, a folder)
+    // was planted there, and is neither used nor kept when it can go.
+    if (fd < 0 && (errno == ELOOP || errno == EACCES) && RemovePlanted(folderFd, name)) continue;
     if (fd < 0) return {errno == ELOOP ? dos::kAccessDenied : DosCodeFromErrno(errno)};
     struct stat st {};
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
       close(fd);
+      if (RemovePlanted(folderFd, name)) continue;
       return {dos::kAccessDenied};
     }
-    if (TryLock(fd, true) == Lock::Held) {
+    if (TryLock(fd) == Lock::Held) {
       close(fd);
       return {dos::kSharingViolation};
     }
-    if (!StillNamed(fd, path, st)) {
+    if (!StillNamed(folderFd, fd, name, st)) {
       close(fd);
       continue;
     }
-    if (created) fchmod(fd, mode);
-    if (!created && ftruncate(fd, 0) != 0) {
-      int code = DosCodeFromErrno(errno);
-      close(fd);
-      return {code};
+    if (created && fchmod(fd, 0444) != 0) {
+      // The umask took some of the readers: another user's Brindset can
+      // still claim it once it is removed after a kill.
     }
-    int flags = fcntl(fd, F_GETFL);
-    if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     return {dos::kOk, fd, st.st_dev, st.st_ino};
   }
   return {dos::kSharingViolation};
 }
 
-bool RemoveIfAbandoned(const std::string& path) {
-  int fd = OpenExisting(path, O_RDONLY);
-  if (fd < 0) return false;
+void Release(int folderFd, const std::string& name, const Held& held) {
+  if (held.fd < 0) return;
   struct stat st {};
-  bool removable = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
-                   TryLock(fd, false) == Lock::Taken && StillNamed(fd, path, st) &&
-                   unlink(path.c_str()) == 0;
-  close(fd);
-  return removable;
+  if (StillNamed(folderFd, held.fd, name, st) && unlinkat(folderFd, name.c_str(), 0) != 0) {
+    // Left beside the file: the next claim takes it over.
+  }
+  close(held.fd);
 }
 
-int RemoveIfSame(const std::string& path, dev_t dev, ino_t ino) {
+void RemoveIfAbandoned(int folderFd, const std::string& name) {
+  if (IsClaimName(name)) {
+    Held held = Claim(folderFd, name);
+    if (held.code == dos::kOk) Release(folderFd, name, held);
+    return;
+  }
+  const std::string claimName = ClaimName(BaseOf(name));
+  Held held = Claim(folderFd, claimName);
+  if (held.code != dos::kOk) return;  // a running Brindset's, or not to be taken
+  if (unlinkat(folderFd, name.c_str(), 0) != 0) {
+    // Not removable here (a folder of that name, a folder that keeps its
+    // entries): it stays, and is never used.
+  }
+  Release(folderFd, claimName, held);
+}
+
+int RemoveIfSame(int folderFd, const std::string& name, dev_t dev, ino_t ino) {
   struct stat st {};
-  if (lstat(path.c_str(), &st) != 0 || st.st_dev != dev || st.st_ino != ino) return 0;
-  return unlink(path.c_str()) == 0 ? 0 : errno;
+  if (fstatat(folderFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || st.st_dev != dev ||
+      st.st_ino != ino) {
+    return 0;
+  }
+  return unlinkat(folderFd, name.c_str(), 0) == 0 ? 0 : errno;
 }
 
 }  // namespace fileclaim

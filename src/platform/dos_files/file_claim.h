@@ -1,8 +1,17 @@
-// The claim on a file that is being rewritten: a hidden companion file
-// beside it, locked with an advisory lock that the kernel drops when the
-// process ends, however it ends. The companion is also where the file's
-// new version is written. A companion that no process holds is a leftover
-// of a process that was killed; it can be removed or taken over.
+// The claim on a base name that is being rewritten, and the program's
+// hidden files beside it. The claim is a hidden file of its own, locked
+// with an advisory lock that the kernel drops when the process ends,
+// however it ends; it is opened for reading only and never written, so
+// that whatever stands at its name (a link to some other file included)
+// is never changed. It covers the base name, so that the configuration
+// and the script of one name, which share one backup, are rewritten by one
+// process at a time.
+//
+// The hidden files (a new version, a backup waiting for its name) carry a
+// random part in their names: they are created new and exclusively, so
+// that no other process can take or predict them. A hidden file whose
+// base name no process claims is a leftover of a killed process; a sweep
+// removes its name and never opens it.
 #pragma once
 
 #include <sys/types.h>
@@ -12,26 +21,39 @@
 
 namespace fileclaim {
 
-// The hidden companion of an entry of a folder; and whether an entry's
-// name is one (so that a sweep touches nothing else).
-std::string CompanionName(std::string_view entry);
-bool IsCompanionName(std::string_view entry);
+enum class Kind { NewVersion, Backup };
+
+// The base name that a file's rewrite claims: its name without the
+// extension, in upper case as DOS stores it.
+std::string BaseOfFile(std::string_view entry);
+// The claim file of a base name.
+std::string ClaimName(std::string_view base);
+// A fresh hidden name for a file of this kind; never the same twice.
+std::string HiddenName(std::string_view base, Kind kind);
+// Whether an entry's name is one of the program's hidden names (so that a
+// sweep touches nothing else), and the base name it belongs to.
+bool IsHiddenName(std::string_view entry);
+bool IsClaimName(std::string_view entry);
+std::string BaseOf(std::string_view entry);
 
 struct Held {
-  int code = 0;  // 0, 32 when another process holds it, or why it cannot be made
-  int fd = -1;   // open for reading and writing, emptied
+  int code = 0;  // 0, 32 when another process holds it, or why it cannot be taken
+  int fd = -1;   // open for reading only
   dev_t dev = 0;
   ino_t ino = 0;
 };
 
-// Creates or takes over the companion at `path` and locks it. `mode` is
-// given to a companion this process creates, whatever the umask.
-Held Claim(const std::string& path, mode_t mode);
-// Removes the companion at `path` when no process holds it; true when it
-// went.
-bool RemoveIfAbandoned(const std::string& path);
-// Removes the entry at `path` when it is still the file dev/ino; 0, or the
-// errno of a failed removal.
-int RemoveIfSame(const std::string& path, dev_t dev, ino_t ino);
+// Takes the claim file `name` in the folder `folderFd`, creating it when
+// there is none (readable by all, so that another user's Brindset can
+// claim it in a shared folder).
+[[nodiscard]] Held Claim(int folderFd, const std::string& name);
+// Gives up a claim that Claim returned: its name goes while it is held.
+void Release(int folderFd, const std::string& name, const Held& held);
+// Removes the hidden entry `name` of the folder when no process claims
+// its base name; the entry is unlinked, never opened.
+void RemoveIfAbandoned(int folderFd, const std::string& name);
+// Removes the entry `name` of the folder when it is still the file
+// dev/ino; 0, or the errno of a failed removal.
+[[nodiscard]] int RemoveIfSame(int folderFd, const std::string& name, dev_t dev, ino_t ino);
 
 }  // namespace fileclaim

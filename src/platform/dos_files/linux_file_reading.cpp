@@ -133,8 +133,12 @@ std::vector<std::string> LinuxFileReading::Entries(const std::string& folder) {
 
 std::string LinuxFileReading::FolderOf(const std::string& path) { return dospath::FolderOf(path); }
 
-std::string LinuxFileReading::CompanionOf(std::string_view entry) {
-  return fileclaim::CompanionName(entry);
+std::string LinuxFileReading::LeftoverBase(std::string_view entry) {
+  return fileclaim::IsHiddenName(entry) ? fileclaim::BaseOf(entry) : std::string();
+}
+
+std::string LinuxFileReading::RewriteBase(std::string_view entry) {
+  return fileclaim::BaseOfFile(entry);
 }
 
 bool LinuxFileReading::Open(const std::string& path, int& handle, std::string& why) {

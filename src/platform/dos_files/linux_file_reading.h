@@ -14,7 +14,8 @@ class LinuxFileReading : public FileReading {
                  const std::string& boundary) override;
   std::vector<std::string> Entries(const std::string& folder) override;
   std::string FolderOf(const std::string& path) override;
-  std::string CompanionOf(std::string_view entry) override;
+  std::string LeftoverBase(std::string_view entry) override;
+  std::string RewriteBase(std::string_view entry) override;
   bool Open(const std::string& path, int& handle, std::string& why) override;
   bool Read(int handle, char* buffer, std::size_t size, std::size_t& got,
             std::string& why) override;

@@ -157,6 +157,10 @@ int LinuxFiles::FindFirst(std::string_view name, int attributeMask) {
 
 int LinuxFiles::OpenForReading(std::string_view name, int& handle) {
   handle = -1;
+  // A backup that waits for its name is read where it waits.
+  if (Claim* claim = ClaimOfBackup(name)) {
+    return OpenChecked(dospath::JoinPath(claim->folder, claim->backup.entry), O_RDONLY, handle);
+  }
   dospath::RealEntry file = Resolve(name);
   if (file.code != dos::kOk) return file.code;
   if (!file.exists) return dos::kFileNotFound;

@@ -28,37 +28,54 @@ class LinuxFiles : public DosFiles {
   int WriteFile(int handle, std::string_view bytes) override;
   int CloseFile(int handle) override;
   int DeleteFile(std::string_view name) override;
-  int LinkFile(std::string_view from, std::string_view to) override;
+  bool IsSpecialFile(std::string_view name) override;
+  int PrepareBackup(std::string_view from, std::string_view to) override;
   bool LeadsThrough(std::string_view name, std::string_view other) override;
   int ClaimFile(std::string_view name) override;
   int ReleaseFile(std::string_view name) override;
   int CreateReplacement(std::string_view name, int& handle) override;
-  int CommitReplacement(int handle) override;
+  int CommitReplacement(int handle, std::string& kept) override;
   int DeleteOwnFile(std::string_view name) override;
   void SweepLeftovers() override;
-  void SetCrashRestore(std::string_view fileName, std::string_view backupName) override;
 
   // Whether a new version and a copied backup are flushed to the disk
   // before they count (always, but for a benchmark of what that costs).
   void SetFlushing(bool on) { flushing_ = on; }
 
+ protected:
+  // The steps of a commit that a test can make fail or record; errno on a
+  // failure, as the system call gives it.
+  virtual int RenameEntry(int fromFolder, const std::string& from, int toFolder,
+                          const std::string& to);
+  virtual int FlushHandle(int fd);
+  virtual int LinkEntry(const std::string& from, int folderFd, const std::string& to);
+
  private:
-  // A name claimed by this process: its companion (the lock, and the new
-  // version once one is asked for) and the file it is to replace.
-  struct Claim {
-    std::string target;     // the real path of the file
-    std::string companion;  // the real path of the companion
-    int fd = -1;            // holds the lock
+  // A hidden file of this process's: its entry in the claim's folder and
+  // which file it must still be.
+  struct Hidden {
+    std::string entry;  // empty: none
     dev_t dev = 0;
     ino_t ino = 0;
-    int replacement = -1;  // the new version's handle, while open
-    bool committed = false;
   };
-  // A file this process made under a name (a backup).
-  struct Made {
-    std::string path;
-    dev_t dev = 0;
-    ino_t ino = 0;
+  // A base name claimed by this process, and the rewrite of the file it
+  // was claimed for: its new version and the backup waiting for its name.
+  struct Claim {
+    int folderFd = -1;
+    std::string folder;      // the real folder of the file
+    std::string entry;       // the file's entry there
+    std::string claimEntry;  // the claim's entry there
+    int lockFd = -1;         // holds the lock
+    dev_t lockDev = 0;
+    ino_t lockIno = 0;
+    Hidden newVersion;
+    int replacement = -1;  // the new version's handle, while open
+    Hidden backup;
+    std::string backupName;   // as the program holds it
+    int backupFolderFd = -1;  // the older backup's folder
+    std::string backupEntry;  // the older backup's entry, to be replaced
+    bool committed = false;
+    int trouble = 0;  // what the commit could not finish after the rename
   };
 
   dospath::Location Locate(std::string_view name);
@@ -67,12 +84,15 @@ class LinuxFiles : public DosFiles {
   // Where a name leads, its links followed: the existing entry, or a new
   // one in capitals, as DOS stores names.
   dospath::RealEntry Resolve(std::string_view name);
-  int CopyInto(const std::string& from, const std::string& to);
-  void Record(std::string_view name, const std::string& path);
+  int CopyInto(const std::string& from, int folderFd, const std::string& to);
+  int MakeHidden(Claim& claim, const std::string& source);
+  int CommitSteps(Claim& claim, int handle);
+  void KeepVisible(Claim& claim, std::string& kept);
   Claim* ClaimOfHandle(int handle);
+  Claim* ClaimOfBackup(std::string_view backupName);
+  void PublishCrashRestore(const Claim* claim);
 
   std::map<std::string, Claim, std::less<>> claims_;  // by the name as the program holds it
-  std::map<std::string, Made, std::less<>> made_;
   dospath::EnvLookup env_;
   bool flushing_ = true;
 };

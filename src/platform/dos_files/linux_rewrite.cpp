@@ -1,11 +1,27 @@
-// The services that keep a file whole while it is rewritten: the backup as
-// a link or a flushed copy, the claim on a file, its new version beside it
-// and the one rename that puts it in place, and the sweep of what a killed
-// process left behind.
+// The services that keep a file whole while it is rewritten: the claim on
+// its base name, its new version and its backup under hidden names beside
+// it, the commit that gives them their names, and the sweep of what a
+// killed process left behind.
+//
+// The commit, step by step, and what a kill between two steps leaves:
+//   1. the new version is flushed to the disk and closed
+//      (killed before: the file and its older backup as they were, two
+//      hidden files that the next start removes);
+//   2. the new version's entry is checked to be still the file written,
+//      and renamed over the file's name
+//      (killed after: the name holds the new version, the older backup is
+//      as it was, the hidden backup goes at the next start);
+//   3. the hidden backup is renamed over the older backup
+//      (killed after: the name holds the new version, the backup the
+//      previous one, a claim that the next start removes);
+//   4. the folder is flushed, so that a power loss keeps both names.
+// At no step is the backup a second name of the file: the hidden backup
+// is one only while the file holds its previous version.
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -17,10 +33,13 @@
 #include "platform/dos_files/dos_path.h"
 #include "platform/dos_files/file_claim.h"
 #include "platform/dos_files/linux_files.h"
+#include "text/text_utils.h"
 
 namespace {
 
 constexpr int kDriveLetters = 26;
+constexpr int kNameTries = 4;
+constexpr int kVisibleNames = 100;
 
 // The mode of a file the program creates: what the umask leaves of 0666.
 mode_t CreateMode() {
@@ -33,14 +52,6 @@ mode_t CreateMode() {
 // them with one of these; the backup is then a copy.
 bool HasNoLinks(int err) {
   return err == EPERM || err == EOPNOTSUPP || err == EMLINK || err == EXDEV || err == ENOSYS;
-}
-
-int FlushFolder(const std::string& folder) {
-  int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return errno;
-  int err = fsync(fd) == 0 ? 0 : errno;
-  close(fd);
-  return err;
 }
 
 int CopyBytes(int from, int to) {
@@ -59,90 +70,205 @@ int CopyBytes(int from, int to) {
   }
 }
 
-// A name that no rename can replace: a folder, or a file that its
-// attributes keep as it is (immutable or append-only). Found at the start,
-// so that no dialogue is answered for a version that cannot be put in place.
-bool CannotBeReplaced(const std::string& path) {
-  struct stat st {};
-  if (lstat(path.c_str(), &st) != 0) return false;
-  if (S_ISDIR(st.st_mode)) return true;
-  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) return false;
+// Whether the attributes of an open file or folder keep its entries as
+// they are (immutable or append-only).
+bool AttributesFix(int fd) {
   int attributes = 0;
-  bool fixed = ioctl(fd, FS_IOC_GETFLAGS, &attributes) == 0 &&
-               (attributes & (FS_IMMUTABLE_FL | FS_APPEND_FL)) != 0;
+  return ioctl(fd, FS_IOC_GETFLAGS, &attributes) == 0 &&
+         (attributes & (FS_IMMUTABLE_FL | FS_APPEND_FL)) != 0;
+}
+
+// A folder in which no rename can replace an entry: one that its
+// attributes fix, or on a file system mounted read-only.
+bool FolderRefusesRenames(int folderFd) {
+  struct statvfs vfs {};
+  if (fstatvfs(folderFd, &vfs) == 0 && (vfs.f_flag & ST_RDONLY) != 0) return true;
+  return AttributesFix(folderFd);
+}
+
+// The mount a file or folder belongs to, where the kernel tells it.
+std::optional<unsigned long long> MountOf(int dirFd, const char* path, int flags) {
+  struct statx sx {};
+  if (statx(dirFd, path, flags | AT_SYMLINK_NOFOLLOW, STATX_MNT_ID, &sx) != 0) return {};
+  if ((sx.stx_mask & STATX_MNT_ID) == 0) return {};
+  return sx.stx_mnt_id;
+}
+
+// A sticky folder lets only the owner of an entry (or of the folder)
+// replace it.
+bool StickyRefuses(const struct stat& folder, const struct stat& entry) {
+  const uid_t me = geteuid();
+  return (folder.st_mode & S_ISVTX) != 0 && me != 0 && entry.st_uid != me && folder.st_uid != me;
+}
+
+// An existing entry that no rename can replace: a folder, a file that its
+// attributes fix, a mount point (a file bound over another), or another
+// owner's file in a sticky folder. Found at the start, so that no dialogue
+// is answered for a version that cannot be put in place.
+bool CannotBeReplaced(int folderFd, const std::string& entry) {
+  struct stat st {};
+  struct stat folder {};
+  if (fstatat(folderFd, entry.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
+  if (S_ISDIR(st.st_mode) || fstat(folderFd, &folder) != 0) return true;
+  if (st.st_dev != folder.st_dev || StickyRefuses(folder, st)) return true;
+  if (MountOf(folderFd, entry.c_str(), 0) != MountOf(folderFd, "", AT_EMPTY_PATH)) return true;
+  int fd =
+      openat(folderFd, entry.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return false;
+  bool fixed = AttributesFix(fd);
   close(fd);
   return fixed;
 }
 
-// Removes the companions in a folder that no running process holds.
-void SweepFolder(const std::string& folder) {
-  for (const std::string& entry : dospath::FolderEntries(folder)) {
-    if (fileclaim::IsCompanionName(entry)) {
-      fileclaim::RemoveIfAbandoned(dospath::JoinPath(folder, entry));
-    }
-  }
-}
-
-// A companion is as readable as the file it stands beside, so that another
-// user of a shared folder can tell a leftover from a claim in use.
-mode_t CompanionMode(const std::string& target) {
+// A hidden file is as readable as the file it stands beside, so that
+// another user of a shared folder can tell what it is.
+mode_t HiddenMode(const std::string& target) {
   struct stat st {};
   mode_t readers = stat(target.c_str(), &st) == 0 ? (st.st_mode & 0044) : 0;
   return CreateMode() | 0600 | readers;
 }
 
+int OpenFolder(const std::string& folder) {
+  return open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
+// Removes what no running process claims in a folder; the hidden files of
+// `ownBase`, which this process has just claimed, are a killed run's.
+void SweepFolder(int folderFd, const std::string& folder, const std::string& ownBase) {
+  for (const std::string& entry : dospath::FolderEntries(folder)) {
+    bool hidden = fileclaim::IsHiddenName(entry);
+    if (!hidden && !fileclaim::IsClaimName(entry)) continue;
+    if (fileclaim::BaseOf(entry) != ownBase) {
+      fileclaim::RemoveIfAbandoned(folderFd, entry);
+    } else if (hidden && unlinkat(folderFd, entry.c_str(), 0) != 0) {
+      // A leftover that cannot be removed is never used: it stays.
+    }
+  }
+}
+
+// The older backup must be one that the commit can replace, and one that
+// DOS would delete: a file that nobody may write stays.
+bool OlderBackupRefused(int folderFd, const dospath::RealEntry& older) {
+  if (FolderRefusesRenames(folderFd)) return true;
+  if (!older.exists) return false;
+  struct stat st {};
+  if (fstatat(folderFd, older.entry.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return true;
+  return !S_ISREG(st.st_mode) || (st.st_mode & 0222) == 0 ||
+         CannotBeReplaced(folderFd, older.entry);
+}
+
+bool Identify(int fd, dev_t& dev, ino_t& ino) {
+  struct stat st {};
+  if (fstat(fd, &st) != 0) return false;
+  dev = st.st_dev;
+  ino = st.st_ino;
+  return true;
+}
+
 }  // namespace
 
 LinuxFiles::~LinuxFiles() {
-  while (!claims_.empty()) ReleaseFile(claims_.begin()->first);
-}
-
-void LinuxFiles::Record(std::string_view name, const std::string& path) {
-  struct stat st {};
-  if (lstat(path.c_str(), &st) != 0) return;
-  made_[std::string(name)] = Made{path, st.st_dev, st.st_ino};
-}
-
-int LinuxFiles::CopyInto(const std::string& from, const std::string& to) {
-  int in = open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-  if (in < 0) return DosCodeFromErrno(errno);
-  struct stat st {};
-  fstat(in, &st);
-  int out = open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (out < 0) {
-    int code = errno == EEXIST ? dos::kAccessDenied : DosCodeFromErrno(errno);
-    close(in);
-    return code;
+  while (!claims_.empty()) {
+    if (ReleaseFile(claims_.begin()->first) != dos::kOk) {
+      // What was left goes at the next start.
+    }
   }
-  int err = CopyBytes(in, out);
-  if (err == 0 && flushing_ && fsync(out) != 0) err = errno;
-  if (err == 0) fchmod(out, st.st_mode & 07777);  // the copy keeps the file's attributes
-  close(in);
-  if (close(out) != 0 && err == 0) err = errno;
-  if (err == 0) return dos::kOk;
-  unlink(to.c_str());
-  return DosCodeFromErrno(err);
 }
 
-int LinuxFiles::LinkFile(std::string_view from, std::string_view to) {
+int LinuxFiles::RenameEntry(int fromFolder, const std::string& from, int toFolder,
+                            const std::string& to) {
+  return renameat(fromFolder, from.c_str(), toFolder, to.c_str()) == 0 ? 0 : errno;
+}
+
+int LinuxFiles::FlushHandle(int fd) {
+  if (!flushing_) return 0;
+  return fsync(fd) == 0 ? 0 : errno;
+}
+
+int LinuxFiles::LinkEntry(const std::string& from, int folderFd, const std::string& to) {
+  return linkat(AT_FDCWD, from.c_str(), folderFd, to.c_str(), 0) == 0 ? 0 : errno;
+}
+
+bool LinuxFiles::IsSpecialFile(std::string_view name) {
+  dospath::RealEntry file = Resolve(name);
+  struct stat st {};
+  if (file.code != dos::kOk || !file.exists || stat(file.Path().c_str(), &st) != 0) return false;
+  return !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
+}
+
+// A copy of `from` as the new entry `to` of the folder: flushed, with the
+// file's attributes.
+int LinuxFiles::CopyInto(const std::string& from, int folderFd, const std::string& to) {
+  int in = open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (in < 0) return errno;
+  struct stat st {};
+  int out = -1;
+  int err = fstat(in, &st) == 0 ? 0 : errno;
+  if (err == 0) {
+    out = openat(folderFd, to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (out < 0) err = errno;
+  }
+  if (err == 0) err = CopyBytes(in, out);
+  if (err == 0 && fchmod(out, st.st_mode & 07777) != 0) err = errno;
+  if (err == 0) err = FlushHandle(out);
+  close(in);
+  if (out >= 0 && close(out) != 0 && err == 0) err = errno;
+  if (err != 0 && out >= 0 && unlinkat(folderFd, to.c_str(), 0) != 0) {
+    // A half copy under a hidden name goes at the next start.
+  }
+  return err;
+}
+
+// The hidden backup of the claim's file: a second name of it, or a copy.
+int LinuxFiles::MakeHidden(Claim& claim, const std::string& source) {
+  const std::string base = fileclaim::BaseOf(claim.claimEntry);
+  for (int i = 0; i < kNameTries; ++i) {
+    std::string entry = fileclaim::HiddenName(base, fileclaim::Kind::Backup);
+    int err = LinkEntry(source, claim.folderFd, entry);
+    if (err != 0 && HasNoLinks(err)) err = CopyInto(source, claim.folderFd, entry);
+    if (err == EEXIST) continue;
+    if (err != 0) return DosCodeFromErrno(err);
+    struct stat st {};
+    if (fstatat(claim.folderFd, entry.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+      return DosCodeFromErrno(errno);
+    }
+    claim.backup = Hidden{entry, st.st_dev, st.st_ino};
+    PublishCrashRestore(&claim);
+    return dos::kOk;
+  }
+  return dos::kAccessDenied;
+}
+
+int LinuxFiles::PrepareBackup(std::string_view from, std::string_view to) {
+  int code = ClaimFile(from);
+  if (code != dos::kOk) return code;
+  Claim& claim = claims_.find(from)->second;
   dospath::RealEntry source = Resolve(from);
   if (source.code != dos::kOk) return source.code;
   if (!source.exists) return dos::kFileNotFound;
   struct stat st {};
   if (lstat(source.Path().c_str(), &st) != 0) return DosCodeFromErrno(errno);
-  if (!S_ISREG(st.st_mode) || CannotBeReplaced(source.Path())) return dos::kAccessDenied;
-  dospath::RealEntry target = Resolve(to);
-  if (target.code != dos::kOk) return target.code;
-  if (target.exists) return dos::kAccessDenied;  // as DOS, never over another file
-  const std::string path = target.Path();
-  int code = dos::kOk;
-  if (link(source.Path().c_str(), path.c_str()) != 0) {
-    if (errno == EEXIST) return dos::kAccessDenied;
-    code = HasNoLinks(errno) ? CopyInto(source.Path(), path) : DosCodeFromErrno(errno);
+  if (!S_ISREG(st.st_mode) || CannotBeReplaced(claim.folderFd, claim.entry)) {
+    return dos::kAccessDenied;
   }
-  if (code == dos::kOk) Record(to, path);
-  return code;
+  dospath::RealEntry older = Resolve(to);
+  if (older.code != dos::kOk) return older.code;
+  if ((older.folder == claim.folder && older.entry == claim.entry) || claim.committed ||
+      !claim.backup.entry.empty()) {
+    return dos::kAccessDenied;
+  }
+  int olderFolder = OpenFolder(older.folder);
+  if (olderFolder < 0) return DosCodeFromErrno(errno);
+  code = OlderBackupRefused(olderFolder, older) ? dos::kAccessDenied
+                                                : MakeHidden(claim, source.Path());
+  if (code != dos::kOk) {
+    close(olderFolder);
+    return code;
+  }
+  claim.backupName = std::string(to);
+  claim.backupFolderFd = olderFolder;
+  claim.backupEntry = older.entry;
+  return dos::kOk;
 }
 
 bool LinuxFiles::LeadsThrough(std::string_view name, std::string_view other) {
@@ -155,16 +281,29 @@ int LinuxFiles::ClaimFile(std::string_view name) {
   if (claims_.find(name) != claims_.end()) return dos::kOk;
   dospath::RealEntry file = Resolve(name);
   if (file.code != dos::kOk) return file.code;
+  if (IsSpecialFile(name)) return dos::kAccessDenied;
   Claim claim;
-  claim.target = file.Path();
-  claim.companion = dospath::JoinPath(file.folder, fileclaim::CompanionName(file.entry));
-  fileclaim::Held held = fileclaim::Claim(claim.companion, CompanionMode(claim.target));
-  if (held.code != dos::kOk) return held.code;
-  SweepFolder(file.folder);  // what a killed run left beside other files
-  claim.fd = held.fd;
-  claim.dev = held.dev;
-  claim.ino = held.ino;
-  claims_.emplace(std::string(name), claim);
+  claim.folder = file.folder;
+  claim.entry = file.entry;
+  const std::string base = fileclaim::BaseOfFile(file.entry);
+  claim.claimEntry = fileclaim::ClaimName(base);
+  claim.folderFd = OpenFolder(file.folder);
+  if (claim.folderFd < 0) return DosCodeFromErrno(errno);
+  if (AttributesFix(claim.folderFd)) {
+    // A folder that keeps its entries would keep the claim's as well.
+    close(claim.folderFd);
+    return dos::kAccessDenied;
+  }
+  fileclaim::Held held = fileclaim::Claim(claim.folderFd, claim.claimEntry);
+  if (held.code != dos::kOk) {
+    close(claim.folderFd);
+    return held.code;
+  }
+  claim.lockFd = held.fd;
+  claim.lockDev = held.dev;
+  claim.lockIno = held.ino;
+  SweepFolder(claim.folderFd, claim.folder, base);  // what a killed run left
+  PublishCrashRestore(&claims_.emplace(std::string(name), claim).first->second);
   return dos::kOk;
 }
 
@@ -173,10 +312,21 @@ int LinuxFiles::ReleaseFile(std::string_view name) {
   if (it == claims_.end()) return dos::kOk;
   Claim& claim = it->second;
   if (claim.replacement >= 0) close(claim.replacement);
-  int err = claim.committed ? 0 : fileclaim::RemoveIfSame(claim.companion, claim.dev, claim.ino);
-  close(claim.fd);
+  int err = 0;
+  if (!claim.committed && !claim.newVersion.entry.empty()) {
+    const Hidden& h = claim.newVersion;
+    err = fileclaim::RemoveIfSame(claim.folderFd, h.entry, h.dev, h.ino);
+  }
+  int code = LinuxFiles::DeleteOwnFile(claim.backupName);
+  if (code == dos::kOk) code = DosCodeFromErrno(err);
+  if (code == dos::kOk) code = claim.trouble;
+  PublishCrashRestore(nullptr);
+  fileclaim::Release(claim.folderFd, claim.claimEntry,
+                     fileclaim::Held{dos::kOk, claim.lockFd, claim.lockDev, claim.lockIno});
+  close(claim.folderFd);
+  if (claim.backupFolderFd >= 0) close(claim.backupFolderFd);
   claims_.erase(it);
-  return DosCodeFromErrno(err);
+  return code;
 }
 
 int LinuxFiles::CreateReplacement(std::string_view name, int& handle) {
@@ -184,16 +334,30 @@ int LinuxFiles::CreateReplacement(std::string_view name, int& handle) {
   int code = ClaimFile(name);
   if (code != dos::kOk) return code;
   Claim& claim = claims_.find(name)->second;
-  if (claim.committed || CannotBeReplaced(claim.target)) return dos::kAccessDenied;
-  if (claim.replacement >= 0) close(claim.replacement);
-  claim.replacement = dup(claim.fd);
-  if (claim.replacement < 0) return DosCodeFromErrno(errno);
-  fcntl(claim.replacement, F_SETFD, FD_CLOEXEC);
-  if (ftruncate(claim.replacement, 0) != 0 || lseek(claim.replacement, 0, SEEK_SET) != 0) {
-    return DosCodeFromErrno(errno);
+  if (claim.committed || !claim.newVersion.entry.empty() ||
+      CannotBeReplaced(claim.folderFd, claim.entry) || FolderRefusesRenames(claim.folderFd)) {
+    return dos::kAccessDenied;
   }
-  handle = claim.replacement;
-  return dos::kOk;
+  const std::string base = fileclaim::BaseOf(claim.claimEntry);
+  const mode_t mode = HiddenMode(dospath::JoinPath(claim.folder, claim.entry));
+  for (int i = 0; i < kNameTries; ++i) {
+    std::string entry = fileclaim::HiddenName(base, fileclaim::Kind::NewVersion);
+    int fd = openat(claim.folderFd, entry.c_str(),
+                    O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, mode);
+    if (fd < 0 && errno == EEXIST) continue;
+    if (fd < 0) return DosCodeFromErrno(errno);
+    claim.newVersion.entry = entry;
+    if (fchmod(fd, mode) != 0 || !Identify(fd, claim.newVersion.dev, claim.newVersion.ino)) {
+      code = DosCodeFromErrno(errno);
+      close(fd);
+      return code;  // the entry goes with the claim
+    }
+    claim.replacement = fd;
+    handle = fd;
+    PublishCrashRestore(&claim);
+    return dos::kOk;
+  }
+  return dos::kAccessDenied;
 }
 
 LinuxFiles::Claim* LinuxFiles::ClaimOfHandle(int handle) {
@@ -203,31 +367,87 @@ LinuxFiles::Claim* LinuxFiles::ClaimOfHandle(int handle) {
   return nullptr;
 }
 
-int LinuxFiles::CommitReplacement(int handle) {
+LinuxFiles::Claim* LinuxFiles::ClaimOfBackup(std::string_view backupName) {
+  for (auto& [name, claim] : claims_) {
+    if (!claim.backup.entry.empty() && claim.backupName == backupName) return &claim;
+  }
+  return nullptr;
+}
+
+// Steps 1 and 2 of the commit; 0, or the DOS code of the failure, the
+// file and its older backup untouched.
+int LinuxFiles::CommitSteps(Claim& claim, int handle) {
+  bool written = fchmod(handle, CreateMode()) == 0 && FlushHandle(handle) == 0;
+  int closed = close(handle);
+  if (!written || (closed != 0 && errno != EINTR)) return dos::kDiskWriteError;
+  struct stat st {};
+  const Hidden& h = claim.newVersion;
+  if (fstatat(claim.folderFd, h.entry.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+      st.st_dev != h.dev || st.st_ino != h.ino) {
+    return dos::kAccessDenied;  // not the file written: never put in place
+  }
+  int err = RenameEntry(claim.folderFd, h.entry, claim.folderFd, claim.entry);
+  return err == 0 ? dos::kOk : DosCodeFromErrno(err);
+}
+
+int LinuxFiles::CommitReplacement(int handle, std::string& kept) {
+  kept.clear();
   Claim* claim = ClaimOfHandle(handle);
   if (claim == nullptr) {
     close(handle);
     return dos::kInvalidHandle;
   }
   claim->replacement = -1;
-  fchmod(handle, CreateMode());  // the new version is the operator's file now
-  bool flushed = !flushing_ || fsync(handle) == 0;
-  int closed = close(handle);
-  if (!flushed || (closed != 0 && errno != EINTR)) return dos::kDiskWriteError;
-  if (rename(claim->companion.c_str(), claim->target.c_str()) != 0) return DosCodeFromErrno(errno);
+  int code = CommitSteps(*claim, handle);
+  if (code != dos::kOk) {
+    KeepVisible(*claim, kept);
+    return code;
+  }
   claim->committed = true;
+  claim->newVersion = Hidden{};
+  PublishCrashRestore(claim);
+  if (!claim->backup.entry.empty()) {
+    int err = RenameEntry(claim->folderFd, claim->backup.entry, claim->backupFolderFd,
+                          claim->backupEntry);
+    if (err == 0) claim->backup = Hidden{};
+    claim->trouble = DosCodeFromErrno(err);
+    PublishCrashRestore(claim);
+  }
   // Once renamed, the name holds a whole version whatever the folder's
   // flush gives: at worst, after a power loss, the previous one.
-  if (flushing_) FlushFolder(dospath::FolderOf(claim->target));
+  if (FlushHandle(claim->folderFd) != 0 && claim->trouble == dos::kOk) {
+    claim->trouble = dos::kDiskWriteError;
+  }
   return dos::kOk;
 }
 
+// A new version that could not take its name keeps the operator's answers
+// under a visible name beside the file: BASE.NEW, else BASE.N01 to N99.
+void LinuxFiles::KeepVisible(Claim& claim, std::string& kept) {
+  const Hidden& h = claim.newVersion;
+  struct stat st {};
+  if (h.entry.empty() || fstatat(claim.folderFd, h.entry.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+      st.st_dev != h.dev || st.st_ino != h.ino) {
+    return;
+  }
+  const std::string base = fileclaim::BaseOf(claim.claimEntry);
+  for (int i = 0; i < kVisibleNames; ++i) {
+    std::string number = std::to_string(i);
+    std::string entry = base + (i == 0 ? ".NEW" : (i < 10 ? ".N0" : ".N") + number);
+    if (linkat(claim.folderFd, h.entry.c_str(), claim.folderFd, entry.c_str(), 0) != 0) continue;
+    if (unlinkat(claim.folderFd, h.entry.c_str(), 0) == 0) claim.newVersion = Hidden{};
+    kept = dospath::JoinPath(claim.folder, entry);
+    return;
+  }
+}
+
 int LinuxFiles::DeleteOwnFile(std::string_view name) {
-  auto it = made_.find(name);
-  if (it == made_.end()) return dos::kAccessDenied;
-  Made made = it->second;
-  made_.erase(it);
-  return DosCodeFromErrno(fileclaim::RemoveIfSame(made.path, made.dev, made.ino));
+  Claim* claim = name.empty() ? nullptr : ClaimOfBackup(name);
+  if (claim == nullptr) return dos::kOk;
+  const Hidden h = claim->backup;
+  claim->backup = Hidden{};
+  PublishCrashRestore(claim);
+  return DosCodeFromErrno(fileclaim::RemoveIfSame(claim->folderFd, h.entry, h.dev, h.ino));
 }
 
 void LinuxFiles::SweepLeftovers() {
@@ -236,20 +456,30 @@ void LinuxFiles::SweepLeftovers() {
     std::optional<std::string> folder = env_(dospath::DriveVariable(static_cast<char>('A' + i)));
     if (folder && !folder->empty()) folders.push_back(*folder);
   }
-  for (const std::string& folder : folders) SweepFolder(folder);
+  for (const std::string& folder : folders) {
+    int fd = OpenFolder(folder);
+    if (fd < 0) continue;
+    SweepFolder(fd, folder, std::string());
+    close(fd);
+  }
 }
 
-void LinuxFiles::SetCrashRestore(std::string_view fileName, std::string_view backupName) {
-  auto claim = claims_.find(fileName);
-  if (fileName.empty() || claim == claims_.end() || claim->second.committed) {
-    crash_restore::Disarm();
-    return;
-  }
-  crash_restore::Entry newVersion{claim->second.companion, claim->second.dev, claim->second.ino};
+// The fault handler's record follows the hidden files of the claim that
+// last changed them.
+void LinuxFiles::PublishCrashRestore(const Claim* claim) {
+  crash_restore::Entry newVersion;
   crash_restore::Entry backup;
-  auto made = made_.find(backupName);
-  if (!backupName.empty() && made != made_.end()) {
-    backup = {made->second.path, made->second.dev, made->second.ino};
+  crash_restore::Entry held;
+  if (claim != nullptr) {
+    held = {dospath::JoinPath(claim->folder, claim->claimEntry), claim->lockDev, claim->lockIno};
   }
-  crash_restore::Arm(newVersion, backup);
+  if (claim != nullptr && !claim->committed && !claim->newVersion.entry.empty()) {
+    const Hidden& h = claim->newVersion;
+    newVersion = {dospath::JoinPath(claim->folder, h.entry), h.dev, h.ino};
+  }
+  if (claim != nullptr && !claim->backup.entry.empty()) {
+    const Hidden& h = claim->backup;
+    backup = {dospath::JoinPath(claim->folder, h.entry), h.dev, h.ino};
+  }
+  crash_restore::Arm(newVersion, backup, held);
 }

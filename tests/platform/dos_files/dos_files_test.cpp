@@ -216,7 +216,8 @@ TEST_F(DosFileServices, ANewNameIsStoredInCapitalsAndANewVersionTakesTheExisting
   EXPECT_EQ(files.WriteFile(handle, "reviewed"), 0);
   EXPECT_EQ(folder.Read("basic.dat"), "script") << "the name holds the previous version";
   EXPECT_EQ(files.FindFirst("*.*", 33 | 2), 0);
-  EXPECT_EQ(files.CommitReplacement(handle), 0);
+  std::string kept;
+  EXPECT_EQ(files.CommitReplacement(handle, kept), 0);
   EXPECT_EQ(files.ReleaseFile("BASIC.DAT"), 0);
   EXPECT_EQ(SortedEntries(folder.Path()), (std::vector<std::string>{"NEW.DAT", "basic.dat"}));
   EXPECT_EQ(folder.Read("basic.dat"), "reviewed");
@@ -256,8 +257,10 @@ TEST_F(DosFileServices, AReadOnlyFileCanBeBackedUpButNotDeletedOrEmptied) {
   EXPECT_EQ(files.CreateForWriting("keep.bak", handle), 5) << "create over it";
   EXPECT_EQ(handle, -1);
   EXPECT_EQ(folder.Read("KEEP.BAK"), "kept");
-  EXPECT_EQ(files.LinkFile("KEEP.BAK", "MOVED.BAK"), 0) << "a second name";
-  EXPECT_EQ(folder.Read("MOVED.BAK"), "kept");
+  EXPECT_EQ(files.PrepareBackup("KEEP.BAK", "MOVED.BAK"), 0) << "a backup";
+  EXPECT_EQ(ReadWhole(files, "MOVED.BAK").bytes, "kept") << "the backup as it waits";
+  EXPECT_EQ(files.ReleaseFile("KEEP.BAK"), 0);
+  EXPECT_EQ(SortedEntries(folder.Path()), std::vector<std::string>{"KEEP.BAK"});
   EXPECT_EQ(folder.Read("KEEP.BAK"), "kept");
 }
 
@@ -285,7 +288,7 @@ TEST_F(DosFileServices, CreatedFilesHaveMode0666LessTheUmaskAndHandlesCloseOnExe
   files.CloseFile(handle);
 }
 
-TEST_F(DosFileServices, LinkFindsTheFileAndNeverReplacesAnother) {
+TEST_F(DosFileServices, ABackupFindsTheFileAndTouchesNoOtherBeforeTheCommit) {
   struct Row {
     const char* name;
     const char* from;
@@ -298,13 +301,9 @@ TEST_F(DosFileServices, LinkFindsTheFileAndNeverReplacesAnother) {
        "BASIC.DAT",
        "BASIC.BAK",
        0,
-       {"BASIC.BAK", "basic.dat", "x.bak"}},
-      {"an existing target in another case refuses",
-       "BASIC.DAT",
-       "X.BAK",
-       5,
        {"basic.dat", "x.bak"}},
-      {"an existing target refuses", "BASIC.DAT", "x.bak", 5, {"basic.dat", "x.bak"}},
+      {"an existing older backup in another case", "BASIC.DAT", "X.BAK", 0, {"basic.dat", "x.bak"}},
+      {"an existing older backup", "BASIC.DAT", "x.bak", 0, {"basic.dat", "x.bak"}},
       {"the same file in another case", "basic.dat", "BASIC.DAT", 5, {"basic.dat", "x.bak"}},
       {"a missing file", "NOSUCH.DAT", "NEW.DAT", 2, {"basic.dat", "x.bak"}},
       {"into a missing folder", "BASIC.DAT", "NOPE\\BASIC.BAK", 3, {"basic.dat", "x.bak"}},
@@ -315,7 +314,11 @@ TEST_F(DosFileServices, LinkFindsTheFileAndNeverReplacesAnother) {
     TempFolder rowFolder;
     rowFolder.Write("basic.dat", "script");
     rowFolder.Write("x.bak", "older");
-    EXPECT_EQ(files.LinkFile(r.from, r.to), r.code) << r.name;
+    EXPECT_EQ(files.PrepareBackup(r.from, r.to), r.code) << r.name;
+    if (r.code == 0) {
+      EXPECT_EQ(ReadWhole(files, r.to).bytes, "script") << r.name;
+    }
+    EXPECT_EQ(files.ReleaseFile(r.from), 0) << r.name;
     EXPECT_EQ(SortedEntries(rowFolder.Path()), r.after) << r.name;
     EXPECT_EQ(rowFolder.Read("x.bak"), "older") << r.name;
     EXPECT_EQ(rowFolder.Read("basic.dat"), "script") << r.name;
@@ -427,7 +430,7 @@ std::vector<Check> ChangesRefused(DosFiles& p) {
       {"create a new file", create("LOCKED\\NEW.DAT"), 5},
       {"empty an existing file", create("LOCKED\\OLD.DAT"), 5},
       {"delete", [&p] { return p.DeleteFile("LOCKED\\OLD.DAT"); }, 5},
-      {"link", [&p] { return p.LinkFile("LOCKED\\OLD.DAT", "LOCKED\\OLD.BAK"); }, 5},
+      {"backup", [&p] { return p.PrepareBackup("LOCKED\\OLD.DAT", "LOCKED\\OLD.BAK"); }, 5},
       {"claim", [&p] { return p.ClaimFile("LOCKED\\OLD.DAT"); }, 5},
       {"new version",
        [&p] {

@@ -1,15 +1,20 @@
-// The file services that keep a file whole, on real files: the backup as a
-// second name, the claim that one process holds at a time, the new version
-// beside the file, the sweep of what a killed process left, links that
+// The file services that keep a file whole, on real files: the claim on a
+// base name that one process holds at a time, the new version and the
+// backup under hidden names beside the file, the commit that alone changes
+// the operator's files, the sweep of what a killed process left, links that
 // must not lead out of the folder, and what a fault's handler removes.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,6 +31,43 @@ struct Services : ::testing::Test {
   TempFolder folder;
   VirtualConsole console;
   ConsoleFiles files{console};
+};
+
+// The program's hidden entries in a folder.
+std::vector<std::string> HiddenEntries(const fs::path& path) {
+  std::vector<std::string> hidden;
+  for (const std::string& e : SortedEntries(path)) {
+    if (e.rfind(".brindset.", 0) == 0) hidden.push_back(e);
+  }
+  return hidden;
+}
+
+ino_t InodeOf(const fs::path& path) {
+  struct stat st {};
+  return lstat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+std::string ReadName(DosFiles& files, std::string_view name) {
+  int handle = -1;
+  if (files.OpenForReading(name, handle) != 0) return "<not opened>";
+  std::string bytes;
+  char buffer[256];
+  int got = 0;
+  while (files.ReadFile(handle, buffer, sizeof buffer, got) == 0 && got > 0)
+    bytes.append(buffer, got);
+  files.CloseFile(handle);
+  return bytes;
+}
+
+// The real services, but the commit's renames fail from the chosen one on.
+struct FailingRenames : ConsoleFiles {
+  using ConsoleFiles::ConsoleFiles;
+  int renamesBeforeFailure = 0;
+  int RenameEntry(int fromFolder, const std::string& from, int toFolder,
+                  const std::string& to) override {
+    if (renamesBeforeFailure-- <= 0) return EACCES;
+    return ConsoleFiles::RenameEntry(fromFolder, from, toFolder, to);
+  }
 };
 
 // A child that holds a claim until it is told to go.
@@ -69,8 +111,11 @@ TEST_F(Services, OneProcessAtATimeHoldsAClaimAndAKilledOneHoldsNone) {
   ClaimHolder other("script.dat");
   ASSERT_EQ(other.claimCode, 0) << "the first claim";
   EXPECT_EQ(files.ClaimFile("SCRIPT.DAT"), 32) << "held by another process";
+  EXPECT_EQ(files.ClaimFile("SCRIPT.CNF"), 32) << "the configuration of the same base";
   int handle = -1;
   EXPECT_EQ(files.CreateReplacement("SCRIPT.DAT", handle), 32) << "so is its new version";
+  EXPECT_EQ(files.ClaimFile("OTHER.DAT"), 0) << "another base";
+  EXPECT_EQ(files.ReleaseFile("OTHER.DAT"), 0);
   other.Kill();
   EXPECT_EQ(files.ClaimFile("SCRIPT.DAT"), 0) << "a killed process holds nothing";
   EXPECT_EQ(files.ReleaseFile("SCRIPT.DAT"), 0);
@@ -78,10 +123,15 @@ TEST_F(Services, OneProcessAtATimeHoldsAClaimAndAKilledOneHoldsNone) {
   EXPECT_EQ(folder.Read("SCRIPT.DAT"), "old");
 }
 
-TEST_F(Services, TheSweepRemovesWhatNoProcessHoldsAndNothingElse) {
+TEST_F(Services, TheSweepRemovesWhatNoProcessClaimsAndOpensNothing) {
   folder.Write("X.DAT", "x");
   folder.Write("Y.DAT", "y");
-  folder.Write(".brindset.X.DAT.new", "left by a killed run");
+  folder.Write("KEEP.DAT", "the operator's");
+  folder.Write(".brindset.X.DAT.new", "left by an older release");
+  folder.Write(".brindset.X.0123456789abcdef.bak", "left by a killed run");
+  folder.Write(".brindset.X.claim", "");
+  fs::create_hard_link(folder.Path() / "KEEP.DAT",
+                       folder.Path() / ".brindset.K.aaaaaaaaaaaaaaaa.new");
   folder.Write(".brindset.notours", "kept");
   folder.Write(".hidden.new", "kept");
   fs::create_directory(folder.Path() / ".brindset.D.new");
@@ -90,14 +140,19 @@ TEST_F(Services, TheSweepRemovesWhatNoProcessHoldsAndNothingElse) {
   console.SetEnv("BRINDSET_DRIVE_C", drive.PathText());
   ClaimHolder other("Y.DAT");
   ASSERT_EQ(other.claimCode, 0);
+  folder.Write(".brindset.Y.fedcba9876543210.new", "a running Brindset's");
   files.SweepLeftovers();
   EXPECT_EQ(SortedEntries(folder.Path()),
-            (std::vector<std::string>{".brindset.D.new", ".brindset.Y.DAT.new", ".brindset.notours",
-                                      ".hidden.new", "X.DAT", "Y.DAT"}));
+            (std::vector<std::string>{".brindset.D.new", ".brindset.Y.claim",
+                                      ".brindset.Y.fedcba9876543210.new", ".brindset.notours",
+                                      ".hidden.new", "KEEP.DAT", "X.DAT", "Y.DAT"}));
+  EXPECT_EQ(folder.Read("KEEP.DAT"), "the operator's") << "a planted link loses only its name";
   EXPECT_EQ(SortedEntries(drive.Path()), std::vector<std::string>{});
   other.Kill();
   files.SweepLeftovers();
-  EXPECT_FALSE(folder.Exists(".brindset.Y.DAT.new")) << "once its process is gone";
+  EXPECT_EQ(HiddenEntries(folder.Path()),
+            (std::vector<std::string>{".brindset.D.new", ".brindset.notours"}))
+      << "once its process is gone";
 }
 
 TEST_F(Services, ANewVersionTakesTheNameOnlyWhenCommitted) {
@@ -113,10 +168,142 @@ TEST_F(Services, ANewVersionTakesTheNameOnlyWhenCommitted) {
 
   ASSERT_EQ(files.CreateReplacement("conf.cnf", handle), 0);
   ASSERT_EQ(files.WriteFile(handle, "new"), 0);
-  EXPECT_EQ(files.CommitReplacement(handle), 0);
+  std::string kept;
+  EXPECT_EQ(files.CommitReplacement(handle, kept), 0);
+  EXPECT_EQ(kept, "");
   EXPECT_EQ(files.ReleaseFile("conf.cnf"), 0);
   EXPECT_EQ(SortedEntries(folder.Path()), std::vector<std::string>{"CONF.CNF"});
   EXPECT_EQ(folder.Read("CONF.CNF"), "new");
+}
+
+// The file and its older backup keep their bytes and their own files until
+// the commit; after it the backup holds the previous version as a file of
+// its own.
+TEST_F(Services, NothingOfTheOperatorsChangesUntilTheCommit) {
+  folder.Write("OLD.DAT", "v1");
+  folder.Write("OLD.BAK", "v0");
+  const ino_t file = InodeOf(folder.Path() / "OLD.DAT");
+  const ino_t older = InodeOf(folder.Path() / "OLD.BAK");
+  for (bool commit : {false, true}) {
+    ASSERT_EQ(files.PrepareBackup("OLD.DAT", "OLD.BAK"), 0) << commit;
+    int handle = -1;
+    ASSERT_EQ(files.CreateReplacement("OLD.DAT", handle), 0) << commit;
+    ASSERT_EQ(files.WriteFile(handle, "v2"), 0) << commit;
+    EXPECT_EQ(ReadName(files, "OLD.BAK"), "v1") << commit << ": the backup as it waits";
+    EXPECT_EQ(folder.Read("OLD.BAK"), "v0") << commit;
+    EXPECT_EQ(folder.Read("OLD.DAT"), "v1") << commit;
+    EXPECT_EQ(InodeOf(folder.Path() / "OLD.DAT"), file) << commit;
+    EXPECT_EQ(InodeOf(folder.Path() / "OLD.BAK"), older) << commit;
+    std::string kept;
+    if (commit) {
+      EXPECT_EQ(files.CommitReplacement(handle, kept), 0);
+    } else {
+      EXPECT_EQ(files.DeleteOwnFile("OLD.BAK"), 0) << "the prepared backup goes";
+    }
+    EXPECT_EQ(files.ReleaseFile("OLD.DAT"), 0) << commit;
+    EXPECT_EQ(SortedEntries(folder.Path()), (std::vector<std::string>{"OLD.BAK", "OLD.DAT"}))
+        << commit;
+  }
+  EXPECT_EQ(folder.Read("OLD.DAT"), "v2");
+  EXPECT_EQ(folder.Read("OLD.BAK"), "v1");
+  EXPECT_EQ(InodeOf(folder.Path() / "OLD.BAK"), file) << "the previous version's own file";
+  EXPECT_EQ(fs::hard_link_count(folder.Path() / "OLD.DAT"), 1u);
+  EXPECT_EQ(fs::hard_link_count(folder.Path() / "OLD.BAK"), 1u);
+}
+
+// A commit whose rename fails keeps the operator's answers under a visible
+// name, and the file and its older backup as they were.
+TEST_F(Services, ACommitThatFailsKeepsTheNewVersionVisible) {
+  FailingRenames failing(console);
+  folder.Write("OLD.DAT", "v1");
+  folder.Write("OLD.BAK", "v0");
+  folder.Write("OLD.NEW", "someone's");
+  ASSERT_EQ(failing.PrepareBackup("OLD.DAT", "OLD.BAK"), 0);
+  int handle = -1;
+  ASSERT_EQ(failing.CreateReplacement("OLD.DAT", handle), 0);
+  ASSERT_EQ(failing.WriteFile(handle, "answers"), 0);
+  std::string kept;
+  EXPECT_EQ(failing.CommitReplacement(handle, kept), 5);
+  EXPECT_EQ(kept, (folder.Path() / "OLD.N01").string()) << "never over an existing file";
+  EXPECT_EQ(failing.ReleaseFile("OLD.DAT"), 0);
+  EXPECT_EQ(SortedEntries(folder.Path()),
+            (std::vector<std::string>{"OLD.BAK", "OLD.DAT", "OLD.N01", "OLD.NEW"}));
+  EXPECT_EQ(folder.Read("OLD.N01"), "answers");
+  EXPECT_EQ(folder.Read("OLD.DAT"), "v1");
+  EXPECT_EQ(folder.Read("OLD.BAK"), "v0");
+  EXPECT_EQ(folder.Read("OLD.NEW"), "someone's");
+}
+
+// The older backup is refused at the start when the commit could not
+// replace it or DOS would not delete it; nothing is made for it.
+TEST_F(Services, AnOlderBackupThatCannotBeReplacedIsRefusedAtTheStart) {
+  struct Row {
+    const char* name;
+    std::function<bool(const fs::path&)> make;  // false: cannot be made here
+  };
+  const Row rows[] = {
+      {"a folder", [](const fs::path& p) { return fs::create_directory(p); }},
+      {"read-only",
+       [](const fs::path& p) {
+         WriteBytes(p, "v0");
+         fs::permissions(p, fs::perms(0444));
+         return true;
+       }},
+      {"immutable",
+       [](const fs::path& p) {
+         WriteBytes(p, "v0");
+         return SetImmutable(p, true);
+       }},
+      {"append-only",
+       [](const fs::path& p) {
+         WriteBytes(p, "v0");
+         return SetAppendOnly(p, true);
+       }},
+  };
+  for (const Row& r : rows) {
+    TempFolder rowFolder;
+    rowFolder.Write("OLD.DAT", "v1");
+    const fs::path older = rowFolder.Path() / "OLD.BAK";
+    if (!r.make(older)) continue;  // no such attribute here
+    EXPECT_EQ(files.PrepareBackup("OLD.DAT", "OLD.BAK"), 5) << r.name;
+    EXPECT_EQ(files.ReleaseFile("OLD.DAT"), 0) << r.name;
+    EXPECT_EQ(SortedEntries(rowFolder.Path()), (std::vector<std::string>{"OLD.BAK", "OLD.DAT"}))
+        << r.name;
+    EXPECT_EQ(rowFolder.Read("OLD.DAT"), "v1") << r.name;
+    SetImmutable(older, false);
+    SetAppendOnly(older, false);
+  }
+}
+
+TEST_F(Services, OnlyRegularFilesAndFoldersAreTakenForFiles) {
+  ASSERT_EQ(mkfifo((folder.Path() / "PIPE.DAT").c_str(), 0644), 0);
+  int sock = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  const std::string sockPath = (folder.Path() / "SOCK.DAT").string();
+  ASSERT_LT(sockPath.size(), sizeof addr.sun_path);
+  std::copy(sockPath.begin(), sockPath.end(), addr.sun_path);
+  ASSERT_EQ(bind(sock, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  fs::create_symlink("PIPE.DAT", folder.Path() / "LINK.DAT");
+  fs::create_directory(folder.Path() / "DIR.DAT");
+  folder.Write("FILE.DAT", "x");
+  console.SetEnv("BRINDSET_DRIVE_N", "/dev");
+  struct Row {
+    const char* name;
+    bool special;
+  };
+  const Row rows[] = {{"PIPE.DAT", true},  {"SOCK.DAT", true}, {"LINK.DAT", true}, {"N:NULL", true},
+                      {"FILE.DAT", false}, {"DIR.DAT", false}, {"NONE.DAT", false}};
+  for (const Row& r : rows) {
+    EXPECT_EQ(files.IsSpecialFile(r.name), r.special) << r.name;
+    if (r.special) {
+      EXPECT_EQ(files.ClaimFile(r.name), 5) << r.name;
+      int handle = -1;
+      EXPECT_EQ(files.CreateReplacement(r.name, handle), 5) << r.name;
+    }
+  }
+  close(sock);
+  EXPECT_EQ(HiddenEntries(folder.Path()), std::vector<std::string>{});
 }
 
 TEST_F(Services, TheProgramsOwnFilesAreItsOwnWhateverTheUmask) {
@@ -126,7 +313,12 @@ TEST_F(Services, TheProgramsOwnFilesAreItsOwnWhateverTheUmask) {
     int handle = -1;
     int code = files.CreateReplacement("A.DAT", handle);
     struct stat st {};
-    bool seen = stat((folder.Path() / ".brindset.A.DAT.new").c_str(), &st) == 0;
+    bool seen = false;
+    for (const std::string& e : HiddenEntries(folder.Path())) {
+      if (e.size() > 4 && e.substr(e.size() - 4) == ".new") {
+        seen = stat((folder.Path() / e).c_str(), &st) == 0;
+      }
+    }
     int written = code == 0 ? files.WriteFile(handle, "b") : -1;
     int released = files.ReleaseFile("A.DAT");
     umask(previous);
@@ -136,26 +328,25 @@ TEST_F(Services, TheProgramsOwnFilesAreItsOwnWhateverTheUmask) {
     EXPECT_EQ(released, 0) << "umask " << mask;
     EXPECT_EQ(SortedEntries(folder.Path()), std::vector<std::string>{"A.DAT"}) << "umask " << mask;
   }
-  // A backup this run made goes whatever its mode; the operator's never.
+  // A backup this run prepared goes whatever its mode; the operator's never.
   fs::permissions(folder.Path() / "A.DAT", fs::perms(0444));
-  ASSERT_EQ(files.LinkFile("A.DAT", "A.BAK"), 0);
-  EXPECT_EQ(files.DeleteFile("A.BAK"), 5) << "read-only, as DOS keeps it";
-  EXPECT_EQ(files.DeleteOwnFile("A.DAT"), 5) << "never made by this run";
+  ASSERT_EQ(files.PrepareBackup("A.DAT", "A.BAK"), 0);
   EXPECT_EQ(files.DeleteOwnFile("A.BAK"), 0);
+  EXPECT_EQ(files.ReleaseFile("A.DAT"), 0);
   EXPECT_EQ(SortedEntries(folder.Path()), std::vector<std::string>{"A.DAT"});
+  EXPECT_EQ(folder.Read("A.DAT"), "a");
 }
 
 TEST_F(Services, EmptyingAFileLeavesItsOtherNamesTheirContent) {
   folder.Write("A.DAT", "previous");
-  ASSERT_EQ(files.LinkFile("A.DAT", "A.BAK"), 0);
+  fs::create_hard_link(folder.Path() / "A.DAT", folder.Path() / "A.BAK");
   int handle = -1;
   ASSERT_EQ(files.CreateForWriting("A.DAT", handle), 0);
-  files.WriteFile(handle, "new");
+  ASSERT_EQ(files.WriteFile(handle, "new"), 0);
   files.CloseFile(handle);
   EXPECT_EQ(folder.Read("A.DAT"), "new");
   EXPECT_EQ(folder.Read("A.BAK"), "previous");
 }
-
 TEST_F(Services, ANameLeadsThroughItsBackupOnlyByALink) {
   struct Row {
     const char* name;
@@ -203,15 +394,18 @@ TEST_F(Services, ALinkIsFollowedInsideTheFolderAndRefusedOutOfIt) {
     const char* dosName;
     int read;
     int create;
+    int backupOver;  // real.dat's backup under that name
   };
   const Row rows[] = {
-      {"a link out of the folder", "OUT.DAT", 5, 5},
-      {"a link that leads nowhere", "DANGLING.DAT", 5, 5},
-      {"a link inside the folder", "IN.DAT", 0, 0},
-      {"a folder link out of the folder", "OUTDIR\\VICTIM.DAT", 5, 5},
-      {"a new file through a folder link out", "OUTDIR\\NEW.DAT", 5, 5},
-      {"a link out of the drive's folder", "C:\\UP.DAT", 5, 5},
-      {"a link inside the drive's folder", "C:\\DOWN.DAT", 0, 0},
+      {"a link out of the folder", "OUT.DAT", 5, 5, 5},
+      {"a link that leads nowhere", "DANGLING.DAT", 5, 5, 5},
+      {"a link inside the folder (to real.dat itself)", "IN.DAT", 0, 0, 5},
+      {"a folder link out of the folder", "OUTDIR\\VICTIM.DAT", 5, 5, 5},
+      {"a new file through a folder link out", "OUTDIR\\NEW.DAT", 5, 5, 5},
+      {"a link out of the drive's folder", "C:\\UP.DAT", 5, 5, 5},
+      // An older backup reached through a link inside is replaced at its
+      // target by the commit, as the file itself is.
+      {"a link inside the drive's folder", "C:\\DOWN.DAT", 0, 0, 0},
   };
   for (const Row& r : rows) {
     int handle = -1;
@@ -219,9 +413,12 @@ TEST_F(Services, ALinkIsFollowedInsideTheFolderAndRefusedOutOfIt) {
     if (handle >= 0) files.CloseFile(handle);
     EXPECT_EQ(files.ClaimFile(r.dosName), r.create) << r.name << ": claim";
     files.ReleaseFile(r.dosName);
-    EXPECT_EQ(files.LinkFile(r.dosName, "COPY.BAK"), r.create == 0 ? 0 : 5) << r.name;
-    files.DeleteOwnFile("COPY.BAK");
-    EXPECT_EQ(files.LinkFile("real.dat", r.dosName), 5) << r.name << ": a backup over it";
+    std::string backup = std::string(r.dosName).substr(0, std::strlen(r.dosName) - 4) + ".BAK";
+    EXPECT_EQ(files.PrepareBackup(r.dosName, backup), r.create == 0 ? 0 : 5) << r.name;
+    files.ReleaseFile(r.dosName);
+    EXPECT_EQ(files.PrepareBackup("real.dat", r.dosName), r.backupOver)
+        << r.name << ": a backup over it";
+    files.ReleaseFile("real.dat");
     if (r.create != 0) {
       EXPECT_EQ(files.CreateForWriting(r.dosName, handle), 5) << r.name << ": create";
       EXPECT_EQ(files.CreateReplacement(r.dosName, handle), 5) << r.name << ": new version";
@@ -234,7 +431,8 @@ TEST_F(Services, ALinkIsFollowedInsideTheFolderAndRefusedOutOfIt) {
   int handle = -1;
   ASSERT_EQ(files.CreateReplacement("IN.DAT", handle), 0);
   files.WriteFile(handle, "replaced");
-  EXPECT_EQ(files.CommitReplacement(handle), 0);
+  std::string kept;
+  EXPECT_EQ(files.CommitReplacement(handle, kept), 0);
   files.ReleaseFile("IN.DAT");
   EXPECT_TRUE(fs::is_symlink(w / "IN.DAT"));
   EXPECT_EQ(folder.Read("real.dat"), "replaced");
@@ -242,30 +440,31 @@ TEST_F(Services, ALinkIsFollowedInsideTheFolderAndRefusedOutOfIt) {
   EXPECT_EQ(folder.Read("real.dat"), "replaced");
 }
 
-TEST_F(Services, AFaultsHandlerRemovesTheNewVersionAndTheBackupMadeForIt) {
+TEST_F(Services, AFaultsHandlerRemovesTheHiddenFilesAndNothingElse) {
   folder.Write("S.DAT", "previous");
-  ASSERT_EQ(files.ClaimFile("S.DAT"), 0);
-  ASSERT_EQ(files.LinkFile("S.DAT", "S.BAK"), 0);
+  folder.Write("S.BAK", "older");
+  ASSERT_EQ(files.PrepareBackup("S.DAT", "S.BAK"), 0);
   int handle = -1;
   ASSERT_EQ(files.CreateReplacement("S.DAT", handle), 0);
-  files.WriteFile(handle, "unfinished");
-  files.SetCrashRestore("S.DAT", "S.BAK");
-  crash_restore::Run();
-  EXPECT_EQ(SortedEntries(folder.Path()), std::vector<std::string>{"S.DAT"});
-  EXPECT_EQ(folder.Read("S.DAT"), "previous");
-  files.CloseFile(handle);
-  files.ReleaseFile("S.DAT");
-
-  // Once the new version has the name, the backup is the previous version.
-  ASSERT_EQ(files.LinkFile("S.DAT", "S.BAK"), 0);
-  ASSERT_EQ(files.CreateReplacement("S.DAT", handle), 0);
-  files.WriteFile(handle, "new");
-  files.SetCrashRestore("S.DAT", "S.BAK");
-  ASSERT_EQ(files.CommitReplacement(handle), 0);
+  ASSERT_EQ(files.WriteFile(handle, "unfinished"), 0);
   crash_restore::Run();
   EXPECT_EQ(SortedEntries(folder.Path()), (std::vector<std::string>{"S.BAK", "S.DAT"}));
+  EXPECT_EQ(folder.Read("S.DAT"), "previous");
+  EXPECT_EQ(folder.Read("S.BAK"), "older");
+  files.CloseFile(handle);
+  EXPECT_EQ(files.ReleaseFile("S.DAT"), 0);
+
+  // Once committed, the names are the versions they hold.
+  ASSERT_EQ(files.PrepareBackup("S.DAT", "S.BAK"), 0);
+  ASSERT_EQ(files.CreateReplacement("S.DAT", handle), 0);
+  ASSERT_EQ(files.WriteFile(handle, "new"), 0);
+  std::string kept;
+  ASSERT_EQ(files.CommitReplacement(handle, kept), 0);
+  crash_restore::Run();
+  EXPECT_EQ(files.ReleaseFile("S.DAT"), 0);
+  EXPECT_EQ(SortedEntries(folder.Path()), (std::vector<std::string>{"S.BAK", "S.DAT"}));
   EXPECT_EQ(folder.Read("S.BAK"), "previous");
-  files.ReleaseFile("S.DAT");
+  EXPECT_EQ(folder.Read("S.DAT"), "new");
 }
 
 }  // namespace
@@ -279,36 +478,44 @@ TEST_F(Services, AClaimSweepsItsFoldersLeftovers) {
   folder.Write("SUB/A.DAT", "a");
   folder.Write("SUB/B.DAT", "b");
   folder.Write("SUB/.brindset.B.DAT.new", "left by a killed run");
+  folder.Write("SUB/.brindset.A.0000000000000000.new", "left by a killed run");
   EXPECT_EQ(files.ClaimFile("SUB\\A.DAT"), 0);
   EXPECT_EQ(SortedEntries(folder.Path() / "SUB"),
-            (std::vector<std::string>{".brindset.A.DAT.new", "A.DAT", "B.DAT"}));
+            (std::vector<std::string>{".brindset.A.claim", "A.DAT", "B.DAT"}));
   EXPECT_EQ(files.ReleaseFile("SUB\\A.DAT"), 0);
   EXPECT_EQ(SortedEntries(folder.Path() / "SUB"), (std::vector<std::string>{"A.DAT", "B.DAT"}));
 }
 
 // What no rename can replace is refused before anything is made for it: a
-// name that is a folder, and a file with the immutable attribute, whose
-// backup is not made either.
+// name that is a folder, a file with the immutable attribute, whose backup
+// is not made either, and any file of a folder that keeps its entries.
 TEST_F(Services, ANameThatNoRenameCanReplaceIsRefusedAtTheStart) {
   fs::create_directory(folder.Path() / "DIRN.CNF");
   int handle = -1;
   EXPECT_EQ(files.CreateReplacement("DIRN.CNF", handle), 5) << "a folder";
   EXPECT_EQ(handle, -1);
   files.ReleaseFile("DIRN.CNF");
+  fs::create_directory(folder.Path() / "AP");
+  folder.Write("AP/OLD.DAT", "kept");
   folder.Write("IM.DAT", "kept");
-  if (!SetImmutable(folder.Path() / "IM.DAT", true)) {
-    GTEST_SKIP() << "the immutable attribute cannot be set here";
+  if (!SetImmutable(folder.Path() / "IM.DAT", true) || !SetAppendOnly(folder.Path() / "AP", true)) {
+    GTEST_SKIP() << "the immutable and append-only attributes cannot be set here";
   }
-  EXPECT_EQ(files.LinkFile("IM.DAT", "IM.BAK"), 5) << "the backup of an immutable file";
+  EXPECT_EQ(files.PrepareBackup("IM.DAT", "IM.BAK"), 5) << "the backup of an immutable file";
   EXPECT_EQ(files.CreateReplacement("IM.DAT", handle), 5) << "its new version";
   files.ReleaseFile("IM.DAT");
+  EXPECT_EQ(files.CreateReplacement("AP\\OLD.DAT", handle), 5) << "in an append-only folder";
+  files.ReleaseFile("AP\\OLD.DAT");
   SetImmutable(folder.Path() / "IM.DAT", false);
-  EXPECT_EQ(SortedEntries(folder.Path()), (std::vector<std::string>{"DIRN.CNF", "IM.DAT"}));
+  std::vector<std::string> left = SortedEntries(folder.Path() / "AP");
+  SetAppendOnly(folder.Path() / "AP", false);
+  EXPECT_EQ(SortedEntries(folder.Path()), (std::vector<std::string>{"AP", "DIRN.CNF", "IM.DAT"}));
+  // Not even the claim is made there: its file could never go again.
+  EXPECT_EQ(left, std::vector<std::string>{"OLD.DAT"});
 }
 
 // A run of one user that was killed does not block another user of a shared
-// folder: its leftover is as readable as the file, so the next run can tell
-// that nobody holds it.
+// folder: its claim is readable by all, so the next run can take it over.
 TEST_F(Services, AnotherUsersLeftoverIsNoClaim) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to act as two users";
   fs::permissions(folder.Path(), fs::perms::all);
@@ -322,18 +529,48 @@ TEST_F(Services, AnotherUsersLeftoverIsNoClaim) {
     return 0;
   });
   ASSERT_EQ(left, 0);
-  ASSERT_TRUE(folder.Exists(".brindset.OLD.DAT.new"));
+  ASSERT_TRUE(folder.Exists(".brindset.OLD.claim"));
   int status = RunInChild([] {
     if (setgid(65534) != 0 || setuid(65534) != 0) return kSkipped;
     VirtualConsole c;
     ConsoleFiles f(c);
     int code = f.ClaimFile("OLD.DAT");
-    f.ReleaseFile("OLD.DAT");
+    if (f.ReleaseFile("OLD.DAT") != 0) return 99;
     return code;
   });
   if (status == kSkipped) GTEST_SKIP() << "cannot become another user";
   EXPECT_EQ(status, 0) << "the other user's claim";
-  EXPECT_FALSE(folder.Exists(".brindset.OLD.DAT.new"));
+  EXPECT_FALSE(folder.Exists(".brindset.OLD.claim"));
+}
+
+// What another user planted at a claim's name does not block the program
+// for ever: a file nobody may read, a link and an empty folder give way.
+TEST_F(Services, WhatIsPlantedAtAClaimsNameGivesWay) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to act as two users";
+  fs::permissions(folder.Path(), fs::perms::all);
+  for (const char* name : {"P.DAT", "Q.DAT", "R.DAT"}) {
+    folder.Write(name, "kept");
+    fs::permissions(folder.Path() / name, fs::perms(0666));
+  }
+  folder.Write(".brindset.P.claim", "");
+  fs::permissions(folder.Path() / ".brindset.P.claim", fs::perms::none);
+  fs::create_directory(folder.Path() / ".brindset.Q.claim");
+  fs::create_symlink("P.DAT", folder.Path() / ".brindset.R.claim");
+  int status = RunInChild([] {
+    if (setgid(65534) != 0 || setuid(65534) != 0) return kSkipped;
+    VirtualConsole c;
+    ConsoleFiles f(c);
+    for (const char* name : {"P.DAT", "Q.DAT", "R.DAT"}) {
+      int code = f.ClaimFile(name);
+      if (code != 0) return code;
+      if (f.ReleaseFile(name) != 0) return 99;
+    }
+    return 0;
+  });
+  if (status == kSkipped) GTEST_SKIP() << "cannot become another user";
+  EXPECT_EQ(status, 0) << "each claim taken and given up";
+  EXPECT_EQ(SortedEntries(folder.Path()), (std::vector<std::string>{"P.DAT", "Q.DAT", "R.DAT"}));
+  for (const char* name : {"P.DAT", "Q.DAT", "R.DAT"}) EXPECT_EQ(folder.Read(name), "kept") << name;
 }
 
 }  // namespace

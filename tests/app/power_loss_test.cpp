@@ -1,0 +1,125 @@
+// A power loss after every call of a rewrite: after each, the disk holds
+// a whole version under the name (the new one once the commit has
+// returned, with the previous one under the backup name), and a second
+// run completes. Removing any one of the flushes (of the new version, of
+// the folder after the renames, of a copied backup) makes a row fail.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/program.h"
+#include "support/power_loss_files.h"
+#include "support/test_support.h"
+
+namespace {
+
+struct Rewrite {
+  const char* name;
+  char key;
+  std::vector<std::string> answers;
+  const char* file;
+  const char* backup;
+  std::string older;  // under the backup name at the start
+  std::string before;
+  std::string after;
+};
+
+std::vector<Rewrite> Rewrites() {
+  std::vector<std::string> config(17, "~");
+  config[0] = "BIOS";
+  std::vector<std::string> changed = config;
+  changed[0] = "HANDSHAKE";
+  std::vector<std::string> configAnswers(18, "");
+  configAnswers[0] = "door";
+  configAnswers[1] = "handshake";
+  return {
+      {"C",
+       'c',
+       {"old", "new one", "", "new three"},
+       "OLD.DAT",
+       "OLD.BAK",
+       Lines({"%OLDER"}),
+       Lines({"%ONE", "%TWO", "%THREE"}),
+       Lines({"%NEW ONE", "%TWO", "%NEW THREE"})},
+      {"S", 's', configAnswers, "DOOR.CNF", "DOOR.BAK", Lines({"OLDER"}), Lines(config),
+       Lines(changed)},
+  };
+}
+
+struct Outcome {
+  int calls = 0;
+  bool lost = false;
+  bool committed = false;
+  int status = 0;
+};
+
+// One run of the command, the power going after `lossAt` calls (-1: never);
+// the folder is then what the disk held.
+Outcome RunOnce(const Rewrite& w, bool noHardLinks, int lossAt) {
+  VirtualConsole console;
+  Outcome o;
+  {
+    PowerLossFiles files(console);
+    files.noHardLinks = noHardLinks;
+    files.callsBeforeLoss = lossAt;
+    Context ctx(console, files);
+    for (const std::string& a : w.answers) console.AddInputLine(a);
+    console.TypeKeys(std::string(1, w.key) + "q");
+    try {
+      o.status = RunProgram(ctx).status;
+    } catch (const PowerLost&) {
+    }
+    o.calls = files.Calls();
+    o.lost = files.Lost();
+    o.committed = files.Committed();
+    if (o.lost) {
+      ctx.files.ReleaseFile(w.file);  // the process is gone; what it held goes
+      files.RestoreDisk();
+    }
+  }
+  return o;
+}
+
+TEST(PowerLoss, AfterEveryCallTheNameHoldsAWholeVersionAndASecondRunCompletes) {
+  for (const Rewrite& w : Rewrites()) {
+    for (bool noHardLinks : {false, true}) {
+      const std::string kind = std::string(w.name) + (noHardLinks ? ", copied backup" : ", linked");
+      int total = 0;
+      {
+        TempFolder folder;
+        folder.Write(w.file, w.before);
+        folder.Write(w.backup, w.older);
+        Outcome whole = RunOnce(w, noHardLinks, -1);
+        ASSERT_EQ(whole.status, 0) << kind;
+        total = whole.calls;
+      }
+      for (int at = 1; at <= total; ++at) {
+        const std::string row = kind + ", power lost after call " + std::to_string(at);
+        TempFolder folder;
+        folder.Write(w.file, w.before);
+        folder.Write(w.backup, w.older);
+        Outcome o = RunOnce(w, noHardLinks, at);
+        ASSERT_TRUE(o.lost) << row;
+        const std::string held = folder.Read(w.file);
+        const std::string backup = folder.Read(w.backup);
+        if (o.committed) {
+          EXPECT_EQ(held, w.after) << row << ": a completed commit is on the disk";
+          EXPECT_EQ(backup, w.before) << row << ": with the previous version as the backup";
+        } else {
+          EXPECT_TRUE(held == w.before || held == w.after) << row << ": " << held;
+          EXPECT_TRUE(backup == w.older || backup == w.before) << row << ": " << backup;
+        }
+        Outcome second = RunOnce(w, noHardLinks, -1);
+        EXPECT_EQ(second.status, 0) << row << ": the second run";
+        EXPECT_EQ(folder.Read(w.file), w.after) << row << ": the second run";
+        EXPECT_EQ(folder.Read(w.backup), held) << row << ": the version it replaced";
+        EXPECT_EQ(SortedEntries(folder.Path()), (std::vector<std::string>{w.backup, w.file}))
+            << row;
+      }
+      EXPECT_GT(total, 10) << kind;
+    }
+  }
+}
+
+}  // namespace

@@ -18,11 +18,12 @@ struct KeyStroke {
 // The program ends: a Q, an operator interrupt (255), a failed halting test
 // (its run-time code) or input that has run out for good. Thrown from deep
 // inside a dialogue and caught by the program entry, which puts the files
-// back, restores the terminal and prints `message` (when not empty) on
-// standard output.
+// back, restores the terminal and prints `message` (the run time's words)
+// on standard output and `note` (the program's own) on standard error.
 struct ProgramExit {
   int status = 0;
   std::string message;
+  std::string note;
 };
 
 // The width of the screen; its height is the driver's ScreenRows.

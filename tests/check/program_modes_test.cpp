@@ -103,7 +103,7 @@ TEST(ProgramModes, NoTerminalOnlyTheTwoStreamsAndTheStatus) {
        1,
        "NONE.DAT: error: cannot be read: not found",
        ""},
-      {"an unknown option", {"--check", "--all"}, 2, "", "brindset: unknown option --all"},
+      {"an unknown option", {"--check", "--all"}, 2, "", "brindset: unknown option '--all'"},
       {"show",
        {"--show", "GOOD.DAT"},
        0,

@@ -208,9 +208,9 @@ void TerminalPlatform::ReadTerminal() {
   ssize_t n = read(tty::Fd(), buffer, sizeof buffer);
   if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
   // A terminal that has gone is a hangup.
-  if (n <= 0) throw ProgramExit{128 + SIGHUP, ""};
+  if (n <= 0) throw ProgramExit{128 + SIGHUP, "", ""};
   if (std::memchr(buffer, kCtrlC, static_cast<std::size_t>(n)) != nullptr) {
-    throw ProgramExit{kInterruptStatus, ""};
+    throw ProgramExit{kInterruptStatus, "", ""};
   }
   decoder_.Feed({buffer, static_cast<std::size_t>(n)});
   heldSince_ = NowMs();
@@ -219,7 +219,7 @@ void TerminalPlatform::ReadTerminal() {
 
 void TerminalPlatform::ActOnSignals() {
   term_signals::Pending pending = term_signals::Take();
-  if (pending.terminating != 0) throw ProgramExit{128 + pending.terminating, ""};
+  if (pending.terminating != 0) throw ProgramExit{128 + pending.terminating, "", ""};
   if (pending.continued) {
     std::string ignored;
     tty::EnterRaw(ignored);

@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr int kDefaultEscapeMs = 25;
 constexpr int kLongestEscapeMs = 1000;
 constexpr int kUnknownSizeRows = 25;
 constexpr int kMostRows = 255;
@@ -88,8 +87,7 @@ TerminalPlatform::TerminalPlatform(int rows, int columns, int escapeMs, Charset 
     : startRows_(rows),
       screen_(std::max(rows, kFewestGridRows), kUnknownCell),
       view_(std::max(rows, kFewestGridRows), charset),
-      decoder_(charset),
-      escapeMs_(escapeMs),
+      decoder_(charset, escapeMs),
       stdinIsConsole_(isatty(STDIN_FILENO) == 1) {
   SetTerminalSize(rows, columns);
 }

@@ -122,8 +122,6 @@ class TerminalPlatform : public Console {
   bool hungUp_ = false;
   KeyDecoder decoder_;
   std::deque<KeyStroke> keys_;
-  int escapeMs_;
-  std::int64_t heldSince_ = 0;  // when the decoder last got a byte it holds
   bool stdinIsConsole_;
   std::vector<char> stdinBuffer_;
   std::size_t stdinPos_ = 0;

@@ -196,10 +196,11 @@ TerminalPlatform::Ready TerminalPlatform::Wait(int timeoutMs, bool watchStdin, b
   return result;
 }
 
-// A sequence begun waits no longer than the ESC wait for its next byte.
+// Bytes held by the decoder wait no longer than their deadline.
 int TerminalPlatform::WaitTimeout(int timeoutMs) const {
-  if (!decoder_.Holding()) return timeoutMs;
-  std::int64_t left = std::max<std::int64_t>(0, heldSince_ + escapeMs_ - NowMs());
+  const std::optional<std::int64_t> due = decoder_.Deadline();
+  if (!due) return timeoutMs;
+  std::int64_t left = std::max<std::int64_t>(0, *due - NowMs());
   return timeoutMs < 0 ? static_cast<int>(left) : std::min(timeoutMs, static_cast<int>(left));
 }
 
@@ -212,8 +213,7 @@ void TerminalPlatform::ReadTerminal() {
   if (std::memchr(buffer, kCtrlC, static_cast<std::size_t>(n)) != nullptr) {
     throw ProgramExit{kInterruptStatus, "", ""};
   }
-  decoder_.Feed({buffer, static_cast<std::size_t>(n)});
-  heldSince_ = NowMs();
+  decoder_.Feed({buffer, static_cast<std::size_t>(n)}, NowMs());
   TakeDecodedKeys();
 }
 
@@ -228,8 +228,8 @@ void TerminalPlatform::ActOnSignals() {
 }
 
 void TerminalPlatform::ExpireHeldBytes() {
-  if (!decoder_.Holding() || NowMs() - heldSince_ < escapeMs_) return;
-  decoder_.Expire();
+  if (!decoder_.Holding()) return;
+  decoder_.ExpireIfDue(NowMs());
   TakeDecodedKeys();
 }
 

@@ -28,15 +28,14 @@ struct Editor {
               static_cast<std::uint8_t>(startRow + at / kScreenColumns));
   }
 
-  void PlaceCursor() {
-    CursorAt(pos);
-    ctx.console.EndOfStatement();
-  }
+  void PlaceCursor() { CursorAt(pos); }
 
   // Draws the line from its start; a scroll at the bottom moves the start
   // up. What a longer line left behind is blanked cell by cell, without
   // moving on, so that nothing lands in column 80 but the line's own
-  // characters (which wrap there as any written character does).
+  // characters (which wrap there as any written character does). The echo
+  // and the blanking reach the terminal together, in the frame of the
+  // next key's wait: it never shows the line half redrawn.
   void Redraw() {
     CursorAt(0);
     int end = startColumn - 1 + static_cast<int>(text.size());

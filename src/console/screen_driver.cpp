@@ -69,20 +69,19 @@ void InitScreenDriver(Context& ctx) {
   }
 }
 
+// The characters are drawn on the console's screen; the console shows them
+// when the program next waits, all that was drawn since the last wait in
+// one frame.
 void ScreenWrite(Context& ctx, std::string_view text) {
-  if (!text.empty()) {
-    std::uint8_t row0 = 0;
-    std::uint8_t col0 = 0;
-    ctx.console.ReadCursor(row0, col0);
-    Cursor at{row0 + 1, col0 + 1};
-    for (char c : text) DrawOne(ctx, at, c);
-  }
-  ctx.console.EndOfStatement();
+  if (text.empty()) return;
+  std::uint8_t row0 = 0;
+  std::uint8_t col0 = 0;
+  ctx.console.ReadCursor(row0, col0);
+  Cursor at{row0 + 1, col0 + 1};
+  for (char c : text) DrawOne(ctx, at, c);
 }
 
-// Blanks rows 1 to ScreenRows, columns 1 to 80, and nothing beyond them. It
-// is no write statement: the screen shows it with the next one, or when
-// the program next waits.
+// Blanks rows 1 to ScreenRows, columns 1 to 80, and nothing beyond them.
 void ClearScreen(Context& ctx) {
   ctx.console.ScrollWindowUp(0, ctx.state.Screen.TextAttribute, ctx.state.Screen.ScreenRows);
   ctx.console.SetCursorPosition(0, 0);

@@ -48,8 +48,10 @@ class Console {
   // it untouched when the adapter has no such service.
   virtual void QueryHighestRow(std::uint8_t& highestRow) = 0;
   virtual std::uint8_t EgaInfoByte() = 0;
-  // The end of a console write statement: what was drawn reaches the screen.
-  virtual void EndOfStatement() = 0;
+
+  // What is drawn reaches the screen when the program next waits (for a
+  // key, an answer, the pause or its end), in one frame: a console shows
+  // no screen between two waits.
 
   // --- keyboard ---
   virtual KeyStroke WaitForKey() = 0;

@@ -29,7 +29,6 @@ int DrawEveryGlyph() {
     t->WriteGlyph(static_cast<std::uint8_t>(code), 7);
   }
   t->SetCursorPosition(11, 0);
-  t->EndOfStatement();
   try {
     t->WaitForKey();
   } catch (const ProgramExit& e) {
@@ -70,7 +69,6 @@ void WriteText(TerminalPlatform& t, int row, std::string_view text) {
     t.WriteGlyph(static_cast<std::uint8_t>(text[i]), 7);
   }
   t.SetCursorPosition(static_cast<std::uint8_t>(row), static_cast<std::uint8_t>(text.size()));
-  t.EndOfStatement();
 }
 
 // Shows each key stroke as "char scan" in hexadecimal, a row each, until q;

@@ -128,7 +128,6 @@ void TerminalPlatform::FollowCursor() {
 void TerminalPlatform::Render() {
   if (!dirty_ || !open_) return;
   dirty_ = false;
-  glyphsDrawn_ = false;
   FollowCursor();
   const Position at{cursor_.row - origin_.row, cursor_.column - origin_.column};
   if (origin_ == Position{}) {
@@ -156,7 +155,7 @@ void TerminalPlatform::Repaint() {
   ForgetTerminal(view_);
   scrolled_ = 0;
   DropUnstarted();  // all of it is painted again
-  dirty_ = true;
+  Changed();
   Render();
 }
 
@@ -167,19 +166,18 @@ void TerminalPlatform::ReadCursor(std::uint8_t& row, std::uint8_t& column) {
 
 void TerminalPlatform::SetCursorPosition(std::uint8_t row, std::uint8_t column) {
   cursor_ = {row, column};
-  dirty_ = true;
+  Changed();
 }
 
 // Every attribute the program uses is 7, the terminal's default colours.
 void TerminalPlatform::WriteGlyph(std::uint8_t code, std::uint8_t) {
   screen_.Put(cursor_.row, cursor_.column, code, kDefaultAttribute);
-  dirty_ = true;
-  glyphsDrawn_ = true;
+  Changed();
 }
 
 void TerminalPlatform::ScrollWindowUp(std::uint8_t lines, std::uint8_t, std::uint8_t rows) {
   screen_.ScrollUp(lines, kDefaultAttribute, rows);
-  dirty_ = true;
+  Changed();
   bool wholeTerminal = rows == clip_.rows && clip_.bottomEdge && clip_.rightEdge &&
                        origin_ == Position{} && lines > 0 && lines < rows;
   scrolled_ = wholeTerminal && scrolled_ >= 0 ? scrolled_ + lines : -1;
@@ -187,13 +185,4 @@ void TerminalPlatform::ScrollWindowUp(std::uint8_t lines, std::uint8_t, std::uin
 
 void TerminalPlatform::QueryHighestRow(std::uint8_t& highestRow) {
   highestRow = static_cast<std::uint8_t>(startRows_ - 1);
-}
-
-// A statement that drew sends its cells at its end. One that only moved
-// the cursor, scrolled or cleared sends nothing yet: the next drawing or
-// the next wait takes the screen as it stands then.
-void TerminalPlatform::EndOfStatement() {
-  if (!glyphsDrawn_) return;
-  Render();
-  KeepQueueShort();
 }

@@ -1,8 +1,9 @@
 // The terminal backend: the platform on the controlling terminal of a
 // Linux process (any xterm-compatible terminal, the Linux console, tmux).
-// The program draws on a shadow grid; each write statement that drew sends
-// the changed cells to the terminal, in its character set. Keys come from
-// the terminal's byte stream through the key decoder.
+// The program draws on a shadow grid; when it waits (a key, an answer, the
+// pause, the end) the changed cells go to the terminal in one frame, in its
+// character set: one write when the terminal takes it. Keys come from the
+// terminal's byte stream through the key decoder.
 //
 // Every wait (a key, the menu's poll, the pause, redirected standard input,
 // output that the terminal cannot take yet) is one poll on the terminal,
@@ -51,7 +52,6 @@ class TerminalPlatform : public Console {
   void ScrollWindowUp(std::uint8_t lines, std::uint8_t attribute, std::uint8_t rows) override;
   void QueryHighestRow(std::uint8_t& highestRow) override;
   std::uint8_t EgaInfoByte() override { return 0; }
-  void EndOfStatement() override;
   KeyStroke WaitForKey() override;
   bool KeyWaiting() override;
   void Beep() override;
@@ -74,6 +74,12 @@ class TerminalPlatform : public Console {
   void FollowCursor();
   // The changes since the last time, queued for the terminal.
   void Render();
+  void RenderForAnswer();
+  // Something was drawn or moved: the next frame has work.
+  void Changed() {
+    dirty_ = true;
+    answerFrameTried_ = false;
+  }
   void Repaint();
 
   // --- output ---
@@ -83,8 +89,6 @@ class TerminalPlatform : public Console {
   void WritePending();
   void DropUnstarted();
   void DropQueue();
-  // Waits while more is queued than a terminal that reads holds at once.
-  void KeepQueueShort();
   // At the end: the queue written while the terminal takes it.
   void DrainQueue();
 
@@ -107,8 +111,9 @@ class TerminalPlatform : public Console {
   int startRows_;  // the terminal's rows at start: the adapter's answer
   ScreenGrid screen_;
   Position cursor_;
-  bool dirty_ = true;         // the screen or the cursor changed
-  bool glyphsDrawn_ = false;  // a glyph was drawn: the statement's end sends it
+  bool dirty_ = true;  // the screen or the cursor changed
+  // An answer's wait has tried to send the frame since the last change.
+  bool answerFrameTried_ = false;
   TerminalView view_;
   Clip clip_;
   Position origin_;  // the cell of the grid at the terminal's top left

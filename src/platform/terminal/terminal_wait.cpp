@@ -23,9 +23,6 @@ namespace {
 constexpr char kCtrlC = 3;
 constexpr int kInterruptStatus = 255;
 constexpr std::size_t kStdinBufferSize = 4096;
-// More than this queued for the terminal, and the program waits for it to
-// read: a terminal that reads takes this much at once.
-constexpr std::size_t kMostQueued = 16384;
 // At the end, a terminal that takes nothing for this long is given up.
 constexpr int kExitDrainMs = 200;
 // Standard output is written in pieces that fit once poll says it can
@@ -88,10 +85,6 @@ void TerminalPlatform::DropQueue() {
   frontWritten_ = 0;
 }
 
-void TerminalPlatform::KeepQueueShort() {
-  while (queuedBytes_ > kMostQueued) Wait(-1, false, false);
-}
-
 void TerminalPlatform::DrainQueue() {
   std::int64_t lastTaken = NowMs();
   while (!queue_.empty() && !hungUp_) {
@@ -140,7 +133,19 @@ void TerminalPlatform::IdleUntil(std::int32_t targetMillisOfDay) {
   Wait(static_cast<int>(ms), false, false);
 }
 
+// Each answer read from redirected input is a wait: the screen drawn for
+// it goes out first, unless the terminal has not yet taken the last
+// frame. That frame's successor then brings both, so a terminal slower
+// than the program gets fewer frames instead of a growing queue.
+void TerminalPlatform::RenderForAnswer() {
+  if (!dirty_ || answerFrameTried_) return;
+  answerFrameTried_ = true;
+  if (!queue_.empty()) WritePending();
+  if (queue_.empty()) Render();
+}
+
 int TerminalPlatform::ReadStdinByte() {
+  RenderForAnswer();
   if (stdinPos_ < stdinBuffer_.size()) return static_cast<unsigned char>(stdinBuffer_[stdinPos_++]);
   if (stdinEnded_) return kStdinEnded;
   Render();

@@ -69,7 +69,6 @@ class VirtualConsole : public Console {
   void ScrollWindowUp(std::uint8_t lines, std::uint8_t attribute, std::uint8_t rows) override;
   void QueryHighestRow(std::uint8_t& highestRow) override;
   std::uint8_t EgaInfoByte() override { return egaInfo_; }
-  void EndOfStatement() override {}
   KeyStroke WaitForKey() override;
   bool KeyWaiting() override;
   void Beep() override { ++beeps_; }

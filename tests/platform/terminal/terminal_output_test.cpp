@@ -8,6 +8,7 @@
 
 #include "app/main_menu.h"
 #include "console/prompts.h"
+#include "console/screen_driver.h"
 #include "platform/terminal/cp437.h"
 #include "platform/virtual/console_files.h"
 #include "platform/virtual/virtual_console.h"
@@ -542,6 +543,62 @@ TEST(TerminalOutput, MenuTakesNoMoreBytesThanItsPlainText) {
       }
     }
     EXPECT_EQ(model.Cursor(), kPromptCursor) << c.name;
+  }
+}
+
+// The row of a model terminal as text, trailing blanks dropped.
+std::string ModelRow(const ModelTerminal& model, int row) {
+  std::string text;
+  for (int c = 0; c < kScreenColumns; ++c) text += static_cast<char>(model.At(row, c));
+  return text.erase(text.find_last_not_of(' ') + 1);
+}
+
+// Each key of the line editor reaches the terminal as one frame, sent when
+// the editor waits for the next key, and every frame leaves the line whole:
+// the echo and the blanking of what a shorter line left behind go out
+// together, so the terminal never shows the line half redrawn.
+TEST(TerminalOutput, EachKeyOfTheLineEditorIsOneWholeFrame) {
+  struct Step {
+    const char* name;
+    KeyStroke key;
+    const char* row;  // row 1 once the frame is on the terminal
+    int column;       // the cursor's, 0-based
+  };
+  const KeyStroke left{0, 0x4B}, home{0, 0x47}, del{0, 0x53};
+  const Step steps[] = {
+      {"a", {'a', 0}, "> a", 3},
+      {"b", {'b', 0}, "> ab", 4},
+      {"c", {'c', 0}, "> abc", 5},
+      {"d", {'d', 0}, "> abcd", 6},
+      {"Left", left, "> abcd", 5},
+      {"Left again", left, "> abcd", 4},
+      {"Backspace in the middle", {8, 0}, "> acd", 3},
+      {"X inserted", {'X', 0}, "> aXcd", 4},
+      {"Home", home, "> aXcd", 2},
+      {"Delete at the start", del, "> Xcd", 2},
+      {"ESC empties the line", {27, 0}, ">", 2},
+      {"o", {'o', 0}, "> o", 3},
+  };
+  DiffingConsole console;
+  ConsoleFiles files(console);
+  Context ctx(console, files);
+  InitScreenDriver(ctx);
+  for (const Step& step : steps) console.PressKey(step.key.charCode, step.key.scanCode);
+  console.PressKey(13, 0x1C);
+  AskAnswer(ctx, "> ");
+  EXPECT_EQ(ctx.state.Answer.Str(), "o");
+  // The prompt's frame, then one for each key before ENTER (whose own is
+  // sent at the next wait).
+  const std::vector<std::string> frames = console.TakeFrames();
+  ASSERT_EQ(frames.size(), std::size(steps) + 1);
+  ModelTerminal model(25);
+  ASSERT_TRUE(model.Apply(frames[0]));
+  EXPECT_EQ(ModelRow(model, 0), ">");
+  for (std::size_t i = 0; i < std::size(steps); ++i) {
+    const Step& step = steps[i];
+    ASSERT_TRUE(model.Apply(frames[i + 1])) << step.name;
+    EXPECT_EQ(ModelRow(model, 0), step.row) << step.name;
+    EXPECT_EQ(model.Cursor(), (Position{0, step.column})) << step.name;
   }
 }
 

@@ -83,9 +83,10 @@ class TerminalPlatform : public Console {
   void Repaint();
 
   // --- output ---
-  // Bytes for the terminal, in order: written at once as far as it takes
-  // them, the rest when the wait finds room.
+  // A frame for the terminal, after those queued: written at the next
+  // wait as far as the terminal takes it, the rest when it finds room.
   void Queue(std::string_view bytes);
+  std::size_t QueuedBytes() const;
   void WritePending();
   void DropUnstarted();
   void DropQueue();
@@ -121,9 +122,9 @@ class TerminalPlatform : public Console {
   // window is the whole terminal (the terminal can then scroll too); -1
   // when something else moved the cells meanwhile.
   int scrolled_ = 0;
-  std::deque<std::string> queue_;  // each piece begins at a sequence's start
-  std::size_t frontWritten_ = 0;   // of the first piece
-  std::size_t queuedBytes_ = 0;
+  std::string out_;                     // frames for the terminal, in order
+  std::size_t written_ = 0;             // of out_
+  std::vector<std::size_t> frameEnds_;  // where each frame in out_ ends
   bool hungUp_ = false;
   KeyDecoder decoder_;
   std::deque<KeyStroke> keys_;

@@ -23,6 +23,10 @@ namespace {
 constexpr char kCtrlC = 3;
 constexpr int kInterruptStatus = 255;
 constexpr std::size_t kStdinBufferSize = 4096;
+// Frames for answers read from redirected input gather up to this much
+// before they are written; past the most, a frame is left out.
+constexpr std::size_t kWriteBatch = 32768;
+constexpr std::size_t kMostQueued = 4 * kWriteBatch;
 // At the end, a terminal that takes nothing for this long is given up.
 constexpr int kExitDrainMs = 200;
 // Standard output is written in pieces that fit once poll says it can
@@ -42,17 +46,19 @@ std::int64_t NowMs() {
 
 // --- output ---
 
+// Frames wait in one buffer and go out together, in as few writes as the
+// terminal takes: at the next wait, or once a batch has gathered.
 void TerminalPlatform::Queue(std::string_view bytes) {
   if (hungUp_ || bytes.empty()) return;
-  queue_.emplace_back(bytes);
-  queuedBytes_ += bytes.size();
-  WritePending();
+  out_.append(bytes);
+  frameEnds_.push_back(out_.size());
 }
 
+std::size_t TerminalPlatform::QueuedBytes() const { return out_.size() - written_; }
+
 void TerminalPlatform::WritePending() {
-  while (!queue_.empty()) {
-    std::string_view left = std::string_view(queue_.front()).substr(frontWritten_);
-    long n = tty::WriteSome(left);
+  while (written_ < out_.size()) {
+    long n = tty::WriteSome(std::string_view(out_).substr(written_));
     if (n == 0) return;  // the terminal takes more when poll says so
     if (n < 0) {
       // A terminal that fails has hung up; the next wait ends the program.
@@ -60,43 +66,47 @@ void TerminalPlatform::WritePending() {
       DropQueue();
       return;
     }
-    frontWritten_ += static_cast<std::size_t>(n);
-    queuedBytes_ -= static_cast<std::size_t>(n);
-    if (frontWritten_ == queue_.front().size()) {
-      queue_.pop_front();
-      frontWritten_ = 0;
-    }
+    written_ += static_cast<std::size_t>(n);
   }
+  DropQueue();  // all of it written
 }
 
-// What waits is dropped but the rest of a piece begun: the terminal never
+// What waits is dropped but the rest of a frame begun: the terminal never
 // sees half a sequence followed by another.
 void TerminalPlatform::DropUnstarted() {
-  std::size_t keep = frontWritten_ > 0 ? 1 : 0;
-  while (queue_.size() > keep) {
-    queuedBytes_ -= queue_.back().size();
-    queue_.pop_back();
+  std::size_t keep = 0;
+  for (std::size_t end : frameEnds_) {
+    if (written_ > 0 && end >= written_) {
+      keep = end;
+      break;
+    }
   }
+  if (keep <= written_) {
+    DropQueue();
+    return;
+  }
+  out_.resize(keep);
+  while (!frameEnds_.empty() && frameEnds_.back() > keep) frameEnds_.pop_back();
 }
 
 void TerminalPlatform::DropQueue() {
-  queue_.clear();
-  queuedBytes_ = 0;
-  frontWritten_ = 0;
+  out_.clear();
+  written_ = 0;
+  frameEnds_.clear();
 }
 
 void TerminalPlatform::DrainQueue() {
   std::int64_t lastTaken = NowMs();
-  while (!queue_.empty() && !hungUp_) {
+  while (QueuedBytes() > 0 && !hungUp_) {
     int left = static_cast<int>(lastTaken + kExitDrainMs - NowMs());
     if (left <= 0) return;
     struct pollfd out {
       tty::Fd(), POLLOUT, 0
     };
     poll(&out, 1, left);
-    std::size_t before = queuedBytes_;
+    std::size_t before = QueuedBytes();
     WritePending();
-    if (queuedBytes_ < before) lastTaken = NowMs();
+    if (QueuedBytes() < before) lastTaken = NowMs();
   }
 }
 
@@ -134,14 +144,16 @@ void TerminalPlatform::IdleUntil(std::int32_t targetMillisOfDay) {
 }
 
 // Each answer read from redirected input is a wait: the screen drawn for
-// it goes out first, unless the terminal has not yet taken the last
-// frame. That frame's successor then brings both, so a terminal slower
-// than the program gets fewer frames instead of a growing queue.
+// it is queued as a frame. The frames go out once a batch has gathered
+// (or at the next wait that can block); while the terminal has not taken
+// a whole batch, a frame is left out, and the next brings its changes
+// too: a terminal slower than the program gets fewer frames instead of a
+// growing queue.
 void TerminalPlatform::RenderForAnswer() {
   if (!dirty_ || answerFrameTried_) return;
   answerFrameTried_ = true;
-  if (!queue_.empty()) WritePending();
-  if (queue_.empty()) Render();
+  if (QueuedBytes() >= kWriteBatch) WritePending();
+  if (QueuedBytes() < kMostQueued) Render();
 }
 
 int TerminalPlatform::ReadStdinByte() {
@@ -181,7 +193,8 @@ int TerminalPlatform::WriteStdout(std::string_view bytes) {
 // --- the wait ---
 
 TerminalPlatform::Ready TerminalPlatform::Wait(int timeoutMs, bool watchStdin, bool watchStdout) {
-  const short terminalEvents = static_cast<short>(POLLIN | (queue_.empty() ? 0 : POLLOUT));
+  WritePending();
+  const short terminalEvents = static_cast<short>(POLLIN | (QueuedBytes() == 0 ? 0 : POLLOUT));
   struct pollfd fds[4] = {{tty::Fd(), terminalEvents, 0}, {term_signals::PipeFd(), POLLIN, 0}};
   nfds_t count = 2;
   const nfds_t stdinAt = count;

@@ -24,5 +24,10 @@ struct Pen {
 // (absolute when the pen is not placed). Moving down uses LF, which keeps
 // the column with output processing off; `to` must be on the screen.
 std::string CursorMotion(const Pen& pen, Position to);
-// Moving up or down a column from one row to another.
+void AppendMotion(const Pen& pen, Position to, std::string& out);
+// How many bytes that motion takes: counted, not built, so that motions
+// can be weighed against each other cheaply.
+int MotionCost(const Pen& pen, Position to);
+// Moving up or down a column from one row to another, and its bytes.
 std::string VerticalMotion(int from, int to);
+int VerticalCost(int from, int to);

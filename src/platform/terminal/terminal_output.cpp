@@ -13,6 +13,8 @@ using Row = std::array<Cell, kScreenColumns>;
 
 // A motion longer than this is never beaten by writing cells again.
 constexpr int kLongestRewrite = 8;
+// The most rows a grid has (the terminal's rows are counted in a byte).
+constexpr std::size_t kMostGridRows = 256;
 
 // The terminal shows what is wanted there; every cell is drawn in the
 // default colours, so the glyph alone tells.
@@ -38,45 +40,51 @@ struct RowPainter {
     return Want(column).known && !Shows(shown[column], Want(column));
   }
 
-  // The cells from `from` up to `to` written again as they are wanted, or
-  // none when one of them is not the program's or they would be too long.
-  std::optional<std::string> Rewrite(int from, int to) const {
-    if (from > to || to - from > kLongestRewrite) return std::nullopt;
-    std::string bytes;
+  // The bytes of the cells from `from` up to `to` written again as they
+  // are wanted, or -1 when one of them is not the program's or they would
+  // be too long.
+  int RewriteCost(int from, int to) const {
+    if (from > to || to - from > kLongestRewrite) return -1;
+    int cost = 0;
     for (int c = from; c < to; ++c) {
-      if (!Want(c).known) return std::nullopt;
-      bytes += GlyphBytes(charset, Want(c).code);
+      if (!Want(c).known) return -1;
+      cost += static_cast<int>(GlyphBytes(charset, Want(c).code).size());
     }
-    return bytes;
+    return cost;
   }
 
   // The cursor to `column` of this row by a motion, or by writing the cells
   // before it again where that is shorter (on this row, or after a motion
   // to the row that keeps the column or returns to its start).
   void MoveTo(int column) {
-    std::string best = CursorMotion(pen, {row, column});
-    int rewrittenFrom = -1;
+    const Position to{row, column};
+    int from = -1;  // where a rewrite would start
+    bool toStart = false;
     if (pen.placed) {
-      std::string prefix;
-      int from = pen.at.column;
+      from = pen.at.column;
+      int prefix = 0;
       if (pen.at.row != row) {
-        prefix = VerticalMotion(pen.at.row, row);
+        prefix = VerticalCost(pen.at.row, row);
         if (from > column) {
-          prefix += seq::kCarriageReturn;
+          prefix += 1;
           from = 0;
+          toStart = true;
         }
       }
-      std::optional<std::string> rewrite = Rewrite(from, column);
-      if (rewrite && prefix.size() + rewrite->size() < best.size()) {
-        best = prefix + *rewrite;
-        rewrittenFrom = from;
+      const int rewrite = RewriteCost(from, column);
+      if (rewrite < 0 || prefix + rewrite >= MotionCost(pen, to)) from = -1;
+    }
+    if (from < 0) {
+      AppendMotion(pen, to, out);
+    } else {
+      out += VerticalMotion(pen.at.row, row);
+      if (toStart) out += seq::kCarriageReturn;
+      for (int c = from; c < column; ++c) {
+        out += GlyphBytes(charset, Want(c).code);
+        shown[c] = Want(c);
       }
     }
-    if (rewrittenFrom >= 0) {
-      for (int c = rewrittenFrom; c < column; ++c) shown[c] = Want(c);
-    }
-    out += best;
-    pen.at = {row, column};
+    pen.at = to;
     pen.placed = true;
   }
 
@@ -157,10 +165,22 @@ bool PaintRow(const ScreenGrid& wanted, TerminalView& view, int row, Clip clip, 
   return chosen.blanked;
 }
 
-bool PaintRows(const ScreenGrid& wanted, TerminalView& view, int from, Clip clip,
-               std::string& out) {
+// Where the plain painting stood as it came to each row: its bytes so far
+// and the pen. An erase from a later row paints the rows before it the
+// same way, so it starts from there.
+struct RowStarts {
+  std::array<std::size_t, kMostGridRows> bytes;
+  std::array<Pen, kMostGridRows> pen;
+};
+
+bool PaintRows(const ScreenGrid& wanted, TerminalView& view, Clip clip, std::string& out,
+               RowStarts& starts) {
   bool blanked = false;
-  for (int r = from; r < clip.rows; ++r) blanked = PaintRow(wanted, view, r, clip, out) || blanked;
+  for (int r = 0; r < clip.rows; ++r) {
+    starts.bytes[static_cast<std::size_t>(r)] = out.size();
+    starts.pen[static_cast<std::size_t>(r)] = view.pen;
+    blanked = PaintRow(wanted, view, r, clip, out) || blanked;
+  }
   return blanked;
 }
 
@@ -200,13 +220,15 @@ int BlankRowsStart(const ScreenGrid& grid, Clip clip) {
   return r;
 }
 
-// The cells before `from` painted, the screen erased from there to its
-// end, and what is wanted there painted on the blank; given up as soon as
-// it comes to `enough` bytes.
+// The rows before `from` painted as the plain painting did (`view` shows
+// them so already, its pen where that painting left it), the cells of
+// its row before it painted, the screen erased from there to its end, and
+// what is wanted there painted on the blank; given up as soon as it comes
+// to `enough` bytes.
 std::string EraseAndPaint(const ScreenGrid& wanted, TerminalView& view, Position from, Clip clip,
-                          std::size_t enough) {
-  std::string out;
-  for (int r = 0; r < from.row && out.size() < enough; ++r) PaintRow(wanted, view, r, clip, out);
+                          std::string_view before, std::size_t enough) {
+  std::string out(before);
+  if (out.size() >= enough) return out;
   RowPainter first = StartRow(wanted, view, from.row, clip);
   first.Paint(from.column);
   first.MoveTo(from.column);
@@ -250,12 +272,44 @@ std::vector<Position> EraseStarts(const ScreenGrid& wanted, Position first, Clip
   return starts;
 }
 
-// Each erase that comes out shorter than the best so far takes its place.
+// Each cell that the program wants drawn other than blank from `from` on
+// costs a byte at least after an erase: true when they come to `budget`.
+bool DrawnCellsReach(const ScreenGrid& wanted, Position from, Clip clip, std::size_t budget) {
+  static const ScreenGrid kBlankRow(1);
+  std::size_t count = 0;
+  for (int r = from.row; r < clip.rows; ++r) {
+    const int start = r == from.row ? from.column : 0;
+    if (start == 0 && wanted.SameCells(r, kBlankRow, 0, clip.columns)) continue;
+    for (int c = start; c < clip.columns; ++c) {
+      const Cell& cell = wanted.At(r, c);
+      if (cell.known && cell.code != ' ' && ++count >= budget) return true;
+    }
+  }
+  return false;
+}
+
+// Each erase that comes out shorter than the best so far takes its place;
+// one that cannot (the rows before it, the erase and the cells it must
+// draw again already cost as much) is not tried.
 void TryErasesBelow(const ScreenGrid& wanted, Position cursor, const TerminalView& view, Clip clip,
-                    Position first, TerminalView& best, std::string& bestBytes) {
+                    Position first, const RowStarts& starts, TerminalView& best,
+                    std::string& bestBytes) {
+  const std::string plain = bestBytes;
+  const TerminalView painted = best;
   for (Position from : EraseStarts(wanted, first, clip)) {
-    TerminalView erased = view;
-    std::string bytes = EraseAndPaint(wanted, erased, from, clip, bestBytes.size());
+    const auto row = static_cast<std::size_t>(from.row);
+    const std::size_t floor = starts.bytes[row] + seq::Plain(seq::kEraseBelow).size();
+    if (floor >= bestBytes.size() ||
+        DrawnCellsReach(wanted, from, clip, bestBytes.size() - floor)) {
+      continue;
+    }
+    TerminalView erased = painted;
+    for (int c = 0; c < kScreenColumns; ++c)
+      erased.cells.Set(from.row, c, view.cells.At(from.row, c));
+    erased.pen = starts.pen[row];
+    std::string bytes =
+        EraseAndPaint(wanted, erased, from, clip,
+                      std::string_view(plain).substr(0, starts.bytes[row]), bestBytes.size());
     if (bytes.size() >= bestBytes.size()) continue;
     PlaceCursor(wanted, cursor, erased, clip, bytes);
     if (bytes.size() < bestBytes.size()) {
@@ -284,12 +338,13 @@ std::string RenderChanges(const ScreenGrid& wanted, Position cursor, TerminalVie
   }
   TerminalView best = view;
   std::string bestBytes;
-  const bool blanked = PaintRows(wanted, best, 0, clip, bestBytes);
+  RowStarts starts;
+  const bool blanked = PaintRows(wanted, best, clip, bestBytes, starts);
   PlaceCursor(wanted, cursor, best, clip, bestBytes);
   // An erase to the end of the screen saves only what blanking costs: it
   // is tried where something is blanked and the terminal's edges allow it.
   if (blanked && clip.rightEdge && clip.bottomEdge && bestBytes.size() > 4) {
-    TryErasesBelow(wanted, cursor, view, clip, *first, best, bestBytes);
+    TryErasesBelow(wanted, cursor, view, clip, *first, starts, best, bestBytes);
   }
   view = std::move(best);
   return out + bestBytes;

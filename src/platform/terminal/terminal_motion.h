@@ -18,6 +18,7 @@ struct Pen {
   Position at;
   bool placed = true;
   bool defaultColours = true;  // the terminal draws in its default colours
+  bool operator==(const Pen&) const = default;
 };
 
 // The fewest bytes that take the cursor from the pen's place to `to`

@@ -225,8 +225,37 @@ int BlankRowsStart(const ScreenGrid& grid, Clip clip) {
 // its row before it painted, the screen erased from there to its end, and
 // what is wanted there painted on the blank; given up as soon as it comes
 // to `enough` bytes.
+// A row painted on a blank row from a pen: the same bytes, cells and pen
+// after it whichever erase above it came first, so it is painted once.
+struct BlankRowPaint {
+  bool valid = false;
+  Pen before;
+  Pen after;
+  std::string bytes;
+  Row cells;
+};
+
+// Row `r` of the view, blank, painted as wanted from its pen.
+void PaintBlankRow(const ScreenGrid& wanted, TerminalView& view, int r, Clip clip,
+                   BlankRowPaint& memo, std::string& out) {
+  if (memo.valid && memo.before == view.pen) {
+    out += memo.bytes;
+    view.pen = memo.after;
+    for (int c = 0; c < kScreenColumns; ++c) view.cells.Set(r, c, memo.cells[c]);
+    return;
+  }
+  memo.before = view.pen;
+  const std::size_t at = out.size();
+  PaintRow(wanted, view, r, clip, out);
+  memo.bytes.assign(out, at);
+  memo.after = view.pen;
+  for (int c = 0; c < kScreenColumns; ++c) memo.cells[c] = view.cells.At(r, c);
+  memo.valid = true;
+}
+
 std::string EraseAndPaint(const ScreenGrid& wanted, TerminalView& view, Position from, Clip clip,
-                          std::string_view before, std::size_t enough) {
+                          std::string_view before, std::size_t enough,
+                          std::vector<BlankRowPaint>& blankRows) {
   std::string out(before);
   if (out.size() >= enough) return out;
   RowPainter first = StartRow(wanted, view, from.row, clip);
@@ -236,8 +265,9 @@ std::string EraseAndPaint(const ScreenGrid& wanted, TerminalView& view, Position
   for (int c = from.column; c < kScreenColumns; ++c) first.shown[c] = kBlankCell;
   FinishRow(first, view, out);
   view.cells.FillRows(from.row + 1, clip.rows, kBlankCell);
-  for (int r = from.row; r < clip.rows && out.size() < enough; ++r) {
-    PaintRow(wanted, view, r, clip, out);
+  PaintRow(wanted, view, from.row, clip, out);
+  for (int r = from.row + 1; r < clip.rows && out.size() < enough; ++r) {
+    PaintBlankRow(wanted, view, r, clip, blankRows[static_cast<std::size_t>(r)], out);
   }
   return out;
 }
@@ -296,6 +326,7 @@ void TryErasesBelow(const ScreenGrid& wanted, Position cursor, const TerminalVie
                     std::string& bestBytes) {
   const std::string plain = bestBytes;
   const TerminalView painted = best;
+  std::vector<BlankRowPaint> blankRows(static_cast<std::size_t>(clip.rows));
   for (Position from : EraseStarts(wanted, first, clip)) {
     const auto row = static_cast<std::size_t>(from.row);
     const std::size_t floor = starts.bytes[row] + seq::Plain(seq::kEraseBelow).size();
@@ -307,9 +338,9 @@ void TryErasesBelow(const ScreenGrid& wanted, Position cursor, const TerminalVie
     for (int c = 0; c < kScreenColumns; ++c)
       erased.cells.Set(from.row, c, view.cells.At(from.row, c));
     erased.pen = starts.pen[row];
-    std::string bytes =
-        EraseAndPaint(wanted, erased, from, clip,
-                      std::string_view(plain).substr(0, starts.bytes[row]), bestBytes.size());
+    std::string bytes = EraseAndPaint(wanted, erased, from, clip,
+                                      std::string_view(plain).substr(0, starts.bytes[row]),
+                                      bestBytes.size(), blankRows);
     if (bytes.size() >= bestBytes.size()) continue;
     PlaceCursor(wanted, cursor, erased, clip, bytes);
     if (bytes.size() < bestBytes.size()) {

@@ -126,12 +126,12 @@ int BlankTailStart(const ScreenGrid& grid, int row, int columns) {
 
 RowPainter StartRow(const ScreenGrid& wanted, const TerminalView& view, int row, Clip clip) {
   RowPainter p{wanted, row, clip, view.charset, {}, view.pen, {}};
-  for (int c = 0; c < kScreenColumns; ++c) p.shown[c] = view.cells.At(row, c);
+  std::copy_n(view.cells.RowCells(row), kScreenColumns, p.shown.begin());
   return p;
 }
 
 void FinishRow(const RowPainter& p, TerminalView& view, std::string& out) {
-  for (int c = 0; c < kScreenColumns; ++c) view.cells.Set(p.row, c, p.shown[c]);
+  view.cells.SetRow(p.row, p.shown.data());
   view.pen = p.pen;
   out += p.out;
 }
@@ -173,10 +173,15 @@ struct RowStarts {
   std::array<Pen, kMostGridRows> pen;
 };
 
-bool PaintRows(const ScreenGrid& wanted, TerminalView& view, Clip clip, std::string& out,
+// The rows from `first` on (those above it show what is wanted).
+bool PaintRows(const ScreenGrid& wanted, TerminalView& view, int first, Clip clip, std::string& out,
                RowStarts& starts) {
   bool blanked = false;
-  for (int r = 0; r < clip.rows; ++r) {
+  for (int r = 0; r < first; ++r) {
+    starts.bytes[static_cast<std::size_t>(r)] = 0;
+    starts.pen[static_cast<std::size_t>(r)] = view.pen;
+  }
+  for (int r = first; r < clip.rows; ++r) {
     starts.bytes[static_cast<std::size_t>(r)] = out.size();
     starts.pen[static_cast<std::size_t>(r)] = view.pen;
     blanked = PaintRow(wanted, view, r, clip, out) || blanked;
@@ -321,25 +326,40 @@ bool DrawnCellsReach(const ScreenGrid& wanted, Position from, Clip clip, std::si
 // Each erase that comes out shorter than the best so far takes its place;
 // one that cannot (the rows before it, the erase and the cells it must
 // draw again already cost as much) is not tried.
-void TryErasesBelow(const ScreenGrid& wanted, Position cursor, const TerminalView& view, Clip clip,
-                    Position first, const RowStarts& starts, TerminalView& best,
-                    std::string& bestBytes) {
-  const std::string plain = bestBytes;
-  const TerminalView painted = best;
-  std::vector<BlankRowPaint> blankRows(static_cast<std::size_t>(clip.rows));
-  for (Position from : EraseStarts(wanted, first, clip)) {
+// A row as the terminal showed it before the plain painting.
+struct ShownRow {
+  int row = -1;
+  Row cells;
+};
+
+// Each erase that comes out shorter than the best so far takes its place;
+// one that cannot (the rows before it, the erase and the cells it must
+// draw again already cost as much) is not tried. `best` is the plain
+// painting; `before` holds the rows where an erase may start as they were.
+void TryErasesBelow(const ScreenGrid& wanted, Position cursor, const std::vector<Position>& erases,
+                    const std::array<ShownRow, 2>& before, Clip clip, const RowStarts& starts,
+                    TerminalView& best, std::string& bestBytes) {
+  std::optional<std::string> plain;
+  std::optional<TerminalView> painted;
+  std::vector<BlankRowPaint> blankRows;
+  for (Position from : erases) {
     const auto row = static_cast<std::size_t>(from.row);
     const std::size_t floor = starts.bytes[row] + seq::Plain(seq::kEraseBelow).size();
     if (floor >= bestBytes.size() ||
         DrawnCellsReach(wanted, from, clip, bestBytes.size() - floor)) {
       continue;
     }
-    TerminalView erased = painted;
-    for (int c = 0; c < kScreenColumns; ++c)
-      erased.cells.Set(from.row, c, view.cells.At(from.row, c));
+    if (!painted) {
+      plain = bestBytes;
+      painted.emplace(best);
+      blankRows.resize(static_cast<std::size_t>(clip.rows));
+    }
+    TerminalView erased = *painted;
+    const ShownRow& shown = before[0].row == from.row ? before[0] : before[1];
+    erased.cells.SetRow(from.row, shown.cells.data());
     erased.pen = starts.pen[row];
     std::string bytes = EraseAndPaint(wanted, erased, from, clip,
-                                      std::string_view(plain).substr(0, starts.bytes[row]),
+                                      std::string_view(*plain).substr(0, starts.bytes[row]),
                                       bestBytes.size(), blankRows);
     if (bytes.size() >= bestBytes.size()) continue;
     PlaceCursor(wanted, cursor, erased, clip, bytes);
@@ -367,18 +387,25 @@ std::string RenderChanges(const ScreenGrid& wanted, Position cursor, TerminalVie
     PlaceCursor(wanted, cursor, view, clip, out);
     return out;
   }
-  TerminalView best = view;
-  std::string bestBytes;
+  // The plain painting goes on the view itself; the rows where an erase may
+  // start are kept as they were.
+  const std::vector<Position> erases = EraseStarts(wanted, *first, clip);
+  std::array<ShownRow, 2> before;
+  for (std::size_t i = 0; i < erases.size() && i < 3; ++i) {
+    ShownRow& keep = erases[i].row == first->row ? before[0] : before[1];
+    keep.row = erases[i].row;
+    std::copy_n(view.cells.RowCells(keep.row), kScreenColumns, keep.cells.begin());
+  }
   RowStarts starts;
-  const bool blanked = PaintRows(wanted, best, clip, bestBytes, starts);
-  PlaceCursor(wanted, cursor, best, clip, bestBytes);
+  const std::size_t colours = out.size();
+  const bool blanked = PaintRows(wanted, view, first->row, clip, out, starts);
+  PlaceCursor(wanted, cursor, view, clip, out);
   // An erase to the end of the screen saves only what blanking costs: it
   // is tried where something is blanked and the terminal's edges allow it.
-  if (blanked && clip.rightEdge && clip.bottomEdge && bestBytes.size() > 4) {
-    TryErasesBelow(wanted, cursor, view, clip, *first, starts, best, bestBytes);
+  if (blanked && clip.rightEdge && clip.bottomEdge && out.size() - colours > 4) {
+    TryErasesBelow(wanted, cursor, erases, before, clip, starts, view, out);
   }
-  view = std::move(best);
-  return out + bestBytes;
+  return out;
 }
 
 std::string ScrollTerminal(TerminalView& view, int lines, Clip clip) {

@@ -32,8 +32,13 @@ struct RowPainter {
   Charset charset;
   Row shown;
   Pen pen;
-  std::string out;
+  std::string& out;
   bool blanked = false;  // a cell that showed something was blanked
+  // Where the painting stood when it came to the split column.
+  int split = kScreenColumns;
+  std::size_t splitBytes = 0;
+  Pen splitPen;
+  bool splitBlanked = false;
 
   const Cell& Want(int column) const { return wanted.At(row, column); }
   bool Changed(int column) const {
@@ -53,38 +58,47 @@ struct RowPainter {
     return cost;
   }
 
-  // The cursor to `column` of this row by a motion, or by writing the cells
-  // before it again where that is shorter (on this row, or after a motion
-  // to the row that keeps the column or returns to its start).
-  void MoveTo(int column) {
-    const Position to{row, column};
-    int from = -1;  // where a rewrite would start
+  // How the cursor goes from `at` to `column` of this row: by a motion, or
+  // by writing the cells before it again where that is shorter (on this
+  // row, or after a motion to the row that keeps the column or returns to
+  // its start).
+  struct Move {
+    int cost;
+    int rewriteFrom;  // -1: a motion
+    bool toStart;     // a CR before the rewrite
+  };
+  Move PlanMove(const Pen& at, int column) const {
+    const int motion = MotionCost(at, {row, column});
+    if (!at.placed) return {motion, -1, false};
+    int from = at.at.column;
+    int prefix = 0;
     bool toStart = false;
-    if (pen.placed) {
-      from = pen.at.column;
-      int prefix = 0;
-      if (pen.at.row != row) {
-        prefix = VerticalCost(pen.at.row, row);
-        if (from > column) {
-          prefix += 1;
-          from = 0;
-          toStart = true;
-        }
+    if (at.at.row != row) {
+      prefix = VerticalCost(at.at.row, row);
+      if (from > column) {
+        prefix += 1;
+        from = 0;
+        toStart = true;
       }
-      const int rewrite = RewriteCost(from, column);
-      if (rewrite < 0 || prefix + rewrite >= MotionCost(pen, to)) from = -1;
     }
-    if (from < 0) {
-      AppendMotion(pen, to, out);
+    const int rewrite = RewriteCost(from, column);
+    if (rewrite < 0 || prefix + rewrite >= motion) return {motion, -1, false};
+    return {prefix + rewrite, from, toStart};
+  }
+
+  void MoveTo(int column) {
+    const Move move = PlanMove(pen, column);
+    if (move.rewriteFrom < 0) {
+      AppendMotion(pen, {row, column}, out);
     } else {
       out += VerticalMotion(pen.at.row, row);
-      if (toStart) out += seq::kCarriageReturn;
-      for (int c = from; c < column; ++c) {
+      if (move.toStart) out += seq::kCarriageReturn;
+      for (int c = move.rewriteFrom; c < column; ++c) {
         out += GlyphBytes(charset, Want(c).code);
         shown[c] = Want(c);
       }
     }
-    pen.at = to;
+    pen.at = {row, column};
     pen.placed = true;
   }
 
@@ -99,8 +113,24 @@ struct RowPainter {
 
   void Paint(int end) {
     for (int c = 0; c < end; ++c) {
+      if (c == split) MarkSplit();
       if (Changed(c)) Draw(c);
     }
+    if (end == split) MarkSplit();
+  }
+  void MarkSplit() {
+    splitBytes = out.size();
+    splitPen = pen;
+    splitBlanked = blanked;
+  }
+
+  // The bytes that blanking from `column` to the right edge takes from the
+  // pen `at`.
+  int EraseCost(const Pen& at, int column) const {
+    const int erase = static_cast<int>(
+        clip.rightEdge ? seq::Plain(seq::kEraseLine).size()
+                       : seq::Counted(seq::kEraseCells, clip.columns - column).size());
+    return PlanMove(at, column).cost + erase;
   }
 
   // Blanks the row from `column` to the clip's right edge: to the end of
@@ -124,16 +154,18 @@ int BlankTailStart(const ScreenGrid& grid, int row, int columns) {
   return c;
 }
 
-RowPainter StartRow(const ScreenGrid& wanted, const TerminalView& view, int row, Clip clip) {
-  RowPainter p{wanted, row, clip, view.charset, {}, view.pen, {}};
+// A painter of a row that writes its bytes after those in `out`.
+RowPainter StartRow(const ScreenGrid& wanted, const TerminalView& view, int row, Clip clip,
+                    std::string& out) {
+  RowPainter p{wanted,         row, clip, view.charset, {}, view.pen, out, false,
+               kScreenColumns, 0,   {},   false};
   std::copy_n(view.cells.RowCells(row), kScreenColumns, p.shown.begin());
   return p;
 }
 
-void FinishRow(const RowPainter& p, TerminalView& view, std::string& out) {
+void FinishRow(const RowPainter& p, TerminalView& view) {
   view.cells.SetRow(p.row, p.shown.data());
   view.pen = p.pen;
-  out += p.out;
 }
 
 bool RowDiffers(const ScreenGrid& wanted, const TerminalView& view, int row, Clip clip) {
@@ -149,20 +181,25 @@ bool RowDiffers(const ScreenGrid& wanted, const TerminalView& view, int row, Cli
 // blank tail drawn and the tail erased, whichever is shorter. True when
 // something shown was blanked.
 bool PaintRow(const ScreenGrid& wanted, TerminalView& view, int row, Clip clip, std::string& out) {
-  if (!RowDiffers(wanted, view, row, clip)) return false;  // most rows of a statement
-  RowPainter plain = StartRow(wanted, view, row, clip);
-  plain.Paint(clip.columns);
-  int tail = BlankTailStart(wanted, row, clip.columns);
-  RowPainter erased = StartRow(wanted, view, row, clip);
+  if (!RowDiffers(wanted, view, row, clip)) return false;  // most rows of a frame
+  const std::size_t start = out.size();
+  RowPainter p = StartRow(wanted, view, row, clip, out);
+  const int tail = BlankTailStart(wanted, row, clip.columns);
   bool tailChanged = false;
-  for (int c = tail; c < clip.columns; ++c) tailChanged = tailChanged || erased.Changed(c);
-  if (tailChanged) {
-    erased.Paint(tail);
-    erased.EraseFrom(tail);
+  for (int c = tail; c < clip.columns; ++c) tailChanged = tailChanged || p.Changed(c);
+  p.split = tail;
+  p.Paint(clip.columns);
+  // The erase paints the same up to the tail, then blanks it at once.
+  if (tailChanged &&
+      p.splitBytes - start + static_cast<std::size_t>(p.EraseCost(p.splitPen, tail)) <
+          out.size() - start) {
+    out.resize(p.splitBytes);
+    p.pen = p.splitPen;
+    p.blanked = p.splitBlanked;
+    p.EraseFrom(tail);
   }
-  const RowPainter& chosen = tailChanged && erased.out.size() < plain.out.size() ? erased : plain;
-  FinishRow(chosen, view, out);
-  return chosen.blanked;
+  FinishRow(p, view);
+  return p.blanked;
 }
 
 // Where the plain painting stood as it came to each row: its bytes so far
@@ -263,12 +300,12 @@ std::string EraseAndPaint(const ScreenGrid& wanted, TerminalView& view, Position
                           std::vector<BlankRowPaint>& blankRows) {
   std::string out(before);
   if (out.size() >= enough) return out;
-  RowPainter first = StartRow(wanted, view, from.row, clip);
+  RowPainter first = StartRow(wanted, view, from.row, clip, out);
   first.Paint(from.column);
   first.MoveTo(from.column);
-  first.out += seq::Plain(seq::kEraseBelow);
+  out += seq::Plain(seq::kEraseBelow);
   for (int c = from.column; c < kScreenColumns; ++c) first.shown[c] = kBlankCell;
-  FinishRow(first, view, out);
+  FinishRow(first, view);
   view.cells.FillRows(from.row + 1, clip.rows, kBlankCell);
   PaintRow(wanted, view, from.row, clip, out);
   for (int r = from.row + 1; r < clip.rows && out.size() < enough; ++r) {
@@ -286,9 +323,9 @@ Position Clamped(Position p, Clip clip) {
 void PlaceCursor(const ScreenGrid& wanted, Position cursor, TerminalView& view, Clip clip,
                  std::string& out) {
   Position to = Clamped(cursor, clip);
-  RowPainter placing = StartRow(wanted, view, to.row, clip);
+  RowPainter placing = StartRow(wanted, view, to.row, clip, out);
   placing.MoveTo(to.column);
-  FinishRow(placing, view, out);
+  FinishRow(placing, view);
 }
 
 // Where an erase to the end of the screen may start: the first change, the

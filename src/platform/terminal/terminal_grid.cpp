@@ -60,5 +60,5 @@ void ScreenGrid::SetRow(int row, const Cell* cells) {
   };
   if (unknown_ != 0) unknown_ -= unknown(&cells_[static_cast<std::size_t>(from)]);
   unknown_ += unknown(cells);
-  std::copy_n(cells, kScreenColumns, cells_.begin() + from);
+  std::memcpy(&cells_[static_cast<std::size_t>(from)], cells, kScreenColumns * sizeof(Cell));
 }

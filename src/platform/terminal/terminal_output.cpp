@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -13,8 +14,6 @@ using Row = std::array<Cell, kScreenColumns>;
 
 // A motion longer than this is never beaten by writing cells again.
 constexpr int kLongestRewrite = 8;
-// The most rows a grid has (the terminal's rows are counted in a byte).
-constexpr std::size_t kMostGridRows = 256;
 
 // The terminal shows what is wanted there; every cell is drawn in the
 // default colours, so the glyph alone tells.
@@ -159,7 +158,7 @@ RowPainter StartRow(const ScreenGrid& wanted, const TerminalView& view, int row,
                     std::string& out) {
   RowPainter p{wanted,         row, clip, view.charset, {}, view.pen, out, false,
                kScreenColumns, 0,   {},   false};
-  std::copy_n(view.cells.RowCells(row), kScreenColumns, p.shown.begin());
+  std::memcpy(p.shown.data(), view.cells.RowCells(row), sizeof p.shown);
   return p;
 }
 
@@ -206,8 +205,9 @@ bool PaintRow(const ScreenGrid& wanted, TerminalView& view, int row, Clip clip, 
 // and the pen. An erase from a later row paints the rows before it the
 // same way, so it starts from there.
 struct RowStarts {
-  std::array<std::size_t, kMostGridRows> bytes;
-  std::array<Pen, kMostGridRows> pen;
+  explicit RowStarts(int rows) : bytes(static_cast<std::size_t>(rows)), pen(bytes.size()) {}
+  std::vector<std::size_t> bytes;
+  std::vector<Pen> pen;
 };
 
 // The rows from `first` on (those above it show what is wanted).
@@ -215,7 +215,7 @@ bool PaintRows(const ScreenGrid& wanted, TerminalView& view, int first, Clip cli
                RowStarts& starts) {
   bool blanked = false;
   for (int r = 0; r < first; ++r) {
-    starts.bytes[static_cast<std::size_t>(r)] = 0;
+    starts.bytes[static_cast<std::size_t>(r)] = out.size();
     starts.pen[static_cast<std::size_t>(r)] = view.pen;
   }
   for (int r = first; r < clip.rows; ++r) {
@@ -431,9 +431,9 @@ std::string RenderChanges(const ScreenGrid& wanted, Position cursor, TerminalVie
   for (std::size_t i = 0; i < erases.size() && i < 3; ++i) {
     ShownRow& keep = erases[i].row == first->row ? before[0] : before[1];
     keep.row = erases[i].row;
-    std::copy_n(view.cells.RowCells(keep.row), kScreenColumns, keep.cells.begin());
+    std::memcpy(keep.cells.data(), view.cells.RowCells(keep.row), sizeof keep.cells);
   }
-  RowStarts starts;
+  RowStarts starts(clip.rows);
   const std::size_t colours = out.size();
   const bool blanked = PaintRows(wanted, view, first->row, clip, out, starts);
   PlaceCursor(wanted, cursor, view, clip, out);

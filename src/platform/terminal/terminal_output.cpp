@@ -28,7 +28,7 @@ struct RowPainter {
   const ScreenGrid& wanted;
   int row;
   Clip clip;
-  Charset charset;
+  const GlyphTable& glyphs;  // in the terminal's character set
   Row shown;
   Pen pen;
   std::string& out;
@@ -52,7 +52,7 @@ struct RowPainter {
     int cost = 0;
     for (int c = from; c < to; ++c) {
       if (!Want(c).known) return -1;
-      cost += static_cast<int>(GlyphBytes(charset, Want(c).code).size());
+      cost += static_cast<int>(glyphs[Want(c).code].size());
     }
     return cost;
   }
@@ -93,7 +93,7 @@ struct RowPainter {
       out += VerticalMotion(pen.at.row, row);
       if (move.toStart) out += seq::kCarriageReturn;
       for (int c = move.rewriteFrom; c < column; ++c) {
-        out += GlyphBytes(charset, Want(c).code);
+        out += glyphs[Want(c).code];
         shown[c] = Want(c);
       }
     }
@@ -103,7 +103,7 @@ struct RowPainter {
 
   void Draw(int column) {
     if (!pen.placed || pen.at != Position{row, column}) MoveTo(column);
-    out += GlyphBytes(charset, Want(column).code);
+    out += glyphs[Want(column).code];
     blanked = blanked || Want(column).code == ' ';
     shown[column] = Want(column);
     pen.at.column = column + 1;
@@ -156,8 +156,8 @@ int BlankTailStart(const ScreenGrid& grid, int row, int columns) {
 // A painter of a row that writes its bytes after those in `out`.
 RowPainter StartRow(const ScreenGrid& wanted, const TerminalView& view, int row, Clip clip,
                     std::string& out) {
-  RowPainter p{wanted,         row, clip, view.charset, {}, view.pen, out, false,
-               kScreenColumns, 0,   {},   false};
+  RowPainter p{wanted, row, clip, GlyphsOf(view.charset), {}, view.pen, out, false, kScreenColumns,
+               0,      {},  false};
   std::memcpy(p.shown.data(), view.cells.RowCells(row), sizeof p.shown);
   return p;
 }

@@ -131,7 +131,8 @@ void TerminalPlatform::Render() {
   FollowCursor();
   const Position at{cursor_.row - origin_.row, cursor_.column - origin_.column};
   if (origin_ == Position{}) {
-    std::string bytes = scrolled_ > 0 ? ScrollTerminal(view_, scrolled_, clip_) : std::string();
+    std::string bytes =
+        scrolled_ > 0 ? ScrollTerminal(view_, scrolled_, clip_, &screen_) : std::string();
     scrolled_ = 0;
     Queue(bytes + RenderChanges(screen_, at, view_, clip_));
     return;

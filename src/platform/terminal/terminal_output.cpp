@@ -39,7 +39,8 @@ struct RowPainter {
   Pen splitPen;
   bool splitBlanked = false;
 
-  const Cell& Want(int column) const { return wanted.At(row, column); }
+  int source = row;  // the row of `wanted` that this row is to show
+  const Cell& Want(int column) const { return wanted.At(source, column); }
   bool Changed(int column) const {
     return Want(column).known && !Shows(shown[column], Want(column));
   }
@@ -156,8 +157,9 @@ int BlankTailStart(const ScreenGrid& grid, int row, int columns) {
 // A painter of a row that writes its bytes after those in `out`.
 RowPainter StartRow(const ScreenGrid& wanted, const TerminalView& view, int row, Clip clip,
                     std::string& out) {
-  RowPainter p{wanted, row, clip, GlyphsOf(view.charset), {}, view.pen, out, false, kScreenColumns,
-               0,      {},  false};
+  RowPainter p{wanted,   row,   clip,  GlyphsOf(view.charset), {},
+               view.pen, out,   false, kScreenColumns,         0,
+               {},       false, row};
   std::memcpy(p.shown.data(), view.cells.RowCells(row), sizeof p.shown);
   return p;
 }
@@ -445,20 +447,30 @@ std::string RenderChanges(const ScreenGrid& wanted, Position cursor, TerminalVie
   return out;
 }
 
-std::string ScrollTerminal(TerminalView& view, int lines, Clip clip) {
+std::string ScrollTerminal(TerminalView& view, int lines, Clip clip, const ScreenGrid* wanted) {
   clip.rows = std::min(clip.rows, view.cells.Rows());
   if (!clip.rightEdge || !clip.bottomEdge || lines <= 0 || lines >= clip.rows) return {};
+  if (wanted != nullptr) clip.rows = std::min(clip.rows, wanted->Rows());
   std::string out;
   if (!view.pen.defaultColours) {
     out = seq::Plain(seq::kDefaultColours);  // the new rows come in the current colours
     view.pen.defaultColours = true;
   }
-  const Position last{clip.rows - 1, view.pen.placed ? view.pen.at.column : 0};
-  out += CursorMotion(view.pen, last);
-  out.append(static_cast<std::size_t>(lines), seq::kLineFeed);
-  view.cells.ScrollUp(lines, kDefaultAttribute, clip.rows);
-  view.pen.at = last;
-  view.pen.placed = true;
+  const int last = clip.rows - 1;
+  for (int line = 0; line < lines; ++line) {
+    const Position bottom{last, view.pen.placed ? view.pen.at.column : 0};
+    AppendMotion(view.pen, bottom, out);
+    out += seq::kLineFeed;
+    view.cells.ScrollUp(1, kDefaultAttribute, clip.rows);
+    view.pen.at = bottom;
+    view.pen.placed = true;
+    if (wanted == nullptr) continue;
+    // The row that has come in, as it will stand once the rest have.
+    RowPainter incoming = StartRow(*wanted, view, last, clip, out);
+    incoming.source = last - (lines - 1 - line);
+    incoming.Paint(clip.columns);
+    FinishRow(incoming, view);
+  }
   return out;
 }
 

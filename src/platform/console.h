@@ -54,7 +54,10 @@ class Console {
   // no screen between two waits.
 
   // --- keyboard ---
+  // Waits, idle, until a key comes, and takes it.
   virtual KeyStroke WaitForKey() = 0;
+  // Whether a key has come, at once: the screen is shown, but it never
+  // waits and takes no key.
   virtual bool KeyWaiting() = 0;
   // The bell of the line editor and of a refused key (not a console write).
   virtual void Beep() = 0;

@@ -120,11 +120,11 @@ KeyStroke TerminalPlatform::WaitForKey() {
   return key;
 }
 
-// The menu polls in a tight loop; each poll sleeps until a key, a signal
-// or a resize could change its answer.
+// Shows the screen and takes in what the terminal has sent so far, without
+// waiting.
 bool TerminalPlatform::KeyWaiting() {
   Render();
-  if (keys_.empty()) Wait(-1, false, false);
+  if (keys_.empty()) Wait(0, false, false);
   return !keys_.empty();
 }
 

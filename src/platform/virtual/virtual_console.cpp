@@ -112,16 +112,7 @@ KeyStroke VirtualConsole::WaitForKey() {
   return k;
 }
 
-bool VirtualConsole::KeyWaiting() {
-  // A poll loop that finds nothing several times in a row waits for a key
-  // the test never scripted.
-  if (!keys_.empty()) {
-    emptyPolls_ = 0;
-    return true;
-  }
-  if (++emptyPolls_ > kMaxEmptyPolls) throw ScriptExhausted{};
-  return false;
-}
+bool VirtualConsole::KeyWaiting() { return !keys_.empty(); }
 
 int VirtualConsole::ReadStdinByte() {
   if (stdinFails_) return kStdinFailed;

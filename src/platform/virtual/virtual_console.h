@@ -111,6 +111,4 @@ class VirtualConsole : public Console {
   int doubleDosYields_ = 0;
   int idleWaits_ = 0;
   std::int32_t lastIdleTarget_ = 0;
-  int emptyPolls_ = 0;
-  static constexpr int kMaxEmptyPolls = 3;
 };

@@ -9,7 +9,6 @@ constexpr char kBackspace = 8;
 constexpr char kTab = 9;
 constexpr char kLineFeed = 10;
 constexpr char kReturn = 13;
-constexpr std::uint8_t kEgaInactive = 0x08;
 
 struct Cursor {
   int row;     // 1-based
@@ -61,12 +60,7 @@ void InitScreenDriver(Context& ctx) {
   ScreenDriverState& s = ctx.state.Screen;
   auto ovcrt = ctx.console.GetEnv("OVCRT");
   if (ovcrt && !ovcrt->empty()) s.QueryRows = false;
-  s.ScreenRows = 25;
-  if (s.QueryRows && (ctx.console.EgaInfoByte() & kEgaInactive) == 0) {
-    std::uint8_t highest = 24;
-    ctx.console.QueryHighestRow(highest);
-    s.ScreenRows = static_cast<std::uint8_t>(highest + 1);
-  }
+  s.ScreenRows = s.QueryRows ? static_cast<std::uint8_t>(ctx.console.StartRows()) : 25;
 }
 
 // The characters are drawn on the console's screen; the console shows them

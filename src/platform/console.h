@@ -1,8 +1,7 @@
 // The console the program runs on: the video adapter, the keyboard,
-// standard input and output, the environment, the clock and the
-// multitasker. On Linux these are our own: the terminal backend for real
-// use, the virtual console for tests. Coordinates are 0-based here, as the
-// adapter counts them; the screen driver adds one.
+// standard input and output, the environment and the clock. On Linux these are our own: the
+// terminal backend for real use, the virtual console for tests. Coordinates are 0-based here, as
+// the adapter counts them; the screen driver adds one.
 #pragma once
 
 #include <cstdint>
@@ -44,10 +43,8 @@ class Console {
   virtual void WriteGlyph(std::uint8_t code, std::uint8_t attribute) = 0;
   // Scrolls rows 0..rows-1, columns 0..79 up; 0 lines blanks the window.
   virtual void ScrollWindowUp(std::uint8_t lines, std::uint8_t attribute, std::uint8_t rows) = 0;
-  // The font-information service: sets the highest row number, or leaves
-  // it untouched when the adapter has no such service.
-  virtual void QueryHighestRow(std::uint8_t& highestRow) = 0;
-  virtual std::uint8_t EgaInfoByte() = 0;
+  // The rows the screen has at start (the terminal's own).
+  virtual int StartRows() = 0;
 
   // What is drawn reaches the screen when the program next waits (for a
   // key, an answer, the pause or its end), in one frame: a console shows
@@ -76,16 +73,12 @@ class Console {
   // --- environment ---
   virtual std::optional<std::string> GetEnv(std::string_view name) = 0;
 
-  // --- clock and multitasker ---
+  // --- clock ---
   virtual void GetTimeOfDay(int& hours, int& minutes, int& seconds, int& hundredths) = 0;
-  virtual std::uint16_t DesqviewVersion() = 0;
-  virtual void DesqviewGiveUpSlice() = 0;
-  virtual int DoubleDosStatus() = 0;
-  virtual void DoubleDosGiveAway() = 0;
-  // With no multitasker, the pause gives its time to the operating system:
-  // it sleeps until a reading of the time of day may be past the pause's
-  // target (a millisecond of the day, as MillisOfDay counts) or midnight
-  // has come, or until something else needs the program sooner.
+  // The pause gives its time to the operating system: it sleeps until a
+  // reading of the time of day may be past the pause's target (a
+  // millisecond of the day, as MillisOfDay counts) or midnight has come,
+  // or until something else needs the program sooner.
   virtual void IdleUntil(std::int32_t targetMillisOfDay) = 0;
 };
 

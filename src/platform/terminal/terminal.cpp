@@ -183,7 +183,3 @@ void TerminalPlatform::ScrollWindowUp(std::uint8_t lines, std::uint8_t, std::uin
                        origin_ == Position{} && lines > 0 && lines < rows;
   scrolled_ = wholeTerminal && scrolled_ >= 0 ? scrolled_ + lines : -1;
 }
-
-void TerminalPlatform::QueryHighestRow(std::uint8_t& highestRow) {
-  highestRow = static_cast<std::uint8_t>(startRows_ - 1);
-}

@@ -50,8 +50,7 @@ class TerminalPlatform : public Console {
   void SetCursorPosition(std::uint8_t row, std::uint8_t column) override;
   void WriteGlyph(std::uint8_t code, std::uint8_t attribute) override;
   void ScrollWindowUp(std::uint8_t lines, std::uint8_t attribute, std::uint8_t rows) override;
-  void QueryHighestRow(std::uint8_t& highestRow) override;
-  std::uint8_t EgaInfoByte() override { return 0; }
+  int StartRows() override { return startRows_; }
   KeyStroke WaitForKey() override;
   bool KeyWaiting() override;
   void Beep() override;
@@ -60,10 +59,6 @@ class TerminalPlatform : public Console {
   int WriteStdout(std::string_view bytes) override;
   std::optional<std::string> GetEnv(std::string_view name) override;
   void GetTimeOfDay(int& hours, int& minutes, int& seconds, int& hundredths) override;
-  std::uint16_t DesqviewVersion() override { return 0; }
-  void DesqviewGiveUpSlice() override {}
-  int DoubleDosStatus() override { return 0; }
-  void DoubleDosGiveAway() override {}
   void IdleUntil(std::int32_t targetMillisOfDay) override;
 
  private:

@@ -101,10 +101,6 @@ bool VirtualConsole::Showed(std::string_view line) const {
   return std::find(all.begin(), all.end(), line) != all.end();
 }
 
-void VirtualConsole::QueryHighestRow(std::uint8_t& highestRow) {
-  if (fontService_) highestRow = static_cast<std::uint8_t>(rows_ - 1);
-}
-
 KeyStroke VirtualConsole::WaitForKey() {
   if (keys_.empty()) throw ScriptExhausted{};
   KeyStroke k = keys_.front();
@@ -143,16 +139,6 @@ void VirtualConsole::GetTimeOfDay(int& hours, int& minutes, int& seconds, int& h
 void VirtualConsole::Advance(std::int64_t ms) {
   clockMs_ += ms;
   elapsedMs_ += ms;
-}
-
-void VirtualConsole::DesqviewGiveUpSlice() {
-  ++desqviewYields_;
-  Advance(kSliceMs);
-}
-
-void VirtualConsole::DoubleDosGiveAway() {
-  ++doubleDosYields_;
-  Advance(kSliceMs);
 }
 
 // The clock goes to the first hundredth past the target, or to midnight;

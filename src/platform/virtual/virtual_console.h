@@ -1,9 +1,8 @@
 // The virtual console for tests: a grid of cells with the adapter's cursor
 // rules, a queue of scripted keys, scripted standard input (typed at the
 // console or redirected), captured standard output and a clock that moves
-// only when the program yields or sleeps (a sleep to a target goes there
-// at once). Test equipment: the program never
-// links it.
+// only when the program sleeps (a sleep to a target goes there at once).
+// Test equipment: the program never links it.
 #pragma once
 
 #include <cstdint>
@@ -34,10 +33,6 @@ class VirtualConsole : public Console {
   void SetStdoutFails(bool fails) { stdoutFails_ = fails; }
   void SetEnv(const std::string& name, const std::string& value) { env_[name] = value; }
   void SetTimeOfDay(std::int64_t millis) { clockMs_ = millis; }
-  void SetFontService(bool present) { fontService_ = present; }
-  void SetEgaInfo(std::uint8_t byte) { egaInfo_ = byte; }
-  void SetDesqview(std::uint16_t version) { desqview_ = version; }
-  void SetDoubleDos(int status) { doubleDos_ = status; }
 
   // --- inspection ---
   int Rows() const { return rows_; }
@@ -51,8 +46,6 @@ class VirtualConsole : public Console {
   const std::string& Stdout() const { return stdout_; }
   std::int64_t ElapsedMs() const { return elapsedMs_; }
   int Beeps() const { return beeps_; }
-  int DesqviewYields() const { return desqviewYields_; }
-  int DoubleDosYields() const { return doubleDosYields_; }
   int IdleWaits() const { return idleWaits_; }
   std::int32_t LastIdleTarget() const { return lastIdleTarget_; }
   std::size_t KeysLeft() const { return keys_.size(); }
@@ -67,8 +60,7 @@ class VirtualConsole : public Console {
   void SetCursorPosition(std::uint8_t row, std::uint8_t column) override;
   void WriteGlyph(std::uint8_t code, std::uint8_t attribute) override;
   void ScrollWindowUp(std::uint8_t lines, std::uint8_t attribute, std::uint8_t rows) override;
-  void QueryHighestRow(std::uint8_t& highestRow) override;
-  std::uint8_t EgaInfoByte() override { return egaInfo_; }
+  int StartRows() override { return rows_; }
   KeyStroke WaitForKey() override;
   bool KeyWaiting() override;
   void Beep() override { ++beeps_; }
@@ -77,10 +69,6 @@ class VirtualConsole : public Console {
   int WriteStdout(std::string_view bytes) override;
   std::optional<std::string> GetEnv(std::string_view name) override;
   void GetTimeOfDay(int& hours, int& minutes, int& seconds, int& hundredths) override;
-  std::uint16_t DesqviewVersion() override { return desqview_; }
-  void DesqviewGiveUpSlice() override;
-  int DoubleDosStatus() override { return doubleDos_; }
-  void DoubleDosGiveAway() override;
   void IdleUntil(std::int32_t targetMillisOfDay) override;
 
  private:
@@ -102,13 +90,7 @@ class VirtualConsole : public Console {
   std::map<std::string, std::string> env_;
   std::int64_t clockMs_ = 12LL * 3600 * 1000;  // noon
   std::int64_t elapsedMs_ = 0;
-  bool fontService_ = true;
-  std::uint8_t egaInfo_ = 0;
-  std::uint16_t desqview_ = 0;
-  int doubleDos_ = 0;
   int beeps_ = 0;
-  int desqviewYields_ = 0;
-  int doubleDosYields_ = 0;
   int idleWaits_ = 0;
   std::int32_t lastIdleTarget_ = 0;
 };

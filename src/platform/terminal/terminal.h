@@ -83,6 +83,7 @@ class TerminalPlatform : public Console {
   void Queue(std::string_view bytes);
   std::size_t QueuedBytes() const;
   void WritePending();
+  void ForgetWritten();
   void DropUnstarted();
   void DropQueue();
   // At the end: the queue written while the terminal takes it.

@@ -59,7 +59,10 @@ std::size_t TerminalPlatform::QueuedBytes() const { return out_.size() - written
 void TerminalPlatform::WritePending() {
   while (written_ < out_.size()) {
     long n = tty::WriteSome(std::string_view(out_).substr(written_));
-    if (n == 0) return;  // the terminal takes more when poll says so
+    if (n == 0) {
+      ForgetWritten();
+      return;  // the terminal takes more when poll says so
+    }
     if (n < 0) {
       // A terminal that fails has hung up; the next wait ends the program.
       hungUp_ = true;
@@ -69,6 +72,19 @@ void TerminalPlatform::WritePending() {
     written_ += static_cast<std::size_t>(n);
   }
   DropQueue();  // all of it written
+}
+
+// What the terminal has taken leaves the buffer once it comes to a batch,
+// so that a terminal that keeps a little behind does not make it grow.
+void TerminalPlatform::ForgetWritten() {
+  if (written_ < kWriteBatch) return;
+  out_.erase(0, written_);
+  std::size_t kept = 0;
+  for (std::size_t end : frameEnds_) {
+    if (end > written_) frameEnds_[kept++] = end - written_;
+  }
+  frameEnds_.resize(kept);
+  written_ = 0;
 }
 
 // What waits is dropped but the rest of a frame begun: the terminal never

@@ -1,7 +1,7 @@
 // The console the program runs on: the video adapter, the keyboard,
-// standard input and output, the environment and the clock. On Linux these are our own: the
-// terminal backend for real use, the virtual console for tests. Coordinates are 0-based here, as
-// the adapter counts them; the screen driver adds one.
+// standard input and output, the environment and the clock. On Linux these
+// are our own: the terminal backend for real use, the virtual console for
+// tests. Cells are Positions, 0-based as the adapter counts them.
 #pragma once
 
 #include <cstdint>
@@ -28,6 +28,16 @@ struct ProgramExit {
 // The width of the screen; its height is the driver's ScreenRows.
 inline constexpr int kScreenColumns = 80;
 
+// A cell of the screen, counted from 0 as the adapter counts (row 0 is
+// the top, column 0 the left). Every cursor and cell of the platform, the
+// screen driver and the line editor is one; only the screen driver's
+// SetCursor and GetCursorRow speak the dialogues' 1-based numbers.
+struct Position {
+  int row = 0;
+  int column = 0;
+  bool operator==(const Position&) const = default;
+};
+
 // What ReadStdinByte gives besides a byte (0 to 255).
 inline constexpr int kStdinEnded = -1;
 inline constexpr int kStdinFailed = -2;
@@ -37,8 +47,9 @@ class Console {
   virtual ~Console() = default;
 
   // --- video (page 0) ---
-  virtual void ReadCursor(std::uint8_t& row, std::uint8_t& column) = 0;
-  virtual void SetCursorPosition(std::uint8_t row, std::uint8_t column) = 0;
+  virtual Position ReadCursor() = 0;
+  // The adapter keeps each coordinate in a byte: one below 0 is 255.
+  virtual void SetCursorPosition(Position at) = 0;
   // Draws one glyph (any code 0 to 255) at the cursor without moving it.
   virtual void WriteGlyph(std::uint8_t code, std::uint8_t attribute) = 0;
   // Scrolls rows 0..rows-1, columns 0..79 up; 0 lines blanks the window.

@@ -160,13 +160,8 @@ void TerminalPlatform::Repaint() {
   Render();
 }
 
-void TerminalPlatform::ReadCursor(std::uint8_t& row, std::uint8_t& column) {
-  row = static_cast<std::uint8_t>(cursor_.row);
-  column = static_cast<std::uint8_t>(cursor_.column);
-}
-
-void TerminalPlatform::SetCursorPosition(std::uint8_t row, std::uint8_t column) {
-  cursor_ = {row, column};
+void TerminalPlatform::SetCursorPosition(Position at) {
+  cursor_ = {static_cast<std::uint8_t>(at.row), static_cast<std::uint8_t>(at.column)};
   Changed();
 }
 

@@ -46,8 +46,8 @@ class TerminalPlatform : public Console {
   void Shutdown();
 
   // --- Console ---
-  void ReadCursor(std::uint8_t& row, std::uint8_t& column) override;
-  void SetCursorPosition(std::uint8_t row, std::uint8_t column) override;
+  Position ReadCursor() override { return cursor_; }
+  void SetCursorPosition(Position at) override;
   void WriteGlyph(std::uint8_t code, std::uint8_t attribute) override;
   void ScrollWindowUp(std::uint8_t lines, std::uint8_t attribute, std::uint8_t rows) override;
   int StartRows() override { return startRows_; }

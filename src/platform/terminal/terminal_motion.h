@@ -3,11 +3,7 @@
 
 #include <string>
 
-struct Position {
-  int row = 0;  // 0-based
-  int column = 0;
-  bool operator==(const Position&) const = default;
-};
+#include "platform/console.h"
 
 // The terminal's cursor and colours, as the backend knows them. After a
 // glyph in the last column the terminal's cursor is not placed: terminals

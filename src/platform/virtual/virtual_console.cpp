@@ -65,19 +65,14 @@ unsigned char VirtualConsole::Cell(int row, int column) const {
   return grid_.At(row - 1, column - 1).code;
 }
 
-void VirtualConsole::ReadCursor(std::uint8_t& row, std::uint8_t& column) {
-  row = static_cast<std::uint8_t>(cursorRow_);
-  column = static_cast<std::uint8_t>(cursorCol_);
-}
-
-void VirtualConsole::SetCursorPosition(std::uint8_t row, std::uint8_t column) {
-  cursorRow_ = row;
-  cursorCol_ = column;
+// The adapter's registers are bytes.
+void VirtualConsole::SetCursorPosition(Position at) {
+  cursor_ = {static_cast<std::uint8_t>(at.row), static_cast<std::uint8_t>(at.column)};
 }
 
 void VirtualConsole::WriteGlyph(std::uint8_t code, std::uint8_t attribute) {
   // Like the adapter, a cursor off the screen draws nothing.
-  grid_.Put(cursorRow_, cursorCol_, code, attribute);
+  grid_.Put(cursor_.row, cursor_.column, code, attribute);
 }
 
 void VirtualConsole::ScrollWindowUp(std::uint8_t lines, std::uint8_t attribute, std::uint8_t rows) {

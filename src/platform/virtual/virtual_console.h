@@ -41,8 +41,8 @@ class VirtualConsole : public Console {
   std::string Text() const;  // every line up to the last non-empty, joined by '\n'
   unsigned char Cell(int row, int column) const;  // 1-based
   const ScreenGrid& Grid() const { return grid_; }
-  int CursorRow() const { return cursorRow_ + 1; }
-  int CursorColumn() const { return cursorCol_ + 1; }
+  int CursorRow() const { return cursor_.row + 1; }
+  int CursorColumn() const { return cursor_.column + 1; }
   const std::string& Stdout() const { return stdout_; }
   std::int64_t ElapsedMs() const { return elapsedMs_; }
   int Beeps() const { return beeps_; }
@@ -56,8 +56,8 @@ class VirtualConsole : public Console {
   bool Showed(std::string_view line) const;
 
   // --- Console ---
-  void ReadCursor(std::uint8_t& row, std::uint8_t& column) override;
-  void SetCursorPosition(std::uint8_t row, std::uint8_t column) override;
+  Position ReadCursor() override { return cursor_; }
+  void SetCursorPosition(Position at) override;
   void WriteGlyph(std::uint8_t code, std::uint8_t attribute) override;
   void ScrollWindowUp(std::uint8_t lines, std::uint8_t attribute, std::uint8_t rows) override;
   int StartRows() override { return rows_; }
@@ -78,8 +78,7 @@ class VirtualConsole : public Console {
   ScreenGrid grid_;
   bool keepTranscript_ = false;
   std::vector<std::string> scrolledAway_;
-  int cursorRow_ = 0;
-  int cursorCol_ = 0;
+  Position cursor_;
   std::deque<KeyStroke> keys_;
   bool stdinIsConsole_ = true;
   std::string stdin_;

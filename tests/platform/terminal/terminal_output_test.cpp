@@ -499,6 +499,48 @@ TEST(TerminalOutput, AScrollOfTheWholeTerminalIsTheTerminalsOwn) {
   }
 }
 
+// Given the grid that is wanted, the rows that come in at the bottom are
+// painted as they come: the screen ends as wanted, in fewer bytes than
+// the line feeds followed by a motion back up to each row.
+TEST(TerminalOutput, AScrollPaintsTheRowsThatComeInAsTheyCome) {
+  struct Row {
+    const char* name;
+    int lines;
+    std::vector<std::string> incoming;  // the last rows after the scroll
+  };
+  const Row rows[] = {
+      {"one row", 1, {"------> "}},
+      {"a prompt block",
+       5,
+       {"", "", "   Name of your BBS", "       [-----------]", "Enter = Lantern Harbor"}},
+      {"a row to the last column", 2, {std::string(80, 'x'), "y"}},
+      {"blank rows only", 3, {"", "", ""}},
+  };
+  for (const Row& row : rows) {
+    std::size_t sizes[2] = {0, 0};
+    for (bool painting : {false, true}) {
+      Painting p;
+      ScreenGrid grid = GridOf(kMenu);
+      p.Render(grid, kPromptCursor);
+      grid.ScrollUp(row.lines, kDefaultAttribute, 25);
+      for (std::size_t i = 0; i < row.incoming.size(); ++i) {
+        const int r = 25 - static_cast<int>(row.incoming.size()) + static_cast<int>(i);
+        for (std::size_t c = 0; c < row.incoming[i].size(); ++c) {
+          grid.Put(r, static_cast<int>(c), static_cast<std::uint8_t>(row.incoming[i][c]),
+                   kDefaultAttribute);
+        }
+      }
+      const Position cursor{24, 8};
+      std::string bytes = ScrollTerminal(p.view, row.lines, p.clip, painting ? &grid : nullptr);
+      bytes += RenderChanges(grid, cursor, p.view, p.clip);
+      EXPECT_TRUE(p.model.Apply(bytes)) << row.name;
+      EXPECT_TRUE(p.Shows(grid, cursor)) << row.name << (painting ? ", painted" : ", line feeds");
+      sizes[painting ? 1 : 0] = bytes.size();
+    }
+    EXPECT_LE(sizes[1], sizes[0]) << row.name;
+  }
+}
+
 TEST(TerminalOutput, AForgottenTerminalIsPaintedWhole) {
   Painting p;
   ScreenGrid menu = GridOf(kMenu);

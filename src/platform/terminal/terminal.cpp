@@ -131,10 +131,13 @@ void TerminalPlatform::Render() {
   FollowCursor();
   const Position at{cursor_.row - origin_.row, cursor_.column - origin_.column};
   if (origin_ == Position{}) {
-    std::string bytes =
-        scrolled_ > 0 ? ScrollTerminal(view_, scrolled_, clip_, &screen_) : std::string();
+    // Straight into the frame buffer, after the frames queued before.
+    if (hungUp_) return;
+    const std::size_t start = out_.size();
+    if (scrolled_ > 0) out_ += ScrollTerminal(view_, scrolled_, clip_, &screen_);
     scrolled_ = 0;
-    Queue(bytes + RenderChanges(screen_, at, view_, clip_));
+    AppendChanges(screen_, at, view_, clip_, out_);
+    if (out_.size() > start) frameEnds_.push_back(out_.size());
     return;
   }
   scrolled_ = 0;

@@ -411,20 +411,23 @@ void TryErasesBelow(const ScreenGrid& wanted, Position cursor, const std::vector
 
 }  // namespace
 
-std::string RenderChanges(const ScreenGrid& wanted, Position cursor, TerminalView& view,
-                          Clip clip) {
+namespace {
+
+// The frame's bytes in `out`, which holds nothing before them: the erases
+// tried compare and copy it whole.
+void PaintFrame(const ScreenGrid& wanted, Position cursor, TerminalView& view, Clip clip,
+                std::string& out) {
   clip.rows = std::min({clip.rows, wanted.Rows(), view.cells.Rows()});
   clip.columns = std::clamp(clip.columns, 1, kScreenColumns);
-  if (clip.rows <= 0) return {};
-  std::string out;
+  if (clip.rows <= 0) return;
   if (!view.pen.defaultColours) {
-    out = seq::Plain(seq::kDefaultColours);
+    out += seq::Plain(seq::kDefaultColours);
     view.pen.defaultColours = true;
   }
   std::optional<Position> first = FirstChange(wanted, view, clip);
   if (!first) {
     PlaceCursor(wanted, cursor, view, clip, out);
-    return out;
+    return;
   }
   // The plain painting goes on the view itself; the rows where an erase may
   // start are kept as they were.
@@ -444,7 +447,24 @@ std::string RenderChanges(const ScreenGrid& wanted, Position cursor, TerminalVie
   if (blanked && clip.rightEdge && clip.bottomEdge && out.size() - colours > 4) {
     TryErasesBelow(wanted, cursor, erases, before, clip, starts, view, out);
   }
+}
+
+}  // namespace
+
+std::string RenderChanges(const ScreenGrid& wanted, Position cursor, TerminalView& view,
+                          Clip clip) {
+  std::string out;
+  PaintFrame(wanted, cursor, view, clip, out);
   return out;
+}
+
+void AppendChanges(const ScreenGrid& wanted, Position cursor, TerminalView& view, Clip clip,
+                   std::string& out) {
+  // One program, one thread: the scratch keeps its room from frame to frame.
+  static std::string frame;
+  frame.clear();
+  PaintFrame(wanted, cursor, view, clip, frame);
+  out += frame;
 }
 
 std::string ScrollTerminal(TerminalView& view, int lines, Clip clip, const ScreenGrid* wanted) {

@@ -37,6 +37,9 @@ struct Clip {
 // A cell of `wanted` that the program has not drawn (not known) is left as
 // the terminal shows it.
 std::string RenderChanges(const ScreenGrid& wanted, Position cursor, TerminalView& view, Clip clip);
+// The same bytes appended to `out`, for a frame that gathers several.
+void AppendChanges(const ScreenGrid& wanted, Position cursor, TerminalView& view, Clip clip,
+                   std::string& out);
 // The terminal's own scroll of the clip by `lines` rows, where the clip is
 // the whole terminal (empty otherwise): the cursor to the last row and a
 // line feed for each line. With the grid that is wanted, each row that

@@ -5,6 +5,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 #include <utmp.h>
 
@@ -13,18 +14,30 @@
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
+#include <utility>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-[[noreturn]] void StartProgram(int slave, const std::string& folder, const std::string& stdinFile) {
+[[noreturn]] void StartProgram(int slave, const std::string& folder, const std::string& stdinFile,
+                               const std::vector<std::string>& argv, bool raw) {
+  if (raw) {
+    // The modes the program sets for itself: no output processing.
+    struct termios modes {};
+    tcgetattr(slave, &modes);
+    cfmakeraw(&modes);
+    tcsetattr(slave, TCSANOW, &modes);
+  }
   if (login_tty(slave) != 0) _exit(126);
   int in = open(stdinFile.c_str(), O_RDONLY);
   if (in < 0 || dup2(in, STDIN_FILENO) < 0 || chdir(folder.c_str()) != 0) _exit(126);
   close(in);
   setenv("TERM", "xterm", 1);
-  execl(BRINDSET_BINARY, BRINDSET_BINARY, static_cast<char*>(nullptr));
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  execvp(args[0], args.data());
   _exit(127);
 }
 
@@ -35,7 +48,31 @@ int MillisLeft(Clock::time_point deadline) {
 
 }  // namespace
 
-DrainedRun::DrainedRun(const std::string& folder, const std::string& stdinFile) {
+DrainedRun::DrainedRun(const std::string& folder, const std::string& stdinFile,
+                       std::vector<std::string> arguments) {
+  arguments.insert(arguments.begin(), BRINDSET_BINARY);
+  Start(folder, stdinFile, arguments, false);
+}
+
+DrainedRun DrainedRun::Other(const std::string& folder, const std::vector<std::string>& command) {
+  DrainedRun run;
+  run.Start(folder, "/dev/null", command, true);
+  return run;
+}
+
+DrainedRun::DrainedRun(DrainedRun&& other) noexcept
+    : master_(std::exchange(other.master_, -1)),
+      pid_(std::exchange(other.pid_, -1)),
+      reaped_(std::exchange(other.reaped_, true)),
+      bytes_(other.bytes_) {}
+
+std::string DrainedRun::TakeCaptured() {
+  capturing_ = false;
+  return std::exchange(captured_, {});
+}
+
+void DrainedRun::Start(const std::string& folder, const std::string& stdinFile,
+                       const std::vector<std::string>& argv, bool raw) {
   struct winsize size {};
   size.ws_row = 25;
   size.ws_col = 80;
@@ -48,17 +85,17 @@ DrainedRun::DrainedRun(const std::string& folder, const std::string& stdinFile) 
   if (pid_ < 0) throw std::runtime_error(std::string("fork: ") + std::strerror(errno));
   if (pid_ == 0) {
     close(master_);
-    StartProgram(slave, folder, stdinFile);
+    StartProgram(slave, folder, stdinFile, argv, raw);
   }
   close(slave);
 }
 
 DrainedRun::~DrainedRun() {
-  if (!reaped_) {
+  if (!reaped_ && pid_ > 0) {
     kill(pid_, SIGKILL);
     waitpid(pid_, nullptr, 0);
   }
-  close(master_);
+  if (master_ >= 0) close(master_);
 }
 
 void DrainedRun::Send(std::string_view bytes) {
@@ -81,6 +118,7 @@ bool DrainedRun::TakeOutput(int timeoutMs) {
   ssize_t n = read(master_, buffer, sizeof buffer);
   if (n <= 0) return false;
   bytes_ += static_cast<std::size_t>(n);
+  if (capturing_) captured_.append(buffer, static_cast<std::size_t>(n));
   if (searched_.empty()) return true;
   std::string window = tail_ + std::string(buffer, static_cast<std::size_t>(n));
   for (std::size_t at = window.find(searched_); at != std::string::npos;

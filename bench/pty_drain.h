@@ -9,15 +9,23 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class DrainedRun {
  public:
   // Starts BRINDSET_BINARY in `folder` on an 80 by 25 pseudo-terminal,
-  // standard input from `stdinFile`.
-  DrainedRun(const std::string& folder, const std::string& stdinFile);
+  // standard input from `stdinFile`; `arguments` are its command line.
+  DrainedRun(const std::string& folder, const std::string& stdinFile,
+             std::vector<std::string> arguments = {});
+  // Starts another program (the first of `command`, found on PATH) the
+  // same way, with the modes that the program sets for itself (raw, no
+  // output processing): what it sends is read by the same reader.
+  static DrainedRun Other(const std::string& folder, const std::vector<std::string>& command);
   ~DrainedRun();
   DrainedRun(const DrainedRun&) = delete;
   DrainedRun& operator=(const DrainedRun&) = delete;
+  DrainedRun(DrainedRun&& other) noexcept;
+  DrainedRun& operator=(DrainedRun&&) = delete;
 
   pid_t Pid() const { return pid_; }
   void Send(std::string_view bytes);
@@ -28,10 +36,18 @@ class DrainedRun {
   // Takes in output until the program has ended: its exit status, or -1.
   int DrainUntilExit(int timeoutMs);
   std::size_t Bytes() const { return bytes_; }
+  // Keeps every byte that comes from now on, until TakeCaptured.
+  void StartCapture() { capturing_ = true; }
+  std::string TakeCaptured();
   // The processor time the program used, once it has ended.
   const struct rusage& Usage() const { return usage_; }
 
  private:
+  DrainedRun() = default;
+  // Forks `argv[0]` on a new pseudo-terminal (a path, or a name found on
+  // PATH).
+  void Start(const std::string& folder, const std::string& stdinFile,
+             const std::vector<std::string>& argv, bool raw);
   bool TakeOutput(int timeoutMs);
 
   int master_ = -1;
@@ -41,5 +57,7 @@ class DrainedRun {
   std::string searched_;  // the text being counted
   std::string tail_;      // the last bytes, in which a match may begin
   int seen_ = 0;
+  bool capturing_ = false;
+  std::string captured_;
   struct rusage usage_ {};
 };

@@ -32,6 +32,8 @@ constexpr const char* kMenuPrompt = "Please Enter Your Choice ===>";
 struct ReviewFigures {
   bool done = false;
   double seconds = 0;
+  double catSeconds = 0;  // cat of the same output through the same reader
+  std::size_t bytes = 0;  // the output of the review
   double cpuSeconds = 0;  // of the whole run
   long peakKiB = 0;       // the peak resident size of the process that reviewed
   bool sameScript = false;
@@ -42,6 +44,32 @@ struct ChildReport {
   int status = -1;
   double seconds = 0;
 };
+
+constexpr double kCatRatioGoal = 3.0;
+constexpr const char* kCapturedFile = "captured.out";
+
+// The same bytes through a pseudo-terminal of the same size, read by the
+// same reader, sent by cat in the program's own modes: the terminal's own
+// speed. From the fork to the end of the last byte.
+double CatSeconds(const ScratchFolder& folder, const std::string& output) {
+  folder.Write(kCapturedFile, output);
+  const long long start = NowNs();
+  DrainedRun cat = DrainedRun::Other(folder.Path(), {"cat", kCapturedFile});
+  const bool ended = cat.DrainUntilExit(kReviewBoundMs) == 0 && cat.Bytes() == output.size();
+  return ended ? MillisSince(start) / 1000.0 : 0;
+}
+
+void PrintCatRatio(const std::string& what, double seconds, double catSeconds, std::size_t bytes) {
+  if (catSeconds <= 0) {
+    PrintFailure(what, "cat of the same output did not end with every byte read");
+    return;
+  }
+  const double ratio = seconds / catSeconds;
+  PrintFigure(what,
+              Format("%.2f times cat: %.2f s against %.3f s for %.1f MB", ratio, seconds,
+                     catSeconds, static_cast<double>(bytes) / 1e6),
+              "<= 3 times cat", ratio <= kCatRatioGoal);
+}
 
 ChildReport ReviewOnVirtualConsole(const std::string& folder, const std::string& answers) {
   ChildReport report;
@@ -97,14 +125,18 @@ ReviewFigures ReviewOnPty(const ScratchFolder& folder) {
   ReviewFigures figures;
   DrainedRun run(folder.Path(), folder.Path() + "/" + kAnswersFile);
   if (!run.DrainUntilSeen(kMenuPrompt, 1, kWaitMs)) return figures;
+  run.StartCapture();
   const long long start = NowNs();
   run.Send("c");
   figures.done = run.DrainUntilSeen(kMenuPrompt, 2, kReviewBoundMs);
   figures.seconds = MillisSince(start) / 1000.0;
+  const std::string output = run.TakeCaptured();
   figures.peakKiB = ProcStatusNumber(std::to_string(run.Pid()), "VmHWM");
   run.Send("q");
   figures.done = run.DrainUntilExit(kWaitMs) == 0 && figures.done;
   figures.cpuSeconds = CpuSeconds(run.Usage());
+  figures.bytes = output.size();
+  figures.catSeconds = CatSeconds(folder, output);
   return figures;
 }
 
@@ -129,14 +161,53 @@ void Report(const std::string& what, const Place& place, const ReviewFigures& sh
     PrintFailure(what, "a review did not end at the menu with the script kept as it was");
     return;
   }
-  PrintMeasure(what,
-               Format("%.0f lines/s (%d in %.2f s, CPU %.2f s)", kLongScript / longRun.seconds,
-                      kLongScript, longRun.seconds, longRun.cpuSeconds));
+  if (place.onPty) {
+    PrintCatRatio(what, longRun.seconds, longRun.catSeconds, longRun.bytes);
+  } else {
+    PrintMeasure(what,
+                 Format("%.0f lines/s (%d in %.2f s, CPU %.2f s)", kLongScript / longRun.seconds,
+                        kLongScript, longRun.seconds, longRun.cpuSeconds));
+  }
   const long growth = longRun.peakKiB - shortRun.peakKiB;
   PrintFigure(std::string("  peak memory, ") + (place.onPty ? "VmHWM" : "ru_maxrss"),
               Format("%ld KiB, %d lines %ld KiB: %+ld KiB", longRun.peakKiB, kShortScript,
                      shortRun.peakKiB, growth),
               "within 1 MiB", growth <= kMemoryGoalKiB && growth >= -kMemoryGoalKiB);
+}
+
+// S again and again on one configuration, ENTER at every prompt: the menu
+// keys typed at once, the answers from redirected standard input.
+constexpr int kSetups = 2000;
+constexpr int kSetupPrompts = 17;
+constexpr const char* kConfigFile = "CFG.CNF";
+constexpr const char* kConfig =
+    "INTERRUPT\r\nLantern Harbor\r\nYES\r\nYES\r\nYES\r\nWELCOME\r\nCLOSE\r\n"
+    "C:\\PCB\\DOORS\\BRINDLEX\\BRINDLEX.LOG\r\nBASIC.DAT\r\n0\r\n"
+    "~\r\n~\r\n~\r\n~\r\n~\r\n~\r\nWould you like to continue with registration?\r\n";
+
+void SetupOnPty() {
+  const std::string what = Format("S %d times, program on a pty", kSetups);
+  ScratchFolder folder;
+  folder.Write(kConfigFile, kConfig);
+  std::string answers;
+  for (int i = 0; i < kSetups * kSetupPrompts; ++i) answers += "\r\n";
+  folder.Write(kAnswersFile, answers);
+  DrainedRun run(folder.Path(), folder.Path() + "/" + kAnswersFile, {kConfigFile});
+  if (!run.DrainUntilSeen(kMenuPrompt, 1, kWaitMs)) {
+    PrintFailure(what, "the menu did not come");
+    return;
+  }
+  run.StartCapture();
+  const long long start = NowNs();
+  run.Send(std::string(kSetups, 's') + "q");
+  const bool done = run.DrainUntilExit(kReviewBoundMs) == 0;
+  const double seconds = MillisSince(start) / 1000.0;
+  const std::string output = run.TakeCaptured();
+  if (!done || folder.Read(kConfigFile) != kConfig) {
+    PrintFailure(what, "the runs did not end with Q and the configuration as it was");
+    return;
+  }
+  PrintCatRatio(what, seconds, CatSeconds(folder, output), output.size());
 }
 
 }  // namespace
@@ -162,4 +233,5 @@ void RunReviewThroughput() {
       Report(std::string(mix.name) + ", " + place.name, place, shortRun, longRun);
     }
   }
+  SetupOnPty();
 }

@@ -3,6 +3,9 @@
 #include "screen_bytes.h"
 
 #include <functional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "app/main_menu.h"
 #include "bench_support.h"
@@ -107,6 +110,137 @@ void MenuOverFullScreen() {
   PrintRatio("menu, over a full screen (in process)", sent, plain);
 }
 
+// --- the dialogues, screen after screen ---
+
+constexpr int kQuietMs = 60;
+
+// Takes in output until none has come for a moment, after some has: with
+// one frame per wait, the screen is then complete.
+bool Settled(PtySession& s, std::size_t mark) {
+  for (int rounds = 0; rounds < kWaitMs / kQuietMs; ++rounds) {
+    const std::size_t before = s.Output().size();
+    s.WaitUntil([] { return false; }, kQuietMs);
+    if (s.Output().size() == before && before > mark) return true;
+  }
+  return false;
+}
+
+// Where the text printed plainly begins: where the cursor was, moved up by
+// the rows the screen scrolled, or the top left when the rows above the
+// cursor are not there any more (the screen was cleared).
+ScreenPlace PlainStart(const PtySession& s, const std::vector<std::string>& before,
+                       ScreenPlace cursor) {
+  const int above = cursor.row - 1;
+  for (int shift = 0; shift < above; ++shift) {
+    bool same = true;
+    bool text = false;  // blank rows alone tell nothing
+    for (int r = 1 + shift; r <= above && same; ++r) {
+      same = s.Row(r - shift) == before[static_cast<std::size_t>(r - 1)];
+      text = text || !before[static_cast<std::size_t>(r - 1)].empty();
+    }
+    if (same && text) return {cursor.row - shift, cursor.column};
+  }
+  return {1, 1};
+}
+
+// A screen's name: the question above its prompt.
+std::string QuestionAbove(const PtySession& s) {
+  for (int r = s.CursorRow(); r >= 1 && r >= s.CursorRow() - 3; --r) {
+    std::string text = s.Row(r);
+    text.erase(0, text.find_first_not_of(' '));
+    if (text.size() > 10 && text.find("------") != 0 && text.find("Enter = ") != 0 &&
+        text.find('[') != 0) {
+      return text.substr(0, 30);
+    }
+  }
+  return "(prompt)";
+}
+
+struct Walk {
+  const char* command;  // the command's name in the table
+  std::string key;      // the menu key
+  std::vector<std::string> answers;
+  std::vector<std::pair<std::string, std::string>> files;
+};
+
+// Each answer typed and the screen it brings measured, until the menu is
+// back; the worst screen of the walk is its figure's name.
+void MeasureWalk(const Walk& walk) {
+  ScratchFolder folder;
+  for (const auto& [name, bytes] : walk.files) folder.Write(name, bytes);
+  PtyOptions options;
+  options.workingDirectory = folder.Path();
+  PtySession s(options);
+  if (!MenuIsUp(s)) {
+    PrintFailure(walk.command, "the menu did not come");
+    return;
+  }
+  s.Send(walk.key);
+  if (!ArrowPromptIsUp(s)) {
+    PrintFailure(walk.command, "the name prompt did not come");
+    return;
+  }
+  for (const std::string& answer : walk.answers) {
+    // The answer's echo comes first, on the screen before: ENTER alone
+    // brings the next one.
+    if (answer.size() > 1) {
+      const std::size_t echoed = s.Output().size();
+      s.Send(answer.substr(0, answer.size() - 1));
+      if (!Settled(s, echoed)) {
+        PrintFailure(walk.command, "an answer was not echoed");
+        return;
+      }
+    }
+    const ScreenPlace cursor = CursorOf(s);
+    const std::vector<std::string> before = s.Rows();
+    const std::size_t mark = s.Output().size();
+    s.Send("\r");
+    if (!Settled(s, mark)) {
+      PrintFailure(walk.command, "a screen did not come");
+      return;
+    }
+    const std::size_t sent = s.Output().size() - mark;
+    const std::size_t plain = PlainBytes(s, PlainStart(s, before, cursor));
+    const bool menu = MenuShows(s);
+    const std::string name =
+        std::string(walk.command) + ": " + (menu ? "the menu again" : QuestionAbove(s));
+    PrintRatio(name, sent, plain);
+    if (menu) break;
+  }
+  s.Send("q");
+  s.WaitForExit();
+}
+
+const std::string kReviewed =
+    "%BULL ONE\r\n&a comment\r\n*Your name?\r\n$05 40 W red Y\r\n@A comment line\r\n"
+    "#Age?\r\n$\r\n";
+
+std::vector<std::string> Enters(int n) {
+  return std::vector<std::string>(static_cast<std::size_t>(n), "\r");
+}
+
+std::vector<std::string> Joined(std::vector<std::string> a, const std::vector<std::string>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+void MeasureWalks() {
+  const Walk walks[] = {
+      {"S", "s", Joined({"newcfg\r", "Y\r"}, Enters(17)), {}},
+      {"C", "c", Joined({"t\r"}, Enters(20)), {{"T.DAT", kReviewed}}},
+      {"I",
+       "i",
+       {"example\r", "\r", "welcome\r", "\r", "\r", "N\r", "Hello\r", "Your age?\r", "\r", "\r",
+        "\r", "N\r"},
+       {}},
+      {"I, questionnaire",
+       "i",
+       Joined({"conv\r", "y\r", "q.txt\r", "\r", "N\r"}, Joined(Enters(13), {"N\r"})),
+       {{"Q.TXT", ";Welcome\r\nName?\r\nAge?\r\n"}}},
+  };
+  for (const Walk& walk : walks) MeasureWalk(walk);
+}
+
 }  // namespace
 
 void RunScreenBytes() {
@@ -123,4 +257,5 @@ void RunScreenBytes() {
        true},
   };
   for (const ScreenStep& step : steps) MeasureStep(step);
+  MeasureWalks();
 }

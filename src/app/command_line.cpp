@@ -1,6 +1,7 @@
 #include "app/command_line.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <exception>
 #include <new>
@@ -24,7 +25,7 @@ std::string Usage() {
          "Usage: brindset [CONFIG-FILE]\n"
          "       brindset --check [-q] [--strict] [FILE...]\n"
          "       brindset --show FILE\n"
-         "       brindset --help | --version\n"
+         "       brindset -h | --help | -V | --version\n"
          "\n"
          "Sets up the registration door: its configuration file (.CNF) and its\n"
          "script data files (.DAT). S and C keep the previous version of the\n"
@@ -61,15 +62,17 @@ std::string Usage() {
          "  BRINDSET_CHARSET   the terminal's character set: utf-8, cp437 or ascii\n"
          "                     (default: UTF-8 in a UTF-8 locale, otherwise ascii)\n"
          "\n"
-         "A file named like an option is given with its folder (./--help) or\n"
+         "A file whose name begins with - is given with its folder (./-NAME) or\n"
          "after --.\n";
 }
 
+// GNU tools' form of a refusal: what is wrong, then where to read more.
 CommandLine Refused(std::string message) {
   CommandLine out;
   out.exitNow = true;
   out.status = kBadCommandLine;
-  out.output = "brindset: " + std::move(message) + "\n";
+  out.output =
+      "brindset: " + std::move(message) + "\nTry 'brindset --help' for more information.\n";
   return out;
 }
 
@@ -80,55 +83,89 @@ CommandLine Printed(std::string text) {
   return out;
 }
 
-bool LooksLikeOption(std::string_view word) { return word.size() > 2 && word.rfind("--", 0) == 0; }
+enum class Option : std::uint8_t { Help, Version, Check, Show, Quiet, Strict };
 
-// The options of --check, each the flag it sets.
-struct CheckOption {
-  std::string_view word;
-  bool CommandLine::*flag;
+// Every option the program knows: its short form (empty when it has none)
+// and its long form.
+struct OptionRow {
+  std::string_view shortForm;
+  std::string_view longForm;
+  Option option;
 };
-constexpr CheckOption kCheckOptions[] = {
-    {"-q", &CommandLine::quiet},
-    {"--quiet", &CommandLine::quiet},
-    {"--strict", &CommandLine::strict},
+constexpr OptionRow kOptions[] = {
+    {"-h", "--help", Option::Help},   {"-V", "--version", Option::Version},
+    {"", "--check", Option::Check},   {"", "--show", Option::Show},
+    {"-q", "--quiet", Option::Quiet}, {"", "--strict", Option::Strict},
 };
 
-bool TakeCheckOption(CommandLine& out, std::string_view word) {
-  if (out.mode != Mode::Check) return false;
-  for (const CheckOption& option : kCheckOptions) {
-    if (word == option.word) {
-      out.*option.flag = true;
-      return true;
+const OptionRow* FindOption(std::string_view word) {
+  for (const OptionRow& row : kOptions) {
+    if (word == row.longForm || (!row.shortForm.empty() && word == row.shortForm)) return &row;
+  }
+  return nullptr;
+}
+
+// A word that is an option, or asks to be one: it begins with '-' and is
+// more than the dash alone (which, as GNU tools have it, is a name).
+bool IsOptionWord(std::string_view word) { return word.size() > 1 && word[0] == '-'; }
+
+// The words of the command line sorted: the options, wherever they stand
+// before a "--", and the names; an empty word is no name.
+struct Words {
+  std::vector<Option> options;
+  std::vector<std::string> names;
+  std::string unknown;  // the first word that looks like an option and is none
+};
+
+Words SortWords(int argc, char** argv) {
+  Words words;
+  bool optionsEnded = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string word = argv[i];
+    if (!optionsEnded && word == kEndOfOptions) {
+      optionsEnded = true;
+    } else if (!optionsEnded && IsOptionWord(word)) {
+      const OptionRow* row = FindOption(word);
+      if (row != nullptr) words.options.push_back(row->option);
+      if (row == nullptr && words.unknown.empty()) words.unknown = word;
+    } else if (!word.empty()) {
+      words.names.push_back(word);
     }
+  }
+  return words;
+}
+
+bool Has(const Words& words, Option option) {
+  for (Option o : words.options) {
+    if (o == option) return true;
   }
   return false;
 }
 
-// The FILEs of a file mode: every word after the mode's own; "--" once ends
-// the options, an empty word is no name.
-CommandLine FileMode(Mode mode, int argc, char** argv) {
+CommandLine FileMode(Mode mode, const Words& words) {
+  if (Has(words, Option::Check) && Has(words, Option::Show)) {
+    return Refused("--check and --show cannot be given together");
+  }
+  if (mode == Mode::Show && words.names.size() != 1) return Refused("--show takes one FILE");
+  if (mode == Mode::Show && (Has(words, Option::Quiet) || Has(words, Option::Strict))) {
+    return Refused("-q, --quiet and --strict are options of --check");
+  }
   CommandLine out;
   out.mode = mode;
-  bool optionsEnded = false;
-  for (int i = 2; i < argc; ++i) {
-    const std::string word = argv[i];
-    if (!optionsEnded && word == kEndOfOptions) {
-      optionsEnded = true;
-    } else if (!optionsEnded && TakeCheckOption(out, word)) {
-      continue;
-    } else if (!optionsEnded && LooksLikeOption(word)) {
-      return Refused("unknown option " + word + "; try --help");
-    } else if (!word.empty()) {
-      out.files.push_back(word);
-    }
-  }
-  if (mode == Mode::Show && out.files.size() != 1) return Refused("--show takes one FILE");
+  out.files = words.names;
+  out.quiet = Has(words, Option::Quiet);
+  out.strict = Has(words, Option::Strict);
   return out;
 }
 
-CommandLine ConfigName(const std::string& name) {
+CommandLine ConfigName(const Words& words) {
   CommandLine out;
-  if (name.empty()) return out;  // an empty word is no parameter
+  if (words.names.empty()) return out;
+  if (words.names.size() > 1) {
+    return Refused("one configuration file at most, not " + std::to_string(words.names.size()) +
+                   " ('" + words.names[0] + "', '" + words.names[1] + "')");
+  }
+  const std::string& name = words.names.front();
   if (name.size() > kNameLimit) {
     // Cut to 12, the name would be another file than the one named.
     return Refused("the configuration file name is longer than " + std::to_string(kNameLimit) +
@@ -188,17 +225,16 @@ int RunFileMode(const CommandLine& args, std::FILE* out, std::FILE* err, FileRea
 }  // namespace
 
 CommandLine ParseCommandLine(int argc, char** argv) {
-  if (argc < 2) return {};
-  const std::string first = argv[1];
-  if (first == "--help") return Printed(Usage());
-  if (first == "--version") return Printed(std::string("brindset ") + kVersion + "\n");
-  if (first == "--check") return FileMode(Mode::Check, argc, argv);
-  if (first == "--show") return FileMode(Mode::Show, argc, argv);
-  if (first == kEndOfOptions) return ConfigName(argc > 2 ? argv[2] : "");
-  if (first.rfind("--", 0) == 0) {
-    return Refused("unknown option; try --help (a file of such a name is given as ./NAME)");
+  const Words words = SortWords(argc, argv);
+  if (!words.unknown.empty()) return Refused("unknown option '" + words.unknown + "'");
+  if (Has(words, Option::Help)) return Printed(Usage());
+  if (Has(words, Option::Version)) return Printed(std::string("brindset ") + kVersion + "\n");
+  if (Has(words, Option::Check)) return FileMode(Mode::Check, words);
+  if (Has(words, Option::Show)) return FileMode(Mode::Show, words);
+  if (Has(words, Option::Quiet) || Has(words, Option::Strict)) {
+    return Refused("-q, --quiet and --strict are options of --check");
   }
-  return ConfigName(first);
+  return ConfigName(words);
 }
 
 int RunWithoutTerminal(const CommandLine& args, std::FILE* out, std::FILE* err,

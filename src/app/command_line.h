@@ -1,6 +1,9 @@
-// The program's command line: an optional configuration file name, the two
-// file modes --check and --show, or --help / --version. A bare "--" ends
-// the options: the word after it is a name, whatever it looks like.
+// The program's command line, as GNU tools read theirs: an optional
+// configuration file name, the two file modes --check and --show, or
+// -h/--help and -V/--version. Options may stand anywhere before a bare
+// "--", after which every word is a name; any other word that begins with
+// '-' (the dash alone excepted) is refused, and so is a second
+// configuration name.
 #pragma once
 
 #include <cstdio>

@@ -97,10 +97,8 @@ int RunMainLoop(Context& ctx) {
     ResetPass(ctx.state);
     ShowMainMenu(ctx);
     Write(ctx, kPrompt);
-    while (!ctx.state.MenuDone) {
-      if (!KeyPressed(ctx)) continue;
-      DispatchKey(ctx, UpperCaseChar(ReadKey(ctx)));
-    }
+    // ReadKey waits in the console until a key comes.
+    while (!ctx.state.MenuDone) DispatchKey(ctx, UpperCaseChar(ReadKey(ctx)));
   }
   return 0;
 }

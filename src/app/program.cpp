@@ -10,8 +10,8 @@ namespace {
 
 // A clean-up that failed is never silent: its note goes to standard error,
 // and a run that would have ended well ends with status 1.
-RunResult Ending(Context& ctx, int status, std::string message) {
-  RunResult result{status, std::move(message), ctx.state.PutBackTrouble};
+RunResult Ending(Context& ctx, int status, std::string message, const std::string& note = {}) {
+  RunResult result{status, std::move(message), note + ctx.state.PutBackTrouble};
   if (!result.errors.empty() && result.status == 0) result.status = 1;
   return result;
 }
@@ -27,6 +27,6 @@ RunResult RunProgram(Context& ctx) {
   } catch (const ProgramExit& exit) {
     PutFilesBack(ctx);
     CloseCommandFiles(ctx);  // every way out leaves no file open
-    return Ending(ctx, exit.status, exit.message);
+    return Ending(ctx, exit.status, exit.message, exit.note);
   }
 }

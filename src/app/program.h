@@ -12,7 +12,9 @@ struct RunResult {
       : status(s), message(std::move(m)), errors(std::move(e)) {}
   int status = 0;
   std::string message;  // for standard output, after the terminal is restored
-  std::string errors;   // for standard error: what a clean-up could not do
+  // For standard error: the program's own closing words and what a
+  // clean-up could not do.
+  std::string errors;
 };
 
 RunResult RunProgram(Context& ctx);

@@ -17,33 +17,30 @@ struct Editor {
   Context& ctx;
   std::string text;
   std::size_t pos = 0;
-  int startRow = 1;  // where the first character of the line stands
-  int startColumn = 1;
+  Position start;         // where the first character of the line stands
   std::size_t shown = 0;  // how many characters the screen shows
 
   // Where the character at `offset` from the line's start stands.
   void CursorAt(std::size_t offset) {
-    int at = startColumn - 1 + static_cast<int>(offset);
-    SetCursor(ctx, static_cast<std::uint8_t>(at % kScreenColumns + 1),
-              static_cast<std::uint8_t>(startRow + at / kScreenColumns));
+    const int at = start.column + static_cast<int>(offset);
+    ctx.console.SetCursorPosition({start.row + at / kScreenColumns, at % kScreenColumns});
   }
 
-  void PlaceCursor() {
-    CursorAt(pos);
-    ctx.console.EndOfStatement();
-  }
+  void PlaceCursor() { CursorAt(pos); }
 
   // Draws the line from its start; a scroll at the bottom moves the start
   // up. What a longer line left behind is blanked cell by cell, without
   // moving on, so that nothing lands in column 80 but the line's own
-  // characters (which wrap there as any written character does).
+  // characters (which wrap there as any written character does). The echo
+  // and the blanking reach the terminal together, in the frame of the
+  // next key's wait: it never shows the line half redrawn.
   void Redraw() {
     CursorAt(0);
-    int end = startColumn - 1 + static_cast<int>(text.size());
-    int lastRow = startRow + end / kScreenColumns;
-    int rows = ctx.state.Screen.ScreenRows;
+    const int end = start.column + static_cast<int>(text.size());
+    const int lastRow = start.row + end / kScreenColumns;
+    const int bottom = ctx.state.Screen.ScreenRows - 1;
     ScreenWrite(ctx, text);
-    if (lastRow > rows) startRow -= lastRow - rows;
+    if (lastRow > bottom) start.row -= lastRow - bottom;
     for (std::size_t i = text.size(); i < shown; ++i) {
       CursorAt(i);
       ctx.console.WriteGlyph(' ', ctx.state.Screen.TextAttribute);
@@ -103,12 +100,7 @@ struct Editor {
 }  // namespace
 
 EditedLine EditConsoleLine(Context& ctx) {
-  Editor ed{ctx, {}, 0, 1, 1, 0};
-  std::uint8_t row0 = 0;
-  std::uint8_t col0 = 0;
-  ctx.console.ReadCursor(row0, col0);
-  ed.startRow = row0 + 1;
-  ed.startColumn = col0 + 1;
+  Editor ed{ctx, {}, 0, ctx.console.ReadCursor(), 0};
   for (;;) {
     KeyStroke k = ctx.console.WaitForKey();
     switch (k.charCode) {

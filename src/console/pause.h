@@ -1,4 +1,5 @@
-// Timed pauses that give their time away while they wait.
+// Timed pauses that give their time to the operating system while they
+// wait.
 #pragma once
 
 #include <cstdint>
@@ -6,10 +7,7 @@
 #include "state/program_state.h"
 
 std::int32_t MillisOfDay(Context& ctx);
-void DetectMultitasker(Context& ctx);
-// Gives the rest of the time slice away; `target` is the time of day that
-// the pause waits to pass.
-void YieldTimeSlice(Context& ctx, std::int32_t target);
 // Waits until the time of day is strictly past its value at the call plus
-// ms, or until midnight.
+// ms, or until midnight: each round sleeps in the console's IdleUntil,
+// told the target, until a reading of the clock may be past it.
 void PauseMillis(Context& ctx, std::int32_t ms);

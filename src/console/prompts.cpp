@@ -88,11 +88,12 @@ void WriteBell(Context& ctx) {
 void HaltWithRuntimeError(int code, std::string_view place) {
   char digits[8];
   std::snprintf(digits, sizeof digits, "%03d", code & 0xFFFF);
-  throw ProgramExit{code,
-                    "Runtime error " + std::string(digits) + " at " + std::string(place) + ".\r\n"};
+  throw ProgramExit{
+      code, "Runtime error " + std::string(digits) + " at " + std::string(place) + ".\r\n", ""};
 }
 
 void HaltInputEnded(std::string_view where) {
-  throw ProgramExit{1, "Brindset: standard input has ended at " + std::string(where) +
-                           "; nothing more can be answered.\n"};
+  throw ProgramExit{1, "",
+                    "brindset: standard input has ended at " + std::string(where) +
+                        "; nothing more can be answered.\n"};
 }

@@ -9,19 +9,16 @@ constexpr char kBackspace = 8;
 constexpr char kTab = 9;
 constexpr char kLineFeed = 10;
 constexpr char kReturn = 13;
-constexpr std::uint8_t kEgaInactive = 0x08;
 
-struct Cursor {
-  int row;     // 1-based
-  int column;  // 1-based
-};
+// The cursor's last column, counted from 0.
+constexpr int kLastColumn = kScreenColumns - 1;
 
-void DrawOrdinary(Context& ctx, Cursor& at, unsigned char c) {
+void DrawOrdinary(Context& ctx, Position& at, unsigned char c) {
   ScreenDriverState& s = ctx.state.Screen;
   ctx.console.WriteGlyph(c, s.TextAttribute);
-  if (at.column >= kScreenColumns) {
-    at.column = 1;
-    if (at.row >= s.ScreenRows) {
+  if (at.column >= kLastColumn) {
+    at.column = 0;
+    if (at.row >= s.ScreenRows - 1) {
       ScrollUpOneLine(ctx);
     } else {
       ++at.row;
@@ -31,28 +28,31 @@ void DrawOrdinary(Context& ctx, Cursor& at, unsigned char c) {
   }
 }
 
-void DrawOne(Context& ctx, Cursor& at, char c) {
+// The next tab stop: columns 1 to 7 (as the dialogues count) go to 8, 8 to
+// 15 to 16, and so on; a tab in column 80 stays there.
+int NextTabStop(int column) {
+  if (column >= kLastColumn) return kLastColumn;
+  return ((column + 1 + 8) & ~7) - 1;
+}
+
+void DrawOne(Context& ctx, Position& at, char c) {
   switch (c) {
     case kBell: WriteBell(ctx); break;
     case kBackspace:
-      if (at.column > 1) --at.column;
+      if (at.column > 0) --at.column;
       break;
-    case kTab:
-      // The next multiple of 8; a tab in column 80 stays there.
-      at.column = at.column >= kScreenColumns ? kScreenColumns : ((at.column + 8) & ~7);
-      break;
+    case kTab: at.column = NextTabStop(at.column); break;
     case kLineFeed:
-      if (at.row == ctx.state.Screen.ScreenRows) {
+      if (at.row == ctx.state.Screen.ScreenRows - 1) {
         ScrollUpOneLine(ctx);
       } else {
         ++at.row;
       }
       break;
-    case kReturn: at.column = 1; break;
+    case kReturn: at.column = 0; break;
     default: DrawOrdinary(ctx, at, static_cast<unsigned char>(c)); break;
   }
-  ctx.console.SetCursorPosition(static_cast<std::uint8_t>(at.row - 1),
-                                static_cast<std::uint8_t>(at.column - 1));
+  ctx.console.SetCursorPosition(at);
 }
 
 }  // namespace
@@ -61,47 +61,35 @@ void InitScreenDriver(Context& ctx) {
   ScreenDriverState& s = ctx.state.Screen;
   auto ovcrt = ctx.console.GetEnv("OVCRT");
   if (ovcrt && !ovcrt->empty()) s.QueryRows = false;
-  s.ScreenRows = 25;
-  if (s.QueryRows && (ctx.console.EgaInfoByte() & kEgaInactive) == 0) {
-    std::uint8_t highest = 24;
-    ctx.console.QueryHighestRow(highest);
-    s.ScreenRows = static_cast<std::uint8_t>(highest + 1);
-  }
+  s.ScreenRows = s.QueryRows ? static_cast<std::uint8_t>(ctx.console.StartRows()) : 25;
 }
 
+// The characters are drawn on the console's screen; the console shows them
+// when the program next waits, all that was drawn since the last wait in
+// one frame.
 void ScreenWrite(Context& ctx, std::string_view text) {
-  if (!text.empty()) {
-    std::uint8_t row0 = 0;
-    std::uint8_t col0 = 0;
-    ctx.console.ReadCursor(row0, col0);
-    Cursor at{row0 + 1, col0 + 1};
-    for (char c : text) DrawOne(ctx, at, c);
-  }
-  ctx.console.EndOfStatement();
+  if (text.empty()) return;
+  Position at = ctx.console.ReadCursor();
+  for (char c : text) DrawOne(ctx, at, c);
 }
 
-// Blanks rows 1 to ScreenRows, columns 1 to 80, and nothing beyond them. It
-// is no write statement: the screen shows it with the next one, or when
-// the program next waits.
+// Blanks rows 1 to ScreenRows, columns 1 to 80, and nothing beyond them.
 void ClearScreen(Context& ctx) {
   ctx.console.ScrollWindowUp(0, ctx.state.Screen.TextAttribute, ctx.state.Screen.ScreenRows);
-  ctx.console.SetCursorPosition(0, 0);
+  ctx.console.SetCursorPosition({0, 0});
 }
 
 void ScrollUpOneLine(Context& ctx) {
   ctx.console.ScrollWindowUp(1, ctx.state.Screen.TextAttribute, ctx.state.Screen.ScreenRows);
 }
 
+// The dialogues count from 1; the cell is the same.
 void SetCursor(Context& ctx, std::uint8_t column, std::uint8_t row) {
-  ctx.console.SetCursorPosition(static_cast<std::uint8_t>(row - 1),
-                                static_cast<std::uint8_t>(column - 1));
+  ctx.console.SetCursorPosition({row - 1, column - 1});
 }
 
 std::uint8_t GetCursorRow(Context& ctx) {
-  std::uint8_t row0 = 0;
-  std::uint8_t col0 = 0;
-  ctx.console.ReadCursor(row0, col0);
-  return static_cast<std::uint8_t>(row0 + 1);
+  return static_cast<std::uint8_t>(ctx.console.ReadCursor().row + 1);
 }
 
 // A pending scan code is asked first: the keyboard's answer may wait until

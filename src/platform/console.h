@@ -1,8 +1,7 @@
 // The console the program runs on: the video adapter, the keyboard,
-// standard input and output, the environment, the clock and the
-// multitasker. On Linux these are our own: the terminal backend for real
-// use, the virtual console for tests. Coordinates are 0-based here, as the
-// adapter counts them; the screen driver adds one.
+// standard input and output, the environment and the clock. On Linux these
+// are our own: the terminal backend for real use, the virtual console for
+// tests. Cells are Positions, 0-based as the adapter counts them.
 #pragma once
 
 #include <cstdint>
@@ -18,15 +17,26 @@ struct KeyStroke {
 // The program ends: a Q, an operator interrupt (255), a failed halting test
 // (its run-time code) or input that has run out for good. Thrown from deep
 // inside a dialogue and caught by the program entry, which puts the files
-// back, restores the terminal and prints `message` (when not empty) on
-// standard output.
+// back, restores the terminal and prints `message` (the run time's words)
+// on standard output and `note` (the program's own) on standard error.
 struct ProgramExit {
   int status = 0;
   std::string message;
+  std::string note;
 };
 
 // The width of the screen; its height is the driver's ScreenRows.
 inline constexpr int kScreenColumns = 80;
+
+// A cell of the screen, counted from 0 as the adapter counts (row 0 is
+// the top, column 0 the left). Every cursor and cell of the platform, the
+// screen driver and the line editor is one; only the screen driver's
+// SetCursor and GetCursorRow speak the dialogues' 1-based numbers.
+struct Position {
+  int row = 0;
+  int column = 0;
+  bool operator==(const Position&) const = default;
+};
 
 // What ReadStdinByte gives besides a byte (0 to 255).
 inline constexpr int kStdinEnded = -1;
@@ -37,21 +47,25 @@ class Console {
   virtual ~Console() = default;
 
   // --- video (page 0) ---
-  virtual void ReadCursor(std::uint8_t& row, std::uint8_t& column) = 0;
-  virtual void SetCursorPosition(std::uint8_t row, std::uint8_t column) = 0;
+  virtual Position ReadCursor() = 0;
+  // The adapter keeps each coordinate in a byte: one below 0 is 255.
+  virtual void SetCursorPosition(Position at) = 0;
   // Draws one glyph (any code 0 to 255) at the cursor without moving it.
   virtual void WriteGlyph(std::uint8_t code, std::uint8_t attribute) = 0;
   // Scrolls rows 0..rows-1, columns 0..79 up; 0 lines blanks the window.
   virtual void ScrollWindowUp(std::uint8_t lines, std::uint8_t attribute, std::uint8_t rows) = 0;
-  // The font-information service: sets the highest row number, or leaves
-  // it untouched when the adapter has no such service.
-  virtual void QueryHighestRow(std::uint8_t& highestRow) = 0;
-  virtual std::uint8_t EgaInfoByte() = 0;
-  // The end of a console write statement: what was drawn reaches the screen.
-  virtual void EndOfStatement() = 0;
+  // The rows the screen has at start (the terminal's own).
+  virtual int StartRows() = 0;
+
+  // What is drawn reaches the screen when the program next waits (for a
+  // key, an answer, the pause or its end), in one frame: a console shows
+  // no screen between two waits.
 
   // --- keyboard ---
+  // Waits, idle, until a key comes, and takes it.
   virtual KeyStroke WaitForKey() = 0;
+  // Whether a key has come, at once: the screen is shown, but it never
+  // waits and takes no key.
   virtual bool KeyWaiting() = 0;
   // The bell of the line editor and of a refused key (not a console write).
   virtual void Beep() = 0;
@@ -70,16 +84,12 @@ class Console {
   // --- environment ---
   virtual std::optional<std::string> GetEnv(std::string_view name) = 0;
 
-  // --- clock and multitasker ---
+  // --- clock ---
   virtual void GetTimeOfDay(int& hours, int& minutes, int& seconds, int& hundredths) = 0;
-  virtual std::uint16_t DesqviewVersion() = 0;
-  virtual void DesqviewGiveUpSlice() = 0;
-  virtual int DoubleDosStatus() = 0;
-  virtual void DoubleDosGiveAway() = 0;
-  // With no multitasker, the pause gives its time to the operating system:
-  // it sleeps until a reading of the time of day may be past the pause's
-  // target (a millisecond of the day, as MillisOfDay counts) or midnight
-  // has come, or until something else needs the program sooner.
+  // The pause gives its time to the operating system: it sleeps until a
+  // reading of the time of day may be past the pause's target (a
+  // millisecond of the day, as MillisOfDay counts) or midnight has come,
+  // or until something else needs the program sooner.
   virtual void IdleUntil(std::int32_t targetMillisOfDay) = 0;
 };
 

@@ -63,8 +63,6 @@ struct RestorePlan {
   std::string backupName;
 };
 
-enum class Multitasker : std::uint8_t { Desqview = 0, DoubleDos = 1, None = 2, Unknown = 3 };
-
 // StdinLookahead when no byte was read ahead.
 inline constexpr int kNoLookahead = -3;
 
@@ -110,7 +108,6 @@ struct ProgramState {
   bool ConvertMode = false;
 
   ScreenDriverState Screen;
-  Multitasker MultitaskerKind = Multitasker::Unknown;
   bool InputEnded = false;            // the end-of-input mark was met
   int StdinLookahead = kNoLookahead;  // a byte read past a CR
 

@@ -181,3 +181,17 @@ bool CharsetOfEnvironment(Charset& charset, std::string& error) {
   error = std::string("BRINDSET_CHARSET=") + forced + " is none of cp437, utf-8 and ascii";
   return false;
 }
+
+const GlyphTable& GlyphsOf(Charset charset) {
+  static const std::array<GlyphTable, 3> kTables = [] {
+    std::array<GlyphTable, 3> tables{};
+    for (Charset set : {Charset::Utf8, Charset::Cp437, Charset::Ascii}) {
+      for (int code = 0; code < 256; ++code) {
+        tables[static_cast<std::size_t>(set)][static_cast<std::size_t>(code)] =
+            GlyphBytes(set, static_cast<std::uint8_t>(code));
+      }
+    }
+    return tables;
+  }();
+  return kTables[static_cast<std::size_t>(charset)];
+}

@@ -5,6 +5,7 @@
 // characters.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -34,6 +35,9 @@ char Cp437Ascii(std::uint8_t code);
 // page's control codes (0 to 31 and 127) always go as their ASCII
 // stand-ins, so that none reaches the terminal as a control code.
 std::string_view GlyphBytes(Charset charset, std::uint8_t code);
+// GlyphBytes of every byte at once, for loops over many cells.
+using GlyphTable = std::array<std::string_view, 256>;
+const GlyphTable& GlyphsOf(Charset charset);
 // The byte whose glyph a typed character is; none for a character that the
 // code page lacks. A blank is 32, never 0.
 std::optional<std::uint8_t> UnicodeToCp437(char32_t character);

@@ -35,14 +35,15 @@ TEST(CommandLine, FirstParameterIsTheConfigurationFileAsTyped) {
       {"no extension added", {"BRINDLEX"}, true, "BRINDLEX"},
       {"exactly 12 characters", {"ABCDEFGH.CNF"}, true, "ABCDEFGH.CNF"},
       {"a file named like an option", {"./--help"}, true, "./--help"},
-      {"a single dash is a name", {"-h"}, true, "-h"},
-      {"later parameters are ignored", {"A.CNF", "--bogus", "B.CNF"}, true, "A.CNF"},
+      {"a dash alone is a name", {"-"}, true, "-"},
+      {"a name that begins with a dash, after a double dash", {"--", "-x"}, true, "-x"},
+      {"after a double dash, -h is a name", {"--", "-h"}, true, "-h"},
       {"an empty word is no name", {""}, false, ""},
       {"a backup name is passed on", {"OLD.BAK"}, true, "OLD.BAK"},
       {"a double dash alone ends the options", {"--"}, false, ""},
       {"after a double dash a name may look like an option", {"--", "--NAME"}, true, "--NAME"},
       {"after a double dash, --help is a name", {"--", "--help"}, true, "--help"},
-      {"a double dash before a plain name", {"--", "A.CNF", "B.CNF"}, true, "A.CNF"},
+      {"a double dash before a plain name", {"--", "A.CNF"}, true, "A.CNF"},
   };
   for (const NameCase& row : rows) {
     CommandLine c = Parse(row.args);
@@ -58,11 +59,19 @@ struct RefusalCase {
   const char* mustName;  // a text the one-line message holds
 };
 
-TEST(CommandLine, RefusedParametersEndWithStatusTwoAndOneLine) {
+constexpr const char* kTryHelp = "Try 'brindset --help' for more information.\n";
+
+TEST(CommandLine, RefusedParametersEndWithStatusTwoAndTheLineThatPointsToHelp) {
   const RefusalCase rows[] = {
       {"13 characters", {"ABCDEFGHI.CNF"}, "12 characters"},
       {"a long path", {"C:\\PCB\\BRINDLEX.CNF"}, "12 characters"},
-      {"unknown option", {"--bogus"}, "--help"},
+      {"an unknown long option", {"--bogus"}, "brindset: unknown option '--bogus'\n"},
+      {"an unknown short option", {"-x"}, "brindset: unknown option '-x'\n"},
+      {"an unknown option after a name", {"A.CNF", "-x"}, "unknown option '-x'"},
+      {"an unknown option before --help", {"--bogus", "--help"}, "unknown option '--bogus'"},
+      {"two configuration names", {"A.CNF", "B.CNF"}, "'A.CNF', 'B.CNF'"},
+      {"two names, one after a double dash", {"A.CNF", "--", "-B"}, "'A.CNF', '-B'"},
+      {"both file modes", {"--check", "--show", "A.DAT"}, "together"},
       {"a long name after a double dash", {"--", "--ABCDEFGHIJK"}, "12 characters"},
       {"an unknown option among the files to check", {"--check", "A.DAT", "--bogus"}, "--bogus"},
       {"--show without a file", {"--show"}, "one FILE"},
@@ -76,8 +85,11 @@ TEST(CommandLine, RefusedParametersEndWithStatusTwoAndOneLine) {
     EXPECT_EQ(c.status, 2) << row.name;
     EXPECT_FALSE(c.hasConfigName) << row.name;
     EXPECT_NE(c.output.find(row.mustName), std::string::npos) << row.name << ": " << c.output;
-    ASSERT_FALSE(c.output.empty()) << row.name;
-    EXPECT_EQ(c.output.find('\n'), c.output.size() - 1) << row.name << ": " << c.output;
+    EXPECT_EQ(c.output.rfind("brindset: ", 0), 0u) << row.name << ": " << c.output;
+    // What is wrong on the first line, the pointer to the help on the second.
+    const std::size_t firstLineEnd = c.output.find('\n');
+    ASSERT_NE(firstLineEnd, std::string::npos) << row.name;
+    EXPECT_EQ(c.output.substr(firstLineEnd + 1), kTryHelp) << row.name << ": " << c.output;
   }
 }
 
@@ -96,6 +108,32 @@ TEST(CommandLine, VersionIsOneLine) {
   EXPECT_TRUE(c.exitNow);
   EXPECT_EQ(c.status, 0);
   EXPECT_EQ(c.output, std::string("brindset ") + kVersion + "\n");
+}
+
+struct PrintedCase {
+  const char* name;
+  std::vector<std::string> args;
+  bool version;  // the version line, otherwise the usage
+};
+
+// -h and -V are --help and --version, wherever they stand before "--".
+TEST(CommandLine, TheShortFormsOfHelpAndVersion) {
+  const std::string version = std::string("brindset ") + kVersion + "\n";
+  const std::string usage = Parse({"--help"}).output;
+  ASSERT_NE(usage.find("Usage: brindset"), std::string::npos);
+  const PrintedCase rows[] = {
+      {"-h", {"-h"}, false},
+      {"-h after a name", {"A.CNF", "-h"}, false},
+      {"-h with a file mode", {"--check", "-h"}, false},
+      {"-V", {"-V"}, true},
+      {"-V after a name", {"A.CNF", "-V"}, true},
+  };
+  for (const PrintedCase& row : rows) {
+    CommandLine c = Parse(row.args);
+    EXPECT_TRUE(c.exitNow) << row.name;
+    EXPECT_EQ(c.status, 0) << row.name;
+    EXPECT_EQ(c.output, row.version ? version : usage) << row.name;
+  }
 }
 
 }  // namespace
@@ -215,7 +253,7 @@ TEST(CommandLine, ARefusedCommandLineGoesToStandardError) {
   LinuxFileReading noEnv([](std::string_view) { return std::optional<std::string>(); });
   EXPECT_EQ(RunWithoutTerminal(Parse({"--show"}), out, err, noEnv), 2);
   EXPECT_EQ(Contents(out), "");
-  EXPECT_EQ(Contents(err), "brindset: --show takes one FILE\n");
+  EXPECT_EQ(Contents(err), std::string("brindset: --show takes one FILE\n") + kTryHelp);
   std::fclose(out);
   std::fclose(err);
 }

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "app/program.h"
+#include "platform/virtual/console_files.h"
+#include "platform/virtual/virtual_console.h"
 #include "support/test_support.h"
 
 namespace {
@@ -63,6 +65,36 @@ TEST(MainMenu, ExtendedKeysArriveAsTwoCharacters) {
   EXPECT_EQ(r.status, 0) << "PgDn";
   EXPECT_EQ(f.console.Line(16), " that again?") << "PgDn";
   EXPECT_EQ(f.console.Line(18), "q") << "PgDn";
+}
+
+// A console that counts how the menu asks for its keys.
+struct CountingConsole : VirtualConsole {
+  KeyStroke WaitForKey() override {
+    ++waits;
+    return VirtualConsole::WaitForKey();
+  }
+  bool KeyWaiting() override {
+    ++polls;
+    return VirtualConsole::KeyWaiting();
+  }
+  int waits = 0;
+  int polls = 0;
+};
+
+// The menu waits for each key in the console's one key wait: no poll loop
+// that only a console which sleeps in its poll would make idle.
+TEST(MainMenu, WaitsForEachKeyInTheConsolesKeyWait) {
+  CountingConsole console;
+  ConsoleFiles files(console);
+  Context ctx(console, files);
+  console.TypeKeys("x");
+  console.PressExtended(0x48);  // an extended key: two characters, one key
+  console.TypeKeys("q");
+  const RunResult r = RunProgram(ctx);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(console.waits, 3);
+  EXPECT_EQ(console.polls, 0);
+  EXPECT_EQ(console.KeysLeft(), 0u);
 }
 
 }  // namespace

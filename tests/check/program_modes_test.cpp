@@ -106,7 +106,7 @@ TEST(ProgramModes, NoTerminalOnlyTheTwoStreamsAndTheStatus) {
        2,
        "NONE.DAT:1: error: cannot be read: not found",
        ""},
-      {"an unknown option", {"--check", "--all"}, 2, "", "brindset: unknown option --all"},
+      {"an unknown option", {"--check", "--all"}, 2, "", "brindset: unknown option '--all'"},
       {"show",
        {"--show", "GOOD.DAT"},
        0,

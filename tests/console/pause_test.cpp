@@ -36,40 +36,6 @@ TEST(Pause, EndsAtMidnight) {
   EXPECT_LE(f.console.ElapsedMs(), 2010);
 }
 
-TEST(Pause, DetectsTheMultitaskerOnceAndYieldsToIt) {
-  struct Row {
-    const char* name;
-    std::uint16_t desqview;
-    int doubleDos;
-    Multitasker kind;
-    int fewestYields;  // in a pause of 100 ms
-  };
-  // A multitasker takes a slice at a time; the operating system is told
-  // the target and sleeps to it.
-  const Row rows[] = {
-      {"desqview", 0x0200, 0, Multitasker::Desqview, 10},
-      {"doubledos 1", 0, 1, Multitasker::DoubleDos, 10},
-      {"doubledos 2", 0, 2, Multitasker::DoubleDos, 10},
-      {"none", 0, 3, Multitasker::None, 1},
-  };
-  for (const Row& r : rows) {
-    Fixture f;
-    f.console.SetDesqview(r.desqview);
-    f.console.SetDoubleDos(r.doubleDos);
-    EXPECT_EQ(f.ctx.state.MultitaskerKind, Multitasker::Unknown) << r.name;
-    PauseMillis(f.ctx, 100);
-    EXPECT_EQ(f.ctx.state.MultitaskerKind, r.kind) << r.name;
-    int yields = f.console.DesqviewYields() + f.console.DoubleDosYields() + f.console.IdleWaits();
-    EXPECT_GE(yields, r.fewestYields) << r.name;
-    EXPECT_EQ(f.console.DesqviewYields() > 0, r.kind == Multitasker::Desqview) << r.name;
-    EXPECT_EQ(f.console.DoubleDosYields() > 0, r.kind == Multitasker::DoubleDos) << r.name;
-    // Detection is not repeated: a change of the answer is not seen.
-    f.console.SetDesqview(r.desqview ? 0 : 0x0200);
-    PauseMillis(f.ctx, 10);
-    EXPECT_EQ(f.ctx.state.MultitaskerKind, r.kind) << r.name;
-  }
-}
-
 TEST(Pause, HandsItsTargetToTheIdleWait) {
   struct Row {
     const char* name;

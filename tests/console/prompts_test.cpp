@@ -79,7 +79,8 @@ TEST(InputEnded, HaltInputEndedEndsTheProgramWithAClearMessage) {
     FAIL();
   } catch (const ProgramExit& e) {
     EXPECT_NE(e.status, 0);
-    EXPECT_NE(e.message.find("standard input has ended"), std::string::npos) << e.message;
+    EXPECT_EQ(e.message, "") << "nothing on standard output";
+    EXPECT_EQ(e.note.rfind("brindset: standard input has ended", 0), 0u) << e.note;
   }
 }
 

@@ -99,24 +99,20 @@ TEST(ScreenDriver, BellGoesToStandardOutputOnly) {
   }
 }
 
-TEST(ScreenDriver, RowCountFromTheAdapterUnlessOvcrtOrEgaInactive) {
+TEST(ScreenDriver, RowCountFromTheScreenUnlessOvcrt) {
   struct Row {
     const char* name;
     const char* ovcrt;  // null: unset
-    std::uint8_t ega;
-    bool fontService;
     int rows;
   };
   const Row rows[] = {
-      {"adapter answers", nullptr, 0, true, 43},  {"OVCRT set", "1", 0, true, 25},
-      {"OVCRT empty", "", 0, true, 43},           {"EGA not active", nullptr, 0x08, true, 25},
-      {"no font service", nullptr, 0, false, 25},
+      {"the screen's rows", nullptr, 43},
+      {"OVCRT set", "1", 25},
+      {"OVCRT empty", "", 43},
   };
   for (const Row& r : rows) {
     Fixture f(43);
     if (r.ovcrt) f.console.SetEnv("OVCRT", r.ovcrt);
-    f.console.SetEgaInfo(r.ega);
-    f.console.SetFontService(r.fontService);
     InitScreenDriver(f.ctx);
     EXPECT_EQ(f.ctx.state.Screen.ScreenRows, r.rows) << r.name;
   }

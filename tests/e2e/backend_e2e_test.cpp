@@ -24,12 +24,10 @@ int DrawEveryGlyph() {
   std::unique_ptr<TerminalPlatform> t = TerminalPlatform::Open(error);
   if (!t) return 2;
   for (int code = 0; code < 256; ++code) {
-    t->SetCursorPosition(static_cast<std::uint8_t>(kGlyphRows[code / 64] - 1),
-                         static_cast<std::uint8_t>(code % 64));
+    t->SetCursorPosition({kGlyphRows[code / 64] - 1, code % 64});
     t->WriteGlyph(static_cast<std::uint8_t>(code), 7);
   }
-  t->SetCursorPosition(11, 0);
-  t->EndOfStatement();
+  t->SetCursorPosition({11, 0});
   try {
     t->WaitForKey();
   } catch (const ProgramExit& e) {
@@ -66,11 +64,10 @@ TEST(Backend, DrawsEveryByteAsItsGlyphInDefaultColours) {
 // Writes a text at the start of a row (0-based) and sends it.
 void WriteText(TerminalPlatform& t, int row, std::string_view text) {
   for (std::size_t i = 0; i < text.size(); ++i) {
-    t.SetCursorPosition(static_cast<std::uint8_t>(row), static_cast<std::uint8_t>(i));
+    t.SetCursorPosition({row, static_cast<int>(i)});
     t.WriteGlyph(static_cast<std::uint8_t>(text[i]), 7);
   }
-  t.SetCursorPosition(static_cast<std::uint8_t>(row), static_cast<std::uint8_t>(text.size()));
-  t.EndOfStatement();
+  t.SetCursorPosition({row, static_cast<int>(text.size())});
 }
 
 // Shows each key stroke as "char scan" in hexadecimal, a row each, until q;

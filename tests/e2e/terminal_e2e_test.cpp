@@ -178,7 +178,11 @@ TEST(TerminalScreen, OvcrtOnAShorterTerminalShowsTheRowsAroundTheCursor) {
   ASSERT_TRUE(s.WaitForCursor(24, 1)) << s.ScreenText();
   EXPECT_TRUE(s.WaitUntil([&] { return s.Row(22) == "   Oops!  Wanna try that again?"; }))
       << s.ScreenText();
-  EXPECT_EQ(s.Row(1), "                     Brindlex SysOp Configuration Program");
+  // After four of the keys the cursor and the answer stand there too, the
+  // window not yet scrolled: the heading on row 1 tells the fifth.
+  EXPECT_TRUE(s.WaitUntil([&] {
+    return s.Row(1) == "                     Brindlex SysOp Configuration Program";
+  })) << s.ScreenText();
   s.Send("q");
   EXPECT_EQ(s.WaitForExit(), 0);
 }

@@ -188,7 +188,7 @@ TEST(AskFileName, OnceInputHasEndedAnEmptyAnswerEndsTheProgram) {
       AskFileName(f.ctx);
     } catch (const ProgramExit& e) {
       status = e.status;
-      message = e.message;
+      message = e.message + e.note;
     }
     EXPECT_EQ(status, r.status) << r.name;
     if (r.status != 0) {

@@ -126,7 +126,7 @@ TEST_F(NewScriptTest, InputThatEndsAtAYesByDefaultQuestionEndsTheProgram) {
     for (const std::string& a : row.answers) f.console.AddInputLine(a);
     RunResult r = f.RunMenu("i");
     EXPECT_EQ(r.status, 1) << row.name;
-    EXPECT_NE(r.message.find("standard input has ended"), std::string::npos) << row.name;
+    EXPECT_NE(r.errors.find("standard input has ended"), std::string::npos) << row.name;
     EXPECT_EQ(folder.Read("NEWS.DAT"), row.written) << row.name;
   }
 }
@@ -148,9 +148,9 @@ TEST_F(NewScriptTest, InputThatEndsAtTheOverwriteQuestionLeavesTheFile) {
     f.console.RedirectStdin(row.input);
     RunResult r = f.RunMenu("i");
     EXPECT_EQ(r.status, 1) << row.name;
-    EXPECT_NE(r.message.find("standard input has ended at the question whether to overwrite"),
+    EXPECT_NE(r.errors.find("standard input has ended at the question whether to overwrite"),
               std::string::npos)
-        << row.name << ": " << r.message;
+        << row.name << ": " << r.errors;
     EXPECT_EQ(folder.Read("OLD.DAT"), Lines({"#kept"})) << row.name;
   }
 }

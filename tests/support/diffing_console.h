@@ -1,11 +1,13 @@
 // A virtual console whose screen goes out through the terminal backend's
-// diff, as the backend sends it: at the end of a statement that drew, and
-// when the program would wait (Send). What it would send is kept, so that
-// a test or a benchmark can count it or play it on a model terminal.
+// diff, as the backend sends it: one frame when the program waits (for a
+// key or a line of standard input), or when a test calls Send. What it
+// would send is kept, frame by frame, so that a test or a benchmark can
+// count it or play it on a model terminal.
 #pragma once
 
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/terminal/terminal_output.h"
 #include "platform/virtual/virtual_console.h"
@@ -13,23 +15,44 @@
 class DiffingConsole : public VirtualConsole {
  public:
   DiffingConsole() : view_(Rows()), clip_{Rows(), kScreenColumns} {}
-  void WriteGlyph(std::uint8_t code, std::uint8_t attribute) override {
-    VirtualConsole::WriteGlyph(code, attribute);
-    drew_ = true;
+  KeyStroke WaitForKey() override {
+    Send();
+    return VirtualConsole::WaitForKey();
   }
-  void EndOfStatement() override {
-    if (drew_) Send();
+  bool KeyWaiting() override {
+    Send();
+    return VirtualConsole::KeyWaiting();
   }
+  int ReadStdinByte() override {
+    Send();
+    return VirtualConsole::ReadStdinByte();
+  }
+  void IdleUntil(std::int32_t targetMillisOfDay) override {
+    Send();
+    VirtualConsole::IdleUntil(targetMillisOfDay);
+  }
+  // A frame: the changes since the last one (none when nothing changed).
   void Send() {
-    drew_ = false;
-    sent_ += RenderChanges(Grid(), {CursorRow() - 1, CursorColumn() - 1}, view_, clip_);
+    std::string frame = RenderChanges(Grid(), {CursorRow() - 1, CursorColumn() - 1}, view_, clip_);
+    if (frame.empty()) return;
+    sent_ += frame;
+    frames_.push_back(std::move(frame));
   }
-  // The bytes sent since the last call.
-  std::string TakeSent() { return std::exchange(sent_, {}); }
+  // The bytes of the screen as it stands, sent since the last call.
+  std::string TakeSent() {
+    Send();
+    frames_.clear();
+    return std::exchange(sent_, {});
+  }
+  // The frames sent since the last TakeFrames or TakeSent, each one write.
+  std::vector<std::string> TakeFrames() {
+    sent_.clear();
+    return std::exchange(frames_, {});
+  }
 
  private:
   TerminalView view_;
   Clip clip_;
   std::string sent_;
-  bool drew_ = false;
+  std::vector<std::string> frames_;
 };

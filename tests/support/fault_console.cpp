@@ -14,7 +14,7 @@ bool CallIsDue(int& callsLeft) {
 }
 
 int FaultConsole::ReadStdinByte() {
-  if (CallIsDue(stdinBytesBeforeInterrupt)) throw ProgramExit{255, {}};
+  if (CallIsDue(stdinBytesBeforeInterrupt)) throw ProgramExit{255, {}, {}};
   if (CallIsDue(stdinBytesBeforeFailure)) return kStdinFailed;
   return VirtualConsole::ReadStdinByte();
 }

@@ -255,9 +255,24 @@ Step DecodeOne(std::string_view s, Charset charset) {
 
 }  // namespace
 
-void KeyDecoder::Feed(std::string_view bytes) {
+void KeyDecoder::Feed(std::string_view bytes, std::int64_t nowMs) {
+  if (bytes.empty()) return;
   held_.append(bytes);
+  lastByteMs_ = nowMs;
   Decode();
+}
+
+// Only an ESC needs the short wait: it may be a key of its own. A
+// character begun cannot be one, so it waits as long as its bytes keep
+// coming.
+std::optional<std::int64_t> KeyDecoder::Deadline() const {
+  if (held_.empty()) return std::nullopt;
+  return lastByteMs_ + (held_[0] == kEsc ? escapeMs_ : kCharacterWaitMs);
+}
+
+void KeyDecoder::ExpireIfDue(std::int64_t nowMs) {
+  const std::optional<std::int64_t> due = Deadline();
+  if (due && nowMs >= *due) Expire();
 }
 
 void KeyDecoder::Decode() {

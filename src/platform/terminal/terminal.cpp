@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr int kDefaultEscapeMs = 25;
 constexpr int kLongestEscapeMs = 1000;
 constexpr int kUnknownSizeRows = 25;
 constexpr int kMostRows = 255;
@@ -88,8 +87,7 @@ TerminalPlatform::TerminalPlatform(int rows, int columns, int escapeMs, Charset 
     : startRows_(rows),
       screen_(std::max(rows, kFewestGridRows), kUnknownCell),
       view_(std::max(rows, kFewestGridRows), charset),
-      decoder_(charset),
-      escapeMs_(escapeMs),
+      decoder_(charset, escapeMs),
       stdinIsConsole_(isatty(STDIN_FILENO) == 1) {
   SetTerminalSize(rows, columns);
 }
@@ -130,13 +128,16 @@ void TerminalPlatform::FollowCursor() {
 void TerminalPlatform::Render() {
   if (!dirty_ || !open_) return;
   dirty_ = false;
-  glyphsDrawn_ = false;
   FollowCursor();
   const Position at{cursor_.row - origin_.row, cursor_.column - origin_.column};
   if (origin_ == Position{}) {
-    std::string bytes = scrolled_ > 0 ? ScrollTerminal(view_, scrolled_, clip_) : std::string();
+    // Straight into the frame buffer, after the frames queued before.
+    if (hungUp_) return;
+    const std::size_t start = out_.size();
+    if (scrolled_ > 0) out_ += ScrollTerminal(view_, scrolled_, clip_, &screen_);
     scrolled_ = 0;
-    Queue(bytes + RenderChanges(screen_, at, view_, clip_));
+    AppendChanges(screen_, at, view_, clip_, out_);
+    if (out_.size() > start) frameEnds_.push_back(out_.size());
     return;
   }
   scrolled_ = 0;
@@ -158,44 +159,25 @@ void TerminalPlatform::Repaint() {
   ForgetTerminal(view_);
   scrolled_ = 0;
   DropUnstarted();  // all of it is painted again
-  dirty_ = true;
+  Changed();
   Render();
 }
 
-void TerminalPlatform::ReadCursor(std::uint8_t& row, std::uint8_t& column) {
-  row = static_cast<std::uint8_t>(cursor_.row);
-  column = static_cast<std::uint8_t>(cursor_.column);
-}
-
-void TerminalPlatform::SetCursorPosition(std::uint8_t row, std::uint8_t column) {
-  cursor_ = {row, column};
-  dirty_ = true;
+void TerminalPlatform::SetCursorPosition(Position at) {
+  cursor_ = {static_cast<std::uint8_t>(at.row), static_cast<std::uint8_t>(at.column)};
+  Changed();
 }
 
 // Every attribute the program uses is 7, the terminal's default colours.
 void TerminalPlatform::WriteGlyph(std::uint8_t code, std::uint8_t) {
   screen_.Put(cursor_.row, cursor_.column, code, kDefaultAttribute);
-  dirty_ = true;
-  glyphsDrawn_ = true;
+  Changed();
 }
 
 void TerminalPlatform::ScrollWindowUp(std::uint8_t lines, std::uint8_t, std::uint8_t rows) {
   screen_.ScrollUp(lines, kDefaultAttribute, rows);
-  dirty_ = true;
+  Changed();
   bool wholeTerminal = rows == clip_.rows && clip_.bottomEdge && clip_.rightEdge &&
                        origin_ == Position{} && lines > 0 && lines < rows;
   scrolled_ = wholeTerminal && scrolled_ >= 0 ? scrolled_ + lines : -1;
-}
-
-void TerminalPlatform::QueryHighestRow(std::uint8_t& highestRow) {
-  highestRow = static_cast<std::uint8_t>(startRows_ - 1);
-}
-
-// A statement that drew sends its cells at its end. One that only moved
-// the cursor, scrolled or cleared sends nothing yet: the next drawing or
-// the next wait takes the screen as it stands then.
-void TerminalPlatform::EndOfStatement() {
-  if (!glyphsDrawn_) return;
-  Render();
-  KeepQueueShort();
 }

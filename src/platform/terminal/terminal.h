@@ -1,8 +1,9 @@
 // The terminal backend: the platform on the controlling terminal of a
 // Linux process (any xterm-compatible terminal, the Linux console, tmux).
-// The program draws on a shadow grid; each write statement that drew sends
-// the changed cells to the terminal, in its character set. Keys come from
-// the terminal's byte stream through the key decoder.
+// The program draws on a shadow grid; when it waits (a key, an answer, the
+// pause, the end) the changed cells go to the terminal in one frame, in its
+// character set: one write when the terminal takes it. Keys come from the
+// terminal's byte stream through the key decoder.
 //
 // Every wait (a key, the menu's poll, the pause, redirected standard input,
 // output that the terminal cannot take yet) is one poll on the terminal,
@@ -45,13 +46,11 @@ class TerminalPlatform : public Console {
   void Shutdown();
 
   // --- Console ---
-  void ReadCursor(std::uint8_t& row, std::uint8_t& column) override;
-  void SetCursorPosition(std::uint8_t row, std::uint8_t column) override;
+  Position ReadCursor() override { return cursor_; }
+  void SetCursorPosition(Position at) override;
   void WriteGlyph(std::uint8_t code, std::uint8_t attribute) override;
   void ScrollWindowUp(std::uint8_t lines, std::uint8_t attribute, std::uint8_t rows) override;
-  void QueryHighestRow(std::uint8_t& highestRow) override;
-  std::uint8_t EgaInfoByte() override { return 0; }
-  void EndOfStatement() override;
+  int StartRows() override { return startRows_; }
   KeyStroke WaitForKey() override;
   bool KeyWaiting() override;
   void Beep() override;
@@ -60,10 +59,6 @@ class TerminalPlatform : public Console {
   int WriteStdout(std::string_view bytes) override;
   std::optional<std::string> GetEnv(std::string_view name) override;
   void GetTimeOfDay(int& hours, int& minutes, int& seconds, int& hundredths) override;
-  std::uint16_t DesqviewVersion() override { return 0; }
-  void DesqviewGiveUpSlice() override {}
-  int DoubleDosStatus() override { return 0; }
-  void DoubleDosGiveAway() override {}
   void IdleUntil(std::int32_t targetMillisOfDay) override;
 
  private:
@@ -74,17 +69,23 @@ class TerminalPlatform : public Console {
   void FollowCursor();
   // The changes since the last time, queued for the terminal.
   void Render();
+  void RenderForAnswer();
+  // Something was drawn or moved: the next frame has work.
+  void Changed() {
+    dirty_ = true;
+    answerFrameTried_ = false;
+  }
   void Repaint();
 
   // --- output ---
-  // Bytes for the terminal, in order: written at once as far as it takes
-  // them, the rest when the wait finds room.
+  // A frame for the terminal, after those queued: written at the next
+  // wait as far as the terminal takes it, the rest when it finds room.
   void Queue(std::string_view bytes);
+  std::size_t QueuedBytes() const;
   void WritePending();
+  void ForgetWritten();
   void DropUnstarted();
   void DropQueue();
-  // Waits while more is queued than a terminal that reads holds at once.
-  void KeepQueueShort();
   // At the end: the queue written while the terminal takes it.
   void DrainQueue();
 
@@ -107,8 +108,9 @@ class TerminalPlatform : public Console {
   int startRows_;  // the terminal's rows at start: the adapter's answer
   ScreenGrid screen_;
   Position cursor_;
-  bool dirty_ = true;         // the screen or the cursor changed
-  bool glyphsDrawn_ = false;  // a glyph was drawn: the statement's end sends it
+  bool dirty_ = true;  // the screen or the cursor changed
+  // An answer's wait has tried to send the frame since the last change.
+  bool answerFrameTried_ = false;
   TerminalView view_;
   Clip clip_;
   Position origin_;  // the cell of the grid at the terminal's top left
@@ -116,14 +118,12 @@ class TerminalPlatform : public Console {
   // window is the whole terminal (the terminal can then scroll too); -1
   // when something else moved the cells meanwhile.
   int scrolled_ = 0;
-  std::deque<std::string> queue_;  // each piece begins at a sequence's start
-  std::size_t frontWritten_ = 0;   // of the first piece
-  std::size_t queuedBytes_ = 0;
+  std::string out_;                     // frames for the terminal, in order
+  std::size_t written_ = 0;             // of out_
+  std::vector<std::size_t> frameEnds_;  // where each frame in out_ ends
   bool hungUp_ = false;
   KeyDecoder decoder_;
   std::deque<KeyStroke> keys_;
-  int escapeMs_;
-  std::int64_t heldSince_ = 0;  // when the decoder last got a byte it holds
   bool stdinIsConsole_;
   std::vector<char> stdinBuffer_;
   std::size_t stdinPos_ = 0;

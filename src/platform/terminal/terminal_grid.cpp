@@ -51,3 +51,14 @@ bool ScreenGrid::SameCells(int row, const ScreenGrid& other, int otherRow, int c
   return std::memcmp(&cells_[Index(row, 0)], &other.cells_[other.Index(otherRow, 0)],
                      static_cast<std::size_t>(columns) * sizeof(Cell)) == 0;
 }
+
+void ScreenGrid::SetRow(int row, const Cell* cells) {
+  const auto from = static_cast<std::ptrdiff_t>(Index(row, 0));
+  auto unknown = [](const Cell* first) {
+    return static_cast<int>(
+        std::count_if(first, first + kScreenColumns, [](const Cell& c) { return !c.known; }));
+  };
+  if (unknown_ != 0) unknown_ -= unknown(&cells_[static_cast<std::size_t>(from)]);
+  unknown_ += unknown(cells);
+  std::memcpy(&cells_[static_cast<std::size_t>(from)], cells, kScreenColumns * sizeof(Cell));
+}

@@ -37,6 +37,9 @@ class ScreenGrid {
     unknown_ += (cell.known ? 0 : 1) - (at.known ? 0 : 1);
     at = cell;
   }
+  // A row's cells, kScreenColumns of them, and the same set at once.
+  const Cell* RowCells(int row) const { return &cells_[Index(row, 0)]; }
+  void SetRow(int row, const Cell* cells);
   // Sets rows from `first` up to `end` to the cell.
   void FillRows(int first, int end, const Cell& cell);
   // True when every cell is known.

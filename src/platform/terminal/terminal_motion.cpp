@@ -5,41 +5,118 @@
 namespace {
 
 constexpr int kMostBackspaces = 4;
+// ESC [ and the final byte.
+constexpr int kSequenceFrame = 3;
 
-const std::string& Shorter(const std::string& a, const std::string& b) {
-  return b.size() < a.size() ? b : a;
+int Digits(int n) {
+  int digits = 1;
+  while (n >= 10) {
+    n /= 10;
+    ++digits;
+  }
+  return digits;
 }
 
-// Moving along a row from one column to another; empty when they are the
-// same. Relative motions first: of two as short, the first is taken.
+// The length of seq::Counted(form, count).
+int CountedCost(int count) { return kSequenceFrame + (count != 1 ? Digits(count) : 0); }
+
+// The length of seq::CursorTo(row, column).
+int CursorToCost(int row, int column) {
+  int cost = kSequenceFrame;
+  if (row != 0 || column != 0) cost += Digits(row + 1);
+  if (column != 0) cost += 1 + Digits(column + 1);
+  return cost;
+}
+
+// The ways along a row, in the order in which they are preferred: of two
+// as short, the first is taken.
+enum class Along : std::uint8_t { None, Right, Absolute, Left, FromStart, Backspaces };
+
+struct HorizontalChoice {
+  Along way;
+  int cost;
+};
+
+HorizontalChoice ChooseHorizontal(int from, int to) {
+  if (to == from) return {Along::None, 0};
+  const int absolute = CountedCost(to + 1);
+  if (to > from) {
+    const int right = CountedCost(to - from);
+    return absolute < right ? HorizontalChoice{Along::Absolute, absolute}
+                            : HorizontalChoice{Along::Right, right};
+  }
+  const int back = from - to;
+  HorizontalChoice best{Along::Left, CountedCost(back)};
+  const int fromStart = 1 + (to > 0 ? CountedCost(to) : 0);
+  if (fromStart < best.cost) best = {Along::FromStart, fromStart};
+  if (back <= kMostBackspaces && back < best.cost) best = {Along::Backspaces, back};
+  if (absolute < best.cost) best = {Along::Absolute, absolute};
+  return best;
+}
+
 std::string HorizontalMotion(int from, int to) {
-  if (to == from) return {};
-  const std::string absolute = seq::Counted(seq::kCursorColumn, to + 1);
-  if (to > from) return Shorter(seq::Counted(seq::kCursorRight, to - from), absolute);
-  int back = from - to;
-  std::string best = seq::Counted(seq::kCursorLeft, back);
-  std::string fromStart(1, seq::kCarriageReturn);
-  if (to > 0) fromStart += seq::Counted(seq::kCursorRight, to);
-  best = Shorter(best, fromStart);
-  if (back <= kMostBackspaces)
-    best = Shorter(best, std::string(static_cast<std::size_t>(back), seq::kBackspace));
-  return Shorter(best, absolute);
+  const HorizontalChoice choice = ChooseHorizontal(from, to);
+  switch (choice.way) {
+    case Along::None: return {};
+    case Along::Right: return seq::Counted(seq::kCursorRight, to - from);
+    case Along::Absolute: return seq::Counted(seq::kCursorColumn, to + 1);
+    case Along::Left: return seq::Counted(seq::kCursorLeft, from - to);
+    case Along::FromStart:
+      return std::string(1, seq::kCarriageReturn) +
+             (to > 0 ? seq::Counted(seq::kCursorRight, to) : std::string());
+    case Along::Backspaces:
+      return std::string(static_cast<std::size_t>(from - to), seq::kBackspace);
+  }
+  return {};
+}
+
+// Down by line feeds where they are shorter than the sequence.
+bool DownByLineFeeds(int down) { return down < CountedCost(down); }
+
+// The absolute motion is taken unless the relative one is shorter.
+bool RelativeIsShorter(const Pen& pen, Position to) {
+  return VerticalCost(pen.at.row, to.row) + ChooseHorizontal(pen.at.column, to.column).cost <
+         CursorToCost(to.row, to.column);
 }
 
 }  // namespace
 
+int VerticalCost(int from, int to) {
+  if (to == from) return 0;
+  if (to < from) return CountedCost(from - to);
+  const int down = to - from;
+  return DownByLineFeeds(down) ? down : CountedCost(down);
+}
+
 std::string VerticalMotion(int from, int to) {
   if (to == from) return {};
   if (to < from) return seq::Counted(seq::kCursorUp, from - to);
-  int down = to - from;
-  return Shorter(seq::Counted(seq::kCursorDown, down),
-                 std::string(static_cast<std::size_t>(down), seq::kLineFeed));
+  const int down = to - from;
+  if (DownByLineFeeds(down)) return std::string(static_cast<std::size_t>(down), seq::kLineFeed);
+  return seq::Counted(seq::kCursorDown, down);
+}
+
+int MotionCost(const Pen& pen, Position to) {
+  if (!pen.placed) return CursorToCost(to.row, to.column);
+  if (pen.at == to) return 0;
+  const int relative =
+      VerticalCost(pen.at.row, to.row) + ChooseHorizontal(pen.at.column, to.column).cost;
+  const int absolute = CursorToCost(to.row, to.column);
+  return relative < absolute ? relative : absolute;
+}
+
+void AppendMotion(const Pen& pen, Position to, std::string& out) {
+  if (!pen.placed || (pen.at != to && !RelativeIsShorter(pen, to))) {
+    out += seq::CursorTo(to.row, to.column);
+    return;
+  }
+  if (pen.at == to) return;
+  out += VerticalMotion(pen.at.row, to.row);
+  out += HorizontalMotion(pen.at.column, to.column);
 }
 
 std::string CursorMotion(const Pen& pen, Position to) {
-  std::string absolute = seq::CursorTo(to.row, to.column);
-  if (!pen.placed) return absolute;
-  if (pen.at == to) return {};
-  return Shorter(absolute,
-                 VerticalMotion(pen.at.row, to.row) + HorizontalMotion(pen.at.column, to.column));
+  std::string out;
+  AppendMotion(pen, to, out);
+  return out;
 }

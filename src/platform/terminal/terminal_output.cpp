@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -27,62 +28,83 @@ struct RowPainter {
   const ScreenGrid& wanted;
   int row;
   Clip clip;
-  Charset charset;
+  const GlyphTable& glyphs;  // in the terminal's character set
   Row shown;
   Pen pen;
-  std::string out;
+  std::string& out;
   bool blanked = false;  // a cell that showed something was blanked
+  // Where the painting stood when it came to the split column.
+  int split = kScreenColumns;
+  std::size_t splitBytes = 0;
+  Pen splitPen;
+  bool splitBlanked = false;
 
-  const Cell& Want(int column) const { return wanted.At(row, column); }
+  int source = row;  // the row of `wanted` that this row is to show
+  const Cell& Want(int column) const { return wanted.At(source, column); }
   bool Changed(int column) const {
     return Want(column).known && !Shows(shown[column], Want(column));
   }
 
-  // The cells from `from` up to `to` written again as they are wanted, or
-  // none when one of them is not the program's or they would be too long.
-  std::optional<std::string> Rewrite(int from, int to) const {
-    if (from > to || to - from > kLongestRewrite) return std::nullopt;
-    std::string bytes;
+  // The bytes of the cells from `from` up to `to` written again as they
+  // are wanted, or -1 when one of them is not the program's or they would
+  // be too long.
+  int RewriteCost(int from, int to) const {
+    if (from > to || to - from > kLongestRewrite) return -1;
+    int cost = 0;
     for (int c = from; c < to; ++c) {
-      if (!Want(c).known) return std::nullopt;
-      bytes += GlyphBytes(charset, Want(c).code);
+      if (!Want(c).known) return -1;
+      cost += static_cast<int>(glyphs[Want(c).code].size());
     }
-    return bytes;
+    return cost;
   }
 
-  // The cursor to `column` of this row by a motion, or by writing the cells
-  // before it again where that is shorter (on this row, or after a motion
-  // to the row that keeps the column or returns to its start).
+  // How the cursor goes from `at` to `column` of this row: by a motion, or
+  // by writing the cells before it again where that is shorter (on this
+  // row, or after a motion to the row that keeps the column or returns to
+  // its start).
+  struct Move {
+    int cost;
+    int rewriteFrom;  // -1: a motion
+    bool toStart;     // a CR before the rewrite
+  };
+  Move PlanMove(const Pen& at, int column) const {
+    const int motion = MotionCost(at, {row, column});
+    if (!at.placed) return {motion, -1, false};
+    int from = at.at.column;
+    int prefix = 0;
+    bool toStart = false;
+    if (at.at.row != row) {
+      prefix = VerticalCost(at.at.row, row);
+      if (from > column) {
+        prefix += 1;
+        from = 0;
+        toStart = true;
+      }
+    }
+    const int rewrite = RewriteCost(from, column);
+    if (rewrite < 0 || prefix + rewrite >= motion) return {motion, -1, false};
+    return {prefix + rewrite, from, toStart};
+  }
+
   void MoveTo(int column) {
-    std::string best = CursorMotion(pen, {row, column});
-    int rewrittenFrom = -1;
-    if (pen.placed) {
-      std::string prefix;
-      int from = pen.at.column;
-      if (pen.at.row != row) {
-        prefix = VerticalMotion(pen.at.row, row);
-        if (from > column) {
-          prefix += seq::kCarriageReturn;
-          from = 0;
-        }
-      }
-      std::optional<std::string> rewrite = Rewrite(from, column);
-      if (rewrite && prefix.size() + rewrite->size() < best.size()) {
-        best = prefix + *rewrite;
-        rewrittenFrom = from;
+    const Move move = PlanMove(pen, column);
+    if (move.rewriteFrom < 0) {
+      AppendMotion(pen, {row, column}, out);
+    } else {
+      out += VerticalMotion(pen.at.row, row);
+      if (move.toStart) out += seq::kCarriageReturn;
+      for (int c = move.rewriteFrom; c < column; ++c) {
+        out += glyphs[Want(c).code];
+        shown[c] = Want(c);
       }
     }
-    if (rewrittenFrom >= 0) {
-      for (int c = rewrittenFrom; c < column; ++c) shown[c] = Want(c);
-    }
-    out += best;
     pen.at = {row, column};
     pen.placed = true;
   }
 
   void Draw(int column) {
     if (!pen.placed || pen.at != Position{row, column}) MoveTo(column);
-    out += GlyphBytes(charset, Want(column).code);
+    out += glyphs[Want(column).code];
     blanked = blanked || Want(column).code == ' ';
     shown[column] = Want(column);
     pen.at.column = column + 1;
@@ -91,8 +113,24 @@ struct RowPainter {
 
   void Paint(int end) {
     for (int c = 0; c < end; ++c) {
+      if (c == split) MarkSplit();
       if (Changed(c)) Draw(c);
     }
+    if (end == split) MarkSplit();
+  }
+  void MarkSplit() {
+    splitBytes = out.size();
+    splitPen = pen;
+    splitBlanked = blanked;
+  }
+
+  // The bytes that blanking from `column` to the right edge takes from the
+  // pen `at`.
+  int EraseCost(const Pen& at, int column) const {
+    const int erase = static_cast<int>(
+        clip.rightEdge ? seq::Plain(seq::kEraseLine).size()
+                       : seq::Counted(seq::kEraseCells, clip.columns - column).size());
+    return PlanMove(at, column).cost + erase;
   }
 
   // Blanks the row from `column` to the clip's right edge: to the end of
@@ -116,16 +154,19 @@ int BlankTailStart(const ScreenGrid& grid, int row, int columns) {
   return c;
 }
 
-RowPainter StartRow(const ScreenGrid& wanted, const TerminalView& view, int row, Clip clip) {
-  RowPainter p{wanted, row, clip, view.charset, {}, view.pen, {}};
-  for (int c = 0; c < kScreenColumns; ++c) p.shown[c] = view.cells.At(row, c);
+// A painter of a row that writes its bytes after those in `out`.
+RowPainter StartRow(const ScreenGrid& wanted, const TerminalView& view, int row, Clip clip,
+                    std::string& out) {
+  RowPainter p{wanted,   row,   clip,  GlyphsOf(view.charset), {},
+               view.pen, out,   false, kScreenColumns,         0,
+               {},       false, row};
+  std::memcpy(p.shown.data(), view.cells.RowCells(row), sizeof p.shown);
   return p;
 }
 
-void FinishRow(const RowPainter& p, TerminalView& view, std::string& out) {
-  for (int c = 0; c < kScreenColumns; ++c) view.cells.Set(p.row, c, p.shown[c]);
+void FinishRow(const RowPainter& p, TerminalView& view) {
+  view.cells.SetRow(p.row, p.shown.data());
   view.pen = p.pen;
-  out += p.out;
 }
 
 bool RowDiffers(const ScreenGrid& wanted, const TerminalView& view, int row, Clip clip) {
@@ -141,26 +182,49 @@ bool RowDiffers(const ScreenGrid& wanted, const TerminalView& view, int row, Cli
 // blank tail drawn and the tail erased, whichever is shorter. True when
 // something shown was blanked.
 bool PaintRow(const ScreenGrid& wanted, TerminalView& view, int row, Clip clip, std::string& out) {
-  if (!RowDiffers(wanted, view, row, clip)) return false;  // most rows of a statement
-  RowPainter plain = StartRow(wanted, view, row, clip);
-  plain.Paint(clip.columns);
-  int tail = BlankTailStart(wanted, row, clip.columns);
-  RowPainter erased = StartRow(wanted, view, row, clip);
+  if (!RowDiffers(wanted, view, row, clip)) return false;  // most rows of a frame
+  const std::size_t start = out.size();
+  RowPainter p = StartRow(wanted, view, row, clip, out);
+  const int tail = BlankTailStart(wanted, row, clip.columns);
   bool tailChanged = false;
-  for (int c = tail; c < clip.columns; ++c) tailChanged = tailChanged || erased.Changed(c);
-  if (tailChanged) {
-    erased.Paint(tail);
-    erased.EraseFrom(tail);
+  for (int c = tail; c < clip.columns; ++c) tailChanged = tailChanged || p.Changed(c);
+  p.split = tail;
+  p.Paint(clip.columns);
+  // The erase paints the same up to the tail, then blanks it at once.
+  if (tailChanged &&
+      p.splitBytes - start + static_cast<std::size_t>(p.EraseCost(p.splitPen, tail)) <
+          out.size() - start) {
+    out.resize(p.splitBytes);
+    p.pen = p.splitPen;
+    p.blanked = p.splitBlanked;
+    p.EraseFrom(tail);
   }
-  const RowPainter& chosen = tailChanged && erased.out.size() < plain.out.size() ? erased : plain;
-  FinishRow(chosen, view, out);
-  return chosen.blanked;
+  FinishRow(p, view);
+  return p.blanked;
 }
 
-bool PaintRows(const ScreenGrid& wanted, TerminalView& view, int from, Clip clip,
-               std::string& out) {
+// Where the plain painting stood as it came to each row: its bytes so far
+// and the pen. An erase from a later row paints the rows before it the
+// same way, so it starts from there.
+struct RowStarts {
+  explicit RowStarts(int rows) : bytes(static_cast<std::size_t>(rows)), pen(bytes.size()) {}
+  std::vector<std::size_t> bytes;
+  std::vector<Pen> pen;
+};
+
+// The rows from `first` on (those above it show what is wanted).
+bool PaintRows(const ScreenGrid& wanted, TerminalView& view, int first, Clip clip, std::string& out,
+               RowStarts& starts) {
   bool blanked = false;
-  for (int r = from; r < clip.rows; ++r) blanked = PaintRow(wanted, view, r, clip, out) || blanked;
+  for (int r = 0; r < first; ++r) {
+    starts.bytes[static_cast<std::size_t>(r)] = out.size();
+    starts.pen[static_cast<std::size_t>(r)] = view.pen;
+  }
+  for (int r = first; r < clip.rows; ++r) {
+    starts.bytes[static_cast<std::size_t>(r)] = out.size();
+    starts.pen[static_cast<std::size_t>(r)] = view.pen;
+    blanked = PaintRow(wanted, view, r, clip, out) || blanked;
+  }
   return blanked;
 }
 
@@ -200,22 +264,54 @@ int BlankRowsStart(const ScreenGrid& grid, Clip clip) {
   return r;
 }
 
-// The cells before `from` painted, the screen erased from there to its
-// end, and what is wanted there painted on the blank; given up as soon as
-// it comes to `enough` bytes.
+// The rows before `from` painted as the plain painting did (`view` shows
+// them so already, its pen where that painting left it), the cells of
+// its row before it painted, the screen erased from there to its end, and
+// what is wanted there painted on the blank; given up as soon as it comes
+// to `enough` bytes.
+// A row painted on a blank row from a pen: the same bytes, cells and pen
+// after it whichever erase above it came first, so it is painted once.
+struct BlankRowPaint {
+  bool valid = false;
+  Pen before;
+  Pen after;
+  std::string bytes;
+  Row cells;
+};
+
+// Row `r` of the view, blank, painted as wanted from its pen.
+void PaintBlankRow(const ScreenGrid& wanted, TerminalView& view, int r, Clip clip,
+                   BlankRowPaint& memo, std::string& out) {
+  if (memo.valid && memo.before == view.pen) {
+    out += memo.bytes;
+    view.pen = memo.after;
+    for (int c = 0; c < kScreenColumns; ++c) view.cells.Set(r, c, memo.cells[c]);
+    return;
+  }
+  memo.before = view.pen;
+  const std::size_t at = out.size();
+  PaintRow(wanted, view, r, clip, out);
+  memo.bytes.assign(out, at);
+  memo.after = view.pen;
+  for (int c = 0; c < kScreenColumns; ++c) memo.cells[c] = view.cells.At(r, c);
+  memo.valid = true;
+}
+
 std::string EraseAndPaint(const ScreenGrid& wanted, TerminalView& view, Position from, Clip clip,
-                          std::size_t enough) {
-  std::string out;
-  for (int r = 0; r < from.row && out.size() < enough; ++r) PaintRow(wanted, view, r, clip, out);
-  RowPainter first = StartRow(wanted, view, from.row, clip);
+                          std::string_view before, std::size_t enough,
+                          std::vector<BlankRowPaint>& blankRows) {
+  std::string out(before);
+  if (out.size() >= enough) return out;
+  RowPainter first = StartRow(wanted, view, from.row, clip, out);
   first.Paint(from.column);
   first.MoveTo(from.column);
-  first.out += seq::Plain(seq::kEraseBelow);
+  out += seq::Plain(seq::kEraseBelow);
   for (int c = from.column; c < kScreenColumns; ++c) first.shown[c] = kBlankCell;
-  FinishRow(first, view, out);
+  FinishRow(first, view);
   view.cells.FillRows(from.row + 1, clip.rows, kBlankCell);
-  for (int r = from.row; r < clip.rows && out.size() < enough; ++r) {
-    PaintRow(wanted, view, r, clip, out);
+  PaintRow(wanted, view, from.row, clip, out);
+  for (int r = from.row + 1; r < clip.rows && out.size() < enough; ++r) {
+    PaintBlankRow(wanted, view, r, clip, blankRows[static_cast<std::size_t>(r)], out);
   }
   return out;
 }
@@ -229,9 +325,9 @@ Position Clamped(Position p, Clip clip) {
 void PlaceCursor(const ScreenGrid& wanted, Position cursor, TerminalView& view, Clip clip,
                  std::string& out) {
   Position to = Clamped(cursor, clip);
-  RowPainter placing = StartRow(wanted, view, to.row, clip);
+  RowPainter placing = StartRow(wanted, view, to.row, clip, out);
   placing.MoveTo(to.column);
-  FinishRow(placing, view, out);
+  FinishRow(placing, view);
 }
 
 // Where an erase to the end of the screen may start: the first change, the
@@ -250,12 +346,60 @@ std::vector<Position> EraseStarts(const ScreenGrid& wanted, Position first, Clip
   return starts;
 }
 
-// Each erase that comes out shorter than the best so far takes its place.
-void TryErasesBelow(const ScreenGrid& wanted, Position cursor, const TerminalView& view, Clip clip,
-                    Position first, TerminalView& best, std::string& bestBytes) {
-  for (Position from : EraseStarts(wanted, first, clip)) {
-    TerminalView erased = view;
-    std::string bytes = EraseAndPaint(wanted, erased, from, clip, bestBytes.size());
+// Each cell that the program wants drawn other than blank from `from` on
+// costs a byte at least after an erase: true when they come to `budget`.
+bool DrawnCellsReach(const ScreenGrid& wanted, Position from, Clip clip, std::size_t budget) {
+  static const ScreenGrid kBlankRow(1);
+  std::size_t count = 0;
+  for (int r = from.row; r < clip.rows; ++r) {
+    const int start = r == from.row ? from.column : 0;
+    if (start == 0 && wanted.SameCells(r, kBlankRow, 0, clip.columns)) continue;
+    for (int c = start; c < clip.columns; ++c) {
+      const Cell& cell = wanted.At(r, c);
+      if (cell.known && cell.code != ' ' && ++count >= budget) return true;
+    }
+  }
+  return false;
+}
+
+// Each erase that comes out shorter than the best so far takes its place;
+// one that cannot (the rows before it, the erase and the cells it must
+// draw again already cost as much) is not tried.
+// A row as the terminal showed it before the plain painting.
+struct ShownRow {
+  int row = -1;
+  Row cells;
+};
+
+// Each erase that comes out shorter than the best so far takes its place;
+// one that cannot (the rows before it, the erase and the cells it must
+// draw again already cost as much) is not tried. `best` is the plain
+// painting; `before` holds the rows where an erase may start as they were.
+void TryErasesBelow(const ScreenGrid& wanted, Position cursor, const std::vector<Position>& erases,
+                    const std::array<ShownRow, 2>& before, Clip clip, const RowStarts& starts,
+                    TerminalView& best, std::string& bestBytes) {
+  std::optional<std::string> plain;
+  std::optional<TerminalView> painted;
+  std::vector<BlankRowPaint> blankRows;
+  for (Position from : erases) {
+    const auto row = static_cast<std::size_t>(from.row);
+    const std::size_t floor = starts.bytes[row] + seq::Plain(seq::kEraseBelow).size();
+    if (floor >= bestBytes.size() ||
+        DrawnCellsReach(wanted, from, clip, bestBytes.size() - floor)) {
+      continue;
+    }
+    if (!painted) {
+      plain = bestBytes;
+      painted.emplace(best);
+      blankRows.resize(static_cast<std::size_t>(clip.rows));
+    }
+    TerminalView erased = *painted;
+    const ShownRow& shown = before[0].row == from.row ? before[0] : before[1];
+    erased.cells.SetRow(from.row, shown.cells.data());
+    erased.pen = starts.pen[row];
+    std::string bytes = EraseAndPaint(wanted, erased, from, clip,
+                                      std::string_view(*plain).substr(0, starts.bytes[row]),
+                                      bestBytes.size(), blankRows);
     if (bytes.size() >= bestBytes.size()) continue;
     PlaceCursor(wanted, cursor, erased, clip, bytes);
     if (bytes.size() < bestBytes.size()) {
@@ -267,48 +411,86 @@ void TryErasesBelow(const ScreenGrid& wanted, Position cursor, const TerminalVie
 
 }  // namespace
 
-std::string RenderChanges(const ScreenGrid& wanted, Position cursor, TerminalView& view,
-                          Clip clip) {
+namespace {
+
+// The frame's bytes in `out`, which holds nothing before them: the erases
+// tried compare and copy it whole.
+void PaintFrame(const ScreenGrid& wanted, Position cursor, TerminalView& view, Clip clip,
+                std::string& out) {
   clip.rows = std::min({clip.rows, wanted.Rows(), view.cells.Rows()});
   clip.columns = std::clamp(clip.columns, 1, kScreenColumns);
-  if (clip.rows <= 0) return {};
-  std::string out;
+  if (clip.rows <= 0) return;
   if (!view.pen.defaultColours) {
-    out = seq::Plain(seq::kDefaultColours);
+    out += seq::Plain(seq::kDefaultColours);
     view.pen.defaultColours = true;
   }
   std::optional<Position> first = FirstChange(wanted, view, clip);
   if (!first) {
     PlaceCursor(wanted, cursor, view, clip, out);
-    return out;
+    return;
   }
-  TerminalView best = view;
-  std::string bestBytes;
-  const bool blanked = PaintRows(wanted, best, 0, clip, bestBytes);
-  PlaceCursor(wanted, cursor, best, clip, bestBytes);
+  // The plain painting goes on the view itself; the rows where an erase may
+  // start are kept as they were.
+  const std::vector<Position> erases = EraseStarts(wanted, *first, clip);
+  std::array<ShownRow, 2> before;
+  for (std::size_t i = 0; i < erases.size() && i < 3; ++i) {
+    ShownRow& keep = erases[i].row == first->row ? before[0] : before[1];
+    keep.row = erases[i].row;
+    std::memcpy(keep.cells.data(), view.cells.RowCells(keep.row), sizeof keep.cells);
+  }
+  RowStarts starts(clip.rows);
+  const std::size_t colours = out.size();
+  const bool blanked = PaintRows(wanted, view, first->row, clip, out, starts);
+  PlaceCursor(wanted, cursor, view, clip, out);
   // An erase to the end of the screen saves only what blanking costs: it
   // is tried where something is blanked and the terminal's edges allow it.
-  if (blanked && clip.rightEdge && clip.bottomEdge && bestBytes.size() > 4) {
-    TryErasesBelow(wanted, cursor, view, clip, *first, best, bestBytes);
+  if (blanked && clip.rightEdge && clip.bottomEdge && out.size() - colours > 4) {
+    TryErasesBelow(wanted, cursor, erases, before, clip, starts, view, out);
   }
-  view = std::move(best);
-  return out + bestBytes;
 }
 
-std::string ScrollTerminal(TerminalView& view, int lines, Clip clip) {
+}  // namespace
+
+std::string RenderChanges(const ScreenGrid& wanted, Position cursor, TerminalView& view,
+                          Clip clip) {
+  std::string out;
+  PaintFrame(wanted, cursor, view, clip, out);
+  return out;
+}
+
+void AppendChanges(const ScreenGrid& wanted, Position cursor, TerminalView& view, Clip clip,
+                   std::string& out) {
+  // One program, one thread: the scratch keeps its room from frame to frame.
+  static std::string frame;
+  frame.clear();
+  PaintFrame(wanted, cursor, view, clip, frame);
+  out += frame;
+}
+
+std::string ScrollTerminal(TerminalView& view, int lines, Clip clip, const ScreenGrid* wanted) {
   clip.rows = std::min(clip.rows, view.cells.Rows());
   if (!clip.rightEdge || !clip.bottomEdge || lines <= 0 || lines >= clip.rows) return {};
+  if (wanted != nullptr) clip.rows = std::min(clip.rows, wanted->Rows());
   std::string out;
   if (!view.pen.defaultColours) {
     out = seq::Plain(seq::kDefaultColours);  // the new rows come in the current colours
     view.pen.defaultColours = true;
   }
-  const Position last{clip.rows - 1, view.pen.placed ? view.pen.at.column : 0};
-  out += CursorMotion(view.pen, last);
-  out.append(static_cast<std::size_t>(lines), seq::kLineFeed);
-  view.cells.ScrollUp(lines, kDefaultAttribute, clip.rows);
-  view.pen.at = last;
-  view.pen.placed = true;
+  const int last = clip.rows - 1;
+  for (int line = 0; line < lines; ++line) {
+    const Position bottom{last, view.pen.placed ? view.pen.at.column : 0};
+    AppendMotion(view.pen, bottom, out);
+    out += seq::kLineFeed;
+    view.cells.ScrollUp(1, kDefaultAttribute, clip.rows);
+    view.pen.at = bottom;
+    view.pen.placed = true;
+    if (wanted == nullptr) continue;
+    // The row that has come in, as it will stand once the rest have.
+    RowPainter incoming = StartRow(*wanted, view, last, clip, out);
+    incoming.source = last - (lines - 1 - line);
+    incoming.Paint(clip.columns);
+    FinishRow(incoming, view);
+  }
   return out;
 }
 

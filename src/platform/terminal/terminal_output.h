@@ -37,11 +37,18 @@ struct Clip {
 // A cell of `wanted` that the program has not drawn (not known) is left as
 // the terminal shows it.
 std::string RenderChanges(const ScreenGrid& wanted, Position cursor, TerminalView& view, Clip clip);
+// The same bytes appended to `out`, for a frame that gathers several.
+void AppendChanges(const ScreenGrid& wanted, Position cursor, TerminalView& view, Clip clip,
+                   std::string& out);
 // The terminal's own scroll of the clip by `lines` rows, where the clip is
 // the whole terminal (empty otherwise): the cursor to the last row and a
-// line feed for each line. The view moves with it, so that the diff that
-// follows draws only what the scroll did not bring.
-std::string ScrollTerminal(TerminalView& view, int lines, Clip clip);
+// line feed for each line. With the grid that is wanted, each row that
+// comes in at the bottom is painted as it comes, as a plain print of the
+// lines would (no motion back up to it afterwards). The view moves with
+// it, so that the diff that follows draws only what the scroll did not
+// bring.
+std::string ScrollTerminal(TerminalView& view, int lines, Clip clip,
+                           const ScreenGrid* wanted = nullptr);
 // The terminal has been out of our hands (a stop, a resize): nothing of
 // what it shows is known any more.
 void ForgetTerminal(TerminalView& view);

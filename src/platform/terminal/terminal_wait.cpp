@@ -23,9 +23,10 @@ namespace {
 constexpr char kCtrlC = 3;
 constexpr int kInterruptStatus = 255;
 constexpr std::size_t kStdinBufferSize = 4096;
-// More than this queued for the terminal, and the program waits for it to
-// read: a terminal that reads takes this much at once.
-constexpr std::size_t kMostQueued = 16384;
+// Frames for answers read from redirected input gather up to this much
+// before they are written; past the most, a frame is left out.
+constexpr std::size_t kWriteBatch = 32768;
+constexpr std::size_t kMostQueued = 4 * kWriteBatch;
 // At the end, a terminal that takes nothing for this long is given up.
 constexpr int kExitDrainMs = 200;
 // Standard output is written in pieces that fit once poll says it can
@@ -45,65 +46,83 @@ std::int64_t NowMs() {
 
 // --- output ---
 
+// Frames wait in one buffer and go out together, in as few writes as the
+// terminal takes: at the next wait, or once a batch has gathered.
 void TerminalPlatform::Queue(std::string_view bytes) {
   if (hungUp_ || bytes.empty()) return;
-  queue_.emplace_back(bytes);
-  queuedBytes_ += bytes.size();
-  WritePending();
+  out_.append(bytes);
+  frameEnds_.push_back(out_.size());
 }
 
+std::size_t TerminalPlatform::QueuedBytes() const { return out_.size() - written_; }
+
 void TerminalPlatform::WritePending() {
-  while (!queue_.empty()) {
-    std::string_view left = std::string_view(queue_.front()).substr(frontWritten_);
-    long n = tty::WriteSome(left);
-    if (n == 0) return;  // the terminal takes more when poll says so
+  while (written_ < out_.size()) {
+    long n = tty::WriteSome(std::string_view(out_).substr(written_));
+    if (n == 0) {
+      ForgetWritten();
+      return;  // the terminal takes more when poll says so
+    }
     if (n < 0) {
       // A terminal that fails has hung up; the next wait ends the program.
       hungUp_ = true;
       DropQueue();
       return;
     }
-    frontWritten_ += static_cast<std::size_t>(n);
-    queuedBytes_ -= static_cast<std::size_t>(n);
-    if (frontWritten_ == queue_.front().size()) {
-      queue_.pop_front();
-      frontWritten_ = 0;
-    }
+    written_ += static_cast<std::size_t>(n);
   }
+  DropQueue();  // all of it written
 }
 
-// What waits is dropped but the rest of a piece begun: the terminal never
+// What the terminal has taken leaves the buffer once it comes to a batch,
+// so that a terminal that keeps a little behind does not make it grow.
+void TerminalPlatform::ForgetWritten() {
+  if (written_ < kWriteBatch) return;
+  out_.erase(0, written_);
+  std::size_t kept = 0;
+  for (std::size_t end : frameEnds_) {
+    if (end > written_) frameEnds_[kept++] = end - written_;
+  }
+  frameEnds_.resize(kept);
+  written_ = 0;
+}
+
+// What waits is dropped but the rest of a frame begun: the terminal never
 // sees half a sequence followed by another.
 void TerminalPlatform::DropUnstarted() {
-  std::size_t keep = frontWritten_ > 0 ? 1 : 0;
-  while (queue_.size() > keep) {
-    queuedBytes_ -= queue_.back().size();
-    queue_.pop_back();
+  std::size_t keep = 0;
+  for (std::size_t end : frameEnds_) {
+    if (written_ > 0 && end >= written_) {
+      keep = end;
+      break;
+    }
   }
+  if (keep <= written_) {
+    DropQueue();
+    return;
+  }
+  out_.resize(keep);
+  while (!frameEnds_.empty() && frameEnds_.back() > keep) frameEnds_.pop_back();
 }
 
 void TerminalPlatform::DropQueue() {
-  queue_.clear();
-  queuedBytes_ = 0;
-  frontWritten_ = 0;
-}
-
-void TerminalPlatform::KeepQueueShort() {
-  while (queuedBytes_ > kMostQueued) Wait(-1, false, false);
+  out_.clear();
+  written_ = 0;
+  frameEnds_.clear();
 }
 
 void TerminalPlatform::DrainQueue() {
   std::int64_t lastTaken = NowMs();
-  while (!queue_.empty() && !hungUp_) {
+  while (QueuedBytes() > 0 && !hungUp_) {
     int left = static_cast<int>(lastTaken + kExitDrainMs - NowMs());
     if (left <= 0) return;
     struct pollfd out {
       tty::Fd(), POLLOUT, 0
     };
     poll(&out, 1, left);
-    std::size_t before = queuedBytes_;
+    std::size_t before = QueuedBytes();
     WritePending();
-    if (queuedBytes_ < before) lastTaken = NowMs();
+    if (QueuedBytes() < before) lastTaken = NowMs();
   }
 }
 
@@ -117,11 +136,11 @@ KeyStroke TerminalPlatform::WaitForKey() {
   return key;
 }
 
-// The menu polls in a tight loop; each poll sleeps until a key, a signal
-// or a resize could change its answer.
+// Shows the screen and takes in what the terminal has sent so far, without
+// waiting.
 bool TerminalPlatform::KeyWaiting() {
   Render();
-  if (keys_.empty()) Wait(-1, false, false);
+  if (keys_.empty()) Wait(0, false, false);
   return !keys_.empty();
 }
 
@@ -140,7 +159,21 @@ void TerminalPlatform::IdleUntil(std::int32_t targetMillisOfDay) {
   Wait(static_cast<int>(ms), false, false);
 }
 
+// Each answer read from redirected input is a wait: the screen drawn for
+// it is queued as a frame. The frames go out once a batch has gathered
+// (or at the next wait that can block); while the terminal has not taken
+// a whole batch, a frame is left out, and the next brings its changes
+// too: a terminal slower than the program gets fewer frames instead of a
+// growing queue.
+void TerminalPlatform::RenderForAnswer() {
+  if (!dirty_ || answerFrameTried_) return;
+  answerFrameTried_ = true;
+  if (QueuedBytes() >= kWriteBatch) WritePending();
+  if (QueuedBytes() < kMostQueued) Render();
+}
+
 int TerminalPlatform::ReadStdinByte() {
+  RenderForAnswer();
   if (stdinPos_ < stdinBuffer_.size()) return static_cast<unsigned char>(stdinBuffer_[stdinPos_++]);
   if (stdinEnded_) return kStdinEnded;
   Render();
@@ -176,7 +209,8 @@ int TerminalPlatform::WriteStdout(std::string_view bytes) {
 // --- the wait ---
 
 TerminalPlatform::Ready TerminalPlatform::Wait(int timeoutMs, bool watchStdin, bool watchStdout) {
-  const short terminalEvents = static_cast<short>(POLLIN | (queue_.empty() ? 0 : POLLOUT));
+  WritePending();
+  const short terminalEvents = static_cast<short>(POLLIN | (QueuedBytes() == 0 ? 0 : POLLOUT));
   struct pollfd fds[4] = {{tty::Fd(), terminalEvents, 0}, {term_signals::PipeFd(), POLLIN, 0}};
   nfds_t count = 2;
   const nfds_t stdinAt = count;
@@ -196,10 +230,11 @@ TerminalPlatform::Ready TerminalPlatform::Wait(int timeoutMs, bool watchStdin, b
   return result;
 }
 
-// A sequence begun waits no longer than the ESC wait for its next byte.
+// Bytes held by the decoder wait no longer than their deadline.
 int TerminalPlatform::WaitTimeout(int timeoutMs) const {
-  if (!decoder_.Holding()) return timeoutMs;
-  std::int64_t left = std::max<std::int64_t>(0, heldSince_ + escapeMs_ - NowMs());
+  const std::optional<std::int64_t> due = decoder_.Deadline();
+  if (!due) return timeoutMs;
+  std::int64_t left = std::max<std::int64_t>(0, *due - NowMs());
   return timeoutMs < 0 ? static_cast<int>(left) : std::min(timeoutMs, static_cast<int>(left));
 }
 
@@ -208,18 +243,17 @@ void TerminalPlatform::ReadTerminal() {
   ssize_t n = read(tty::Fd(), buffer, sizeof buffer);
   if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
   // A terminal that has gone is a hangup.
-  if (n <= 0) throw ProgramExit{128 + SIGHUP, ""};
+  if (n <= 0) throw ProgramExit{128 + SIGHUP, "", ""};
   if (std::memchr(buffer, kCtrlC, static_cast<std::size_t>(n)) != nullptr) {
-    throw ProgramExit{kInterruptStatus, ""};
+    throw ProgramExit{kInterruptStatus, "", ""};
   }
-  decoder_.Feed({buffer, static_cast<std::size_t>(n)});
-  heldSince_ = NowMs();
+  decoder_.Feed({buffer, static_cast<std::size_t>(n)}, NowMs());
   TakeDecodedKeys();
 }
 
 void TerminalPlatform::ActOnSignals() {
   term_signals::Pending pending = term_signals::Take();
-  if (pending.terminating != 0) throw ProgramExit{128 + pending.terminating, ""};
+  if (pending.terminating != 0) throw ProgramExit{128 + pending.terminating, "", ""};
   if (pending.continued) {
     std::string ignored;
     tty::EnterRaw(ignored);
@@ -228,8 +262,8 @@ void TerminalPlatform::ActOnSignals() {
 }
 
 void TerminalPlatform::ExpireHeldBytes() {
-  if (!decoder_.Holding() || NowMs() - heldSince_ < escapeMs_) return;
-  decoder_.Expire();
+  if (!decoder_.Holding()) return;
+  decoder_.ExpireIfDue(NowMs());
   TakeDecodedKeys();
 }
 

@@ -65,19 +65,14 @@ unsigned char VirtualConsole::Cell(int row, int column) const {
   return grid_.At(row - 1, column - 1).code;
 }
 
-void VirtualConsole::ReadCursor(std::uint8_t& row, std::uint8_t& column) {
-  row = static_cast<std::uint8_t>(cursorRow_);
-  column = static_cast<std::uint8_t>(cursorCol_);
-}
-
-void VirtualConsole::SetCursorPosition(std::uint8_t row, std::uint8_t column) {
-  cursorRow_ = row;
-  cursorCol_ = column;
+// The adapter's registers are bytes.
+void VirtualConsole::SetCursorPosition(Position at) {
+  cursor_ = {static_cast<std::uint8_t>(at.row), static_cast<std::uint8_t>(at.column)};
 }
 
 void VirtualConsole::WriteGlyph(std::uint8_t code, std::uint8_t attribute) {
   // Like the adapter, a cursor off the screen draws nothing.
-  grid_.Put(cursorRow_, cursorCol_, code, attribute);
+  grid_.Put(cursor_.row, cursor_.column, code, attribute);
 }
 
 void VirtualConsole::ScrollWindowUp(std::uint8_t lines, std::uint8_t attribute, std::uint8_t rows) {
@@ -101,10 +96,6 @@ bool VirtualConsole::Showed(std::string_view line) const {
   return std::find(all.begin(), all.end(), line) != all.end();
 }
 
-void VirtualConsole::QueryHighestRow(std::uint8_t& highestRow) {
-  if (fontService_) highestRow = static_cast<std::uint8_t>(rows_ - 1);
-}
-
 KeyStroke VirtualConsole::WaitForKey() {
   if (keys_.empty()) throw ScriptExhausted{};
   KeyStroke k = keys_.front();
@@ -112,16 +103,7 @@ KeyStroke VirtualConsole::WaitForKey() {
   return k;
 }
 
-bool VirtualConsole::KeyWaiting() {
-  // A poll loop that finds nothing several times in a row waits for a key
-  // the test never scripted.
-  if (!keys_.empty()) {
-    emptyPolls_ = 0;
-    return true;
-  }
-  if (++emptyPolls_ > kMaxEmptyPolls) throw ScriptExhausted{};
-  return false;
-}
+bool VirtualConsole::KeyWaiting() { return !keys_.empty(); }
 
 int VirtualConsole::ReadStdinByte() {
   if (stdinFails_) return kStdinFailed;
@@ -152,16 +134,6 @@ void VirtualConsole::GetTimeOfDay(int& hours, int& minutes, int& seconds, int& h
 void VirtualConsole::Advance(std::int64_t ms) {
   clockMs_ += ms;
   elapsedMs_ += ms;
-}
-
-void VirtualConsole::DesqviewGiveUpSlice() {
-  ++desqviewYields_;
-  Advance(kSliceMs);
-}
-
-void VirtualConsole::DoubleDosGiveAway() {
-  ++doubleDosYields_;
-  Advance(kSliceMs);
 }
 
 // The clock goes to the first hundredth past the target, or to midnight;

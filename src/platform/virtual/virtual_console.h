@@ -1,9 +1,8 @@
 // The virtual console for tests: a grid of cells with the adapter's cursor
 // rules, a queue of scripted keys, scripted standard input (typed at the
 // console or redirected), captured standard output and a clock that moves
-// only when the program yields or sleeps (a sleep to a target goes there
-// at once). Test equipment: the program never
-// links it.
+// only when the program sleeps (a sleep to a target goes there at once).
+// Test equipment: the program never links it.
 #pragma once
 
 #include <cstdint>
@@ -34,10 +33,6 @@ class VirtualConsole : public Console {
   void SetStdoutFails(bool fails) { stdoutFails_ = fails; }
   void SetEnv(const std::string& name, const std::string& value) { env_[name] = value; }
   void SetTimeOfDay(std::int64_t millis) { clockMs_ = millis; }
-  void SetFontService(bool present) { fontService_ = present; }
-  void SetEgaInfo(std::uint8_t byte) { egaInfo_ = byte; }
-  void SetDesqview(std::uint16_t version) { desqview_ = version; }
-  void SetDoubleDos(int status) { doubleDos_ = status; }
 
   // --- inspection ---
   int Rows() const { return rows_; }
@@ -46,13 +41,11 @@ class VirtualConsole : public Console {
   std::string Text() const;  // every line up to the last non-empty, joined by '\n'
   unsigned char Cell(int row, int column) const;  // 1-based
   const ScreenGrid& Grid() const { return grid_; }
-  int CursorRow() const { return cursorRow_ + 1; }
-  int CursorColumn() const { return cursorCol_ + 1; }
+  int CursorRow() const { return cursor_.row + 1; }
+  int CursorColumn() const { return cursor_.column + 1; }
   const std::string& Stdout() const { return stdout_; }
   std::int64_t ElapsedMs() const { return elapsedMs_; }
   int Beeps() const { return beeps_; }
-  int DesqviewYields() const { return desqviewYields_; }
-  int DoubleDosYields() const { return doubleDosYields_; }
   int IdleWaits() const { return idleWaits_; }
   std::int32_t LastIdleTarget() const { return lastIdleTarget_; }
   std::size_t KeysLeft() const { return keys_.size(); }
@@ -63,13 +56,11 @@ class VirtualConsole : public Console {
   bool Showed(std::string_view line) const;
 
   // --- Console ---
-  void ReadCursor(std::uint8_t& row, std::uint8_t& column) override;
-  void SetCursorPosition(std::uint8_t row, std::uint8_t column) override;
+  Position ReadCursor() override { return cursor_; }
+  void SetCursorPosition(Position at) override;
   void WriteGlyph(std::uint8_t code, std::uint8_t attribute) override;
   void ScrollWindowUp(std::uint8_t lines, std::uint8_t attribute, std::uint8_t rows) override;
-  void QueryHighestRow(std::uint8_t& highestRow) override;
-  std::uint8_t EgaInfoByte() override { return egaInfo_; }
-  void EndOfStatement() override {}
+  int StartRows() override { return rows_; }
   KeyStroke WaitForKey() override;
   bool KeyWaiting() override;
   void Beep() override { ++beeps_; }
@@ -78,10 +69,6 @@ class VirtualConsole : public Console {
   int WriteStdout(std::string_view bytes) override;
   std::optional<std::string> GetEnv(std::string_view name) override;
   void GetTimeOfDay(int& hours, int& minutes, int& seconds, int& hundredths) override;
-  std::uint16_t DesqviewVersion() override { return desqview_; }
-  void DesqviewGiveUpSlice() override;
-  int DoubleDosStatus() override { return doubleDos_; }
-  void DoubleDosGiveAway() override;
   void IdleUntil(std::int32_t targetMillisOfDay) override;
 
  private:
@@ -91,8 +78,7 @@ class VirtualConsole : public Console {
   ScreenGrid grid_;
   bool keepTranscript_ = false;
   std::vector<std::string> scrolledAway_;
-  int cursorRow_ = 0;
-  int cursorCol_ = 0;
+  Position cursor_;
   std::deque<KeyStroke> keys_;
   bool stdinIsConsole_ = true;
   std::string stdin_;
@@ -103,15 +89,7 @@ class VirtualConsole : public Console {
   std::map<std::string, std::string> env_;
   std::int64_t clockMs_ = 12LL * 3600 * 1000;  // noon
   std::int64_t elapsedMs_ = 0;
-  bool fontService_ = true;
-  std::uint8_t egaInfo_ = 0;
-  std::uint16_t desqview_ = 0;
-  int doubleDos_ = 0;
   int beeps_ = 0;
-  int desqviewYields_ = 0;
-  int doubleDosYields_ = 0;
   int idleWaits_ = 0;
   std::int32_t lastIdleTarget_ = 0;
-  int emptyPolls_ = 0;
-  static constexpr int kMaxEmptyPolls = 3;
 };

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -246,6 +247,87 @@ TEST(KeyDecoder, ExpireWithNothingHeldChangesNothing) {
   d.Expire();
   EXPECT_EQ(Drain(d), (std::vector<Want>{{0, 0x48}}));
   EXPECT_FALSE(d.Holding());
+}
+
+// Bytes as they arrive: each piece at its own time, in milliseconds.
+struct Piece {
+  std::int64_t atMs;
+  std::string bytes;
+};
+
+struct TimedRow {
+  const char* name;
+  std::vector<Piece> pieces;
+  std::vector<Want> keys;
+};
+
+// The terminal wakes at each deadline the decoder gives, and at each piece
+// that arrives before it; the decoder is fed as the terminal would feed it.
+std::vector<Want> DecodeTimed(const std::vector<Piece>& pieces) {
+  KeyDecoder d(Charset::Utf8, 25);
+  for (const Piece& piece : pieces) {
+    while (d.Deadline() && *d.Deadline() <= piece.atMs) d.ExpireIfDue(*d.Deadline());
+    d.Feed(piece.bytes, piece.atMs);
+  }
+  if (d.Deadline()) d.ExpireIfDue(*d.Deadline());
+  EXPECT_FALSE(d.Holding());
+  return Drain(d);
+}
+
+// Only ESC needs the short wait; a character begun in UTF-8 waits for the
+// rest of its bytes as long as they keep coming (a second for each).
+TEST(KeyDecoder, SplitUtf8CharactersArriveWholeWhateverTheGap) {
+  const Want eAcute{0x82, 0};
+  const Want boxBar{0xB3, 0};  // U+2502, three bytes in UTF-8
+  const TimedRow rows[] = {
+      {"e acute, its bytes 60 ms apart", {{0, "\xC3"}, {60, "\xA9"}}, {eAcute}},
+      {"e acute, its bytes 500 ms apart", {{0, "\xC3"}, {500, "\xA9"}}, {eAcute}},
+      {"e acute, its bytes 999 ms apart", {{0, "\xC3"}, {999, "\xA9"}}, {eAcute}},
+      {"a three-byte character, 500 ms between each",
+       {{0, "\xE2"}, {500, "\x94"}, {1000, "\x82"}},
+       {boxBar}},
+      {"a letter, then a character split 60 ms",
+       {{0, "a\xC3"},
+        {60,
+         "\xA9"
+         "b"}},
+       {{'a', 0x1E}, eAcute, {'b', 0x30}}},
+      {"a lead byte whose rest never comes", {{0, "\xC3"}}, {kRefused}},
+      {"a lead byte, then a letter after a second",
+       {{0, "\xC3"}, {1000, "a"}},
+       {kRefused, {'a', 0x1E}}},
+      {"ESC, then [A 10 ms later: the Up key", {{0, "\x1b"}, {10, "[A"}}, {{0, 0x48}}},
+      {"ESC, then [A 60 ms later: ESC and two characters",
+       {{0, "\x1b"}, {60, "[A"}},
+       {{27, 0x01}, {'[', 0x1A}, {'A', 0x1E}}},
+      {"ESC alone", {{0, "\x1b"}}, {{27, 0x01}}},
+  };
+  for (const TimedRow& row : rows) {
+    EXPECT_EQ(DecodeTimed(row.pieces), row.keys) << row.name;
+  }
+}
+
+TEST(KeyDecoder, TheDeadlineIsTheEscWaitOnlyForAnEsc) {
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::int64_t deadline;
+  } rows[] = {
+      {"ESC", "\x1b", 100 + 25},
+      {"a sequence begun", "\x1b[1;", 100 + 25},
+      {"a UTF-8 lead byte", "\xC3", 100 + kCharacterWaitMs},
+      {"two of three bytes", "\xE2\x94", 100 + kCharacterWaitMs},
+  };
+  for (const auto& row : rows) {
+    KeyDecoder d(Charset::Utf8, 25);
+    d.Feed(row.bytes, 100);
+    ASSERT_TRUE(d.Deadline().has_value()) << row.name;
+    EXPECT_EQ(*d.Deadline(), row.deadline) << row.name;
+    d.ExpireIfDue(row.deadline - 1);
+    EXPECT_TRUE(d.Holding()) << row.name << ": held until the deadline";
+  }
+  KeyDecoder idle;
+  EXPECT_FALSE(idle.Deadline().has_value()) << "nothing held";
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "app/main_menu.h"
 #include "console/prompts.h"
+#include "console/screen_driver.h"
 #include "platform/virtual/console_files.h"
 #include "platform/virtual/virtual_console.h"
 #include "support/diffing_console.h"
@@ -498,6 +499,48 @@ TEST(TerminalOutput, AScrollOfTheWholeTerminalIsTheTerminalsOwn) {
   }
 }
 
+// Given the grid that is wanted, the rows that come in at the bottom are
+// painted as they come: the screen ends as wanted, in fewer bytes than
+// the line feeds followed by a motion back up to each row.
+TEST(TerminalOutput, AScrollPaintsTheRowsThatComeInAsTheyCome) {
+  struct Row {
+    const char* name;
+    int lines;
+    std::vector<std::string> incoming;  // the last rows after the scroll
+  };
+  const Row rows[] = {
+      {"one row", 1, {"------> "}},
+      {"a prompt block",
+       5,
+       {"", "", "   Name of your BBS", "       [-----------]", "Enter = Lantern Harbor"}},
+      {"a row to the last column", 2, {std::string(80, 'x'), "y"}},
+      {"blank rows only", 3, {"", "", ""}},
+  };
+  for (const Row& row : rows) {
+    std::size_t sizes[2] = {0, 0};
+    for (bool painting : {false, true}) {
+      Painting p;
+      ScreenGrid grid = GridOf(kMenu);
+      p.Render(grid, kPromptCursor);
+      grid.ScrollUp(row.lines, kDefaultAttribute, 25);
+      for (std::size_t i = 0; i < row.incoming.size(); ++i) {
+        const int r = 25 - static_cast<int>(row.incoming.size()) + static_cast<int>(i);
+        for (std::size_t c = 0; c < row.incoming[i].size(); ++c) {
+          grid.Put(r, static_cast<int>(c), static_cast<std::uint8_t>(row.incoming[i][c]),
+                   kDefaultAttribute);
+        }
+      }
+      const Position cursor{24, 8};
+      std::string bytes = ScrollTerminal(p.view, row.lines, p.clip, painting ? &grid : nullptr);
+      bytes += RenderChanges(grid, cursor, p.view, p.clip);
+      EXPECT_TRUE(p.model.Apply(bytes)) << row.name;
+      EXPECT_TRUE(p.Shows(grid, cursor)) << row.name << (painting ? ", painted" : ", line feeds");
+      sizes[painting ? 1 : 0] = bytes.size();
+    }
+    EXPECT_LE(sizes[1], sizes[0]) << row.name;
+  }
+}
+
 TEST(TerminalOutput, AForgottenTerminalIsPaintedWhole) {
   Painting p;
   ScreenGrid menu = GridOf(kMenu);
@@ -542,6 +585,62 @@ TEST(TerminalOutput, MenuTakesNoMoreBytesThanItsPlainText) {
       }
     }
     EXPECT_EQ(model.Cursor(), kPromptCursor) << c.name;
+  }
+}
+
+// The row of a model terminal as text, trailing blanks dropped.
+std::string ModelRow(const ModelTerminal& model, int row) {
+  std::string text;
+  for (int c = 0; c < kScreenColumns; ++c) text += static_cast<char>(model.At(row, c));
+  return text.erase(text.find_last_not_of(' ') + 1);
+}
+
+// Each key of the line editor reaches the terminal as one frame, sent when
+// the editor waits for the next key, and every frame leaves the line whole:
+// the echo and the blanking of what a shorter line left behind go out
+// together, so the terminal never shows the line half redrawn.
+TEST(TerminalOutput, EachKeyOfTheLineEditorIsOneWholeFrame) {
+  struct Step {
+    const char* name;
+    KeyStroke key;
+    const char* row;  // row 1 once the frame is on the terminal
+    int column;       // the cursor's, 0-based
+  };
+  const KeyStroke left{0, 0x4B}, home{0, 0x47}, del{0, 0x53};
+  const Step steps[] = {
+      {"a", {'a', 0}, "> a", 3},
+      {"b", {'b', 0}, "> ab", 4},
+      {"c", {'c', 0}, "> abc", 5},
+      {"d", {'d', 0}, "> abcd", 6},
+      {"Left", left, "> abcd", 5},
+      {"Left again", left, "> abcd", 4},
+      {"Backspace in the middle", {8, 0}, "> acd", 3},
+      {"X inserted", {'X', 0}, "> aXcd", 4},
+      {"Home", home, "> aXcd", 2},
+      {"Delete at the start", del, "> Xcd", 2},
+      {"ESC empties the line", {27, 0}, ">", 2},
+      {"o", {'o', 0}, "> o", 3},
+  };
+  DiffingConsole console;
+  ConsoleFiles files(console);
+  Context ctx(console, files);
+  InitScreenDriver(ctx);
+  for (const Step& step : steps) console.PressKey(step.key.charCode, step.key.scanCode);
+  console.PressKey(13, 0x1C);
+  AskAnswer(ctx, "> ");
+  EXPECT_EQ(ctx.state.Answer.Str(), "o");
+  // The prompt's frame, then one for each key before ENTER (whose own is
+  // sent at the next wait).
+  const std::vector<std::string> frames = console.TakeFrames();
+  ASSERT_EQ(frames.size(), std::size(steps) + 1);
+  ModelTerminal model(25);
+  ASSERT_TRUE(model.Apply(frames[0]));
+  EXPECT_EQ(ModelRow(model, 0), ">");
+  for (std::size_t i = 0; i < std::size(steps); ++i) {
+    const Step& step = steps[i];
+    ASSERT_TRUE(model.Apply(frames[i + 1])) << step.name;
+    EXPECT_EQ(ModelRow(model, 0), step.row) << step.name;
+    EXPECT_EQ(model.Cursor(), (Position{0, step.column})) << step.name;
   }
 }
 

@@ -63,6 +63,14 @@ int RunInChild(const std::function<int()>& body) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : 252;
 }
 
+std::string UnreadInput(VirtualConsole& console) {
+  std::string rest;
+  for (int byte = console.ReadStdinByte(); byte >= 0; byte = console.ReadStdinByte()) {
+    rest += static_cast<char>(byte);
+  }
+  return rest;
+}
+
 std::vector<std::string> SortedEntries(const std::filesystem::path& folder) {
   std::vector<std::string> names;
   for (const auto& e : std::filesystem::directory_iterator(folder)) {

@@ -153,9 +153,9 @@ TEST_F(ReviewTest, TheScreenShowsTheItemAndItsCurrentValue) {
 // The failures before the review begins: the message, the pause, the menu,
 // and the script under its own name, byte for byte.
 TEST_F(ReviewTest, AScriptThatIsNotThere) {
-  f.Answers({"nosuch"});
+  f.Answers({"nosuch", kUnaskedAnswer});
   RunReviewCommand(f.ctx);
-  EXPECT_TRUE(f.ctx.state.AbortToMenu);
+  EXPECT_EQ(UnreadInput(f.console), kUnaskedInput) << "no review";
   EXPECT_EQ(f.console.Line(f.console.CursorRow()), "NOSUCH.DAT not found.  Returning to menu.");
   EXPECT_EQ(f.console.CursorColumn(), 43) << "the message ends with a blank and no line end";
   EXPECT_GE(f.console.ElapsedMs(), 5000);
@@ -167,9 +167,9 @@ TEST_F(ReviewTest, ABackupThatCannotBeMade) {
   const std::string script = Lines({"#Q"});
   folder.Write("BASIC.DAT", script);
   std::filesystem::create_directory(folder.Path() / "BASIC.BAK");
-  f.Answers({"basic"});
+  f.Answers({"basic", kUnaskedAnswer});
   RunReviewCommand(f.ctx);
-  EXPECT_TRUE(f.ctx.state.AbortToMenu);
+  EXPECT_EQ(UnreadInput(f.console), kUnaskedInput) << "no review";
   EXPECT_TRUE(f.ShowsLine("Unable to backup BASIC.DAT."));
   EXPECT_TRUE(f.ShowsLine("Error Code =  5"));
   EXPECT_GE(f.console.ElapsedMs(), 5000);
@@ -180,9 +180,9 @@ TEST_F(ReviewTest, ABackupCopyThatCannotBeOpenedLeavesTheScriptAsItWas) {
   const std::string script = Lines({"#Q"});
   folder.Write("BASIC.DAT", script);
   f.files.vanishingFile = "BASIC.BAK";  // gone just before it is read
-  f.Answers({"basic"});
+  f.Answers({"basic", kUnaskedAnswer});
   RunReviewCommand(f.ctx);
-  EXPECT_TRUE(f.ctx.state.AbortToMenu);
+  EXPECT_EQ(UnreadInput(f.console), kUnaskedInput) << "no review";
   EXPECT_EQ(f.console.Line(f.console.CursorRow()), "BASIC.DAT not found.  Returning to menu.");
   EXPECT_GE(f.console.ElapsedMs(), 5000);
   EXPECT_EQ(folder.Read("BASIC.DAT"), script);
@@ -199,7 +199,7 @@ TEST_F(ReviewTest, ALongNameIsReadFromItsWholeBackupName) {
   folder.Write("ABCDEFGHI.BA", Lines({"#unrelated"}));
   f.Answers({"abcdefghi", "Changed"});
   RunReviewCommand(f.ctx);
-  EXPECT_FALSE(f.ctx.state.AbortToMenu);
+  EXPECT_EQ(UnreadInput(f.console), "") << "the name and the question were asked";
   EXPECT_EQ(folder.Read("ABCDEFGHI.DA"), Lines({"#Changed"}));
   EXPECT_EQ(folder.Read("ABCDEFGHI.BAK"), script);
   EXPECT_EQ(folder.Read("ABCDEFGHI.BA"), Lines({"#unrelated"}));
@@ -219,9 +219,9 @@ TEST_F(ReviewTest, ANewFileThatCannotBeCreatedLeavesTheScriptAsItWas) {
 TEST_F(ReviewTest, ANewFileThatCannotBeCreatedIsReported) {
   folder.Write("BASIC.DAT", Lines({"#Q"}));
   f.files.failCreateOf = "BASIC.DAT";
-  f.Answers({"basic"});
+  f.Answers({"basic", kUnaskedAnswer});
   RunReviewCommand(f.ctx);
-  EXPECT_TRUE(f.ctx.state.AbortToMenu);
+  EXPECT_EQ(UnreadInput(f.console), kUnaskedInput) << "no review";
   EXPECT_TRUE(f.ShowsLine("Unable to open BASIC.DAT Press ENTER to continue."));
   EXPECT_TRUE(f.ShowsLine("Error Code =  5"));
   EXPECT_GE(f.console.ElapsedMs(), 5000);

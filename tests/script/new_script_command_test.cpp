@@ -23,33 +23,39 @@ struct NewScriptTest : ::testing::Test {
 TEST_F(NewScriptTest, TheWorkedExampleGivesItsFourLines) {
   f.Answers({"news", "",              // the name; no questionnaire
              "welcome", "", "", "N",  // one bulletin, no comment or question
-             "Hello", "Your age?", "", "", "", "N"});
+             "Hello", "Your age?", "", "", "", "N", kUnaskedAnswer});
   RunResult r = f.RunMenu("i");
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(folder.Read("NEWS.DAT"),
             "%WELCOME\r\n@Hello\r\n#Your age?\r\n$01;68;N;NONE;N;~;~;~;~;~;~;N;NONE;\r\n");
-  EXPECT_FALSE(f.ctx.state.InputEnded) << "every answer was asked for";
+  EXPECT_EQ(UnreadInput(f.console), kUnaskedInput) << "every answer was asked for, and no more";
 }
 
 TEST_F(NewScriptTest, TheDialogueRunsItsThreeStates) {
   // "N" to another bulletin leads straight to the first question group,
   // without asking whether another question follows.
-  f.Answers({"news", "",     "b1",   "", "",  // a bulletin alone
-             "",                              // another bulletin: yes
-             "",                              // a bulletin left out skips its comment and question
-             "",                              // another bulletin: yes
-             "b3",   "note", "Why?",          // a bulletin with comment and question
-             "",     "",     "",              // its check
-             "n",                             // no more bulletins
-             "",     "Q1",   "",     "", "",  // a question without a comment
-             "yes",                           // another question
-             "C2",   "",                      // a comment without a question
-             "N"});
+  f.Answers({"news", "",
+             "b1",   "",
+             "",  // a bulletin alone
+             "",  // another bulletin: yes
+             "",  // a bulletin left out skips its comment and question
+             "",  // another bulletin: yes
+             "b3",   "note",
+             "Why?",  // a bulletin with comment and question
+             "",     "",
+             "",   // its check
+             "n",  // no more bulletins
+             "",     "Q1",
+             "",     "",
+             "",          // a question without a comment
+             "yes",       // another question
+             "C2",   "",  // a comment without a question
+             "N",    kUnaskedAnswer});
   RunResult r = f.RunMenu("i");
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(folder.Read("NEWS.DAT"),
             Lines({"%B1", "%B3", "&note", "*Why?", kCheck, "#Q1", kCheck, "@C2"}));
-  EXPECT_FALSE(f.ctx.state.InputEnded);
+  EXPECT_EQ(UnreadInput(f.console), kUnaskedInput) << "every answer was asked for, and no more";
 }
 
 TEST_F(NewScriptTest, ADialogueEndedAtOnceLeavesAnEmptyScript) {

@@ -137,7 +137,7 @@ TEST_F(ReviewTest, FiveThousandLinesWithEnter) {
     expected.push_back("$02;" + std::to_string(10 + i % 50) + ";N;NONE;N;~;~;~;~;~;~;N;NONE;");
   }
   EXPECT_EQ(folder.Read("LONG.DAT"), Lines(expected));
-  EXPECT_FALSE(f.ctx.state.InputEnded) << "one answer per prompt, the last line unread";
+  EXPECT_EQ(UnreadInput(f.console), "not read\r\n") << "one answer per prompt";
 }
 
 TEST_F(ReviewTest, TheScreenShowsTheItemAndItsCurrentValue) {

@@ -467,7 +467,7 @@ TEST(LinkTable, NothingOutsideTheFolderIsCreatedEmptiedReplacedOrDeleted) {
 
 const std::string kOldConfig = kConfig + "EXTRA\r\n";
 
-TEST(Corrections, SetupOfALongNameLoadsTheWholeBackupName) {
+TEST(RewriteOnTerminal, SetupOfALongNameLoadsTheWholeBackupName) {
   ScratchFolder folder;
   folder.Write("ABCDEFGHI.CN", kOldConfig);
   folder.Write("ABCDEFGHI.BA", "an unrelated file\r\n");
@@ -480,7 +480,7 @@ TEST(Corrections, SetupOfALongNameLoadsTheWholeBackupName) {
       << Listing(FilesIn(folder.Path()));
 }
 
-TEST(Corrections, NewScriptRefusesANameThatDoesNotFit) {
+TEST(RewriteOnTerminal, NewScriptRefusesANameThatDoesNotFit) {
   ScratchFolder folder;
   std::string output;
   ASSERT_EQ(RunToTheEnd(folder, "i", Lines({"abcdefghi"}), &output), 0);
@@ -489,7 +489,7 @@ TEST(Corrections, NewScriptRefusesANameThatDoesNotFit) {
   EXPECT_EQ(FilesIn(folder.Path()), Files{});
 }
 
-TEST(Corrections, InputThatEndsAtTheOverwriteQuestionDestroysNothing) {
+TEST(RewriteOnTerminal, InputThatEndsAtTheOverwriteQuestionDestroysNothing) {
   ScratchFolder folder;
   folder.Write("OLD.DAT", "%KEPT\r\n");
   ScratchFolder inputs;
@@ -507,7 +507,7 @@ TEST(Corrections, InputThatEndsAtTheOverwriteQuestionDestroysNothing) {
 
 // A file-size limit in the middle of the second line: the first stays
 // whole and nothing of the second is there.
-TEST(Corrections, AFailedWriteLeavesOnlyWholeLines) {
+TEST(RewriteOnTerminal, AFailedWriteLeavesOnlyWholeLines) {
   ScratchFolder folder;
   ScratchFolder inputs;
   inputs.Write("answers.txt", Lines({"news", "", "welcome", "a comment that will not fit"}));
@@ -532,7 +532,7 @@ TEST(Corrections, AFailedWriteLeavesOnlyWholeLines) {
   EXPECT_EQ(FilesIn(folder.Path()), (Files{{"NEWS.DAT", "%WELCOME\r\n"}}));
 }
 
-TEST(Corrections, ANewConfigurationCutShortLeavesNoFile) {
+TEST(RewriteOnTerminal, ANewConfigurationCutShortLeavesNoFile) {
   for (int sig : {SIGTERM, SIGINT}) {
     ScratchFolder folder;
     PtyOptions options;
@@ -553,7 +553,7 @@ TEST(Corrections, ANewConfigurationCutShortLeavesNoFile) {
   }
 }
 
-TEST(Corrections, AFileThatIsItsOwnBackupAndAHiddenScriptAreRefused) {
+TEST(RewriteOnTerminal, AFileThatIsItsOwnBackupAndAHiddenScriptAreRefused) {
   ScratchFolder folder;
   folder.Write("TEST.BAK", kConfig);
   fs::create_symlink("TEST.BAK", fs::path(folder.Path()) / "TEST.CNF");

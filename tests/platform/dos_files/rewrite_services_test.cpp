@@ -22,7 +22,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Services : ::testing::Test {
+struct RewriteServices : ::testing::Test {
   TempFolder folder;
   VirtualConsole console;
   ConsoleFiles files{console};
@@ -64,7 +64,7 @@ struct ClaimHolder {
   int release = -1;
 };
 
-TEST_F(Services, OneProcessAtATimeHoldsAClaimAndAKilledOneHoldsNone) {
+TEST_F(RewriteServices, OneProcessAtATimeHoldsAClaimAndAKilledOneHoldsNone) {
   folder.Write("SCRIPT.DAT", "old");
   ClaimHolder other("script.dat");
   ASSERT_EQ(other.claimCode, 0) << "the first claim";
@@ -78,7 +78,7 @@ TEST_F(Services, OneProcessAtATimeHoldsAClaimAndAKilledOneHoldsNone) {
   EXPECT_EQ(folder.Read("SCRIPT.DAT"), "old");
 }
 
-TEST_F(Services, TheSweepRemovesWhatNoProcessHoldsAndNothingElse) {
+TEST_F(RewriteServices, TheSweepRemovesWhatNoProcessHoldsAndNothingElse) {
   folder.Write("X.DAT", "x");
   folder.Write("Y.DAT", "y");
   folder.Write(".brindset.X.DAT.new", "left by a killed run");
@@ -100,7 +100,7 @@ TEST_F(Services, TheSweepRemovesWhatNoProcessHoldsAndNothingElse) {
   EXPECT_FALSE(folder.Exists(".brindset.Y.DAT.new")) << "once its process is gone";
 }
 
-TEST_F(Services, ANewVersionTakesTheNameOnlyWhenCommitted) {
+TEST_F(RewriteServices, ANewVersionTakesTheNameOnlyWhenCommitted) {
   folder.Write("CONF.CNF", "previous");
   int handle = -1;
   ASSERT_EQ(files.CreateReplacement("conf.cnf", handle), 0);
@@ -119,7 +119,7 @@ TEST_F(Services, ANewVersionTakesTheNameOnlyWhenCommitted) {
   EXPECT_EQ(folder.Read("CONF.CNF"), "new");
 }
 
-TEST_F(Services, TheProgramsOwnFilesAreItsOwnWhateverTheUmask) {
+TEST_F(RewriteServices, TheProgramsOwnFilesAreItsOwnWhateverTheUmask) {
   folder.Write("A.DAT", "a");
   for (mode_t mask : {mode_t{022}, mode_t{0222}, mode_t{0777}}) {
     mode_t previous = umask(mask);
@@ -145,7 +145,7 @@ TEST_F(Services, TheProgramsOwnFilesAreItsOwnWhateverTheUmask) {
   EXPECT_EQ(SortedEntries(folder.Path()), std::vector<std::string>{"A.DAT"});
 }
 
-TEST_F(Services, EmptyingAFileLeavesItsOtherNamesTheirContent) {
+TEST_F(RewriteServices, EmptyingAFileLeavesItsOtherNamesTheirContent) {
   folder.Write("A.DAT", "previous");
   ASSERT_EQ(files.LinkFile("A.DAT", "A.BAK"), 0);
   int handle = -1;
@@ -156,7 +156,7 @@ TEST_F(Services, EmptyingAFileLeavesItsOtherNamesTheirContent) {
   EXPECT_EQ(folder.Read("A.BAK"), "previous");
 }
 
-TEST_F(Services, ANameLeadsThroughItsBackupOnlyByALink) {
+TEST_F(RewriteServices, ANameLeadsThroughItsBackupOnlyByALink) {
   struct Row {
     const char* name;
     std::vector<std::pair<std::string, std::string>> links;  // link -> target
@@ -184,7 +184,7 @@ TEST_F(Services, ANameLeadsThroughItsBackupOnlyByALink) {
 }
 
 // Where each service stands on each kind of link.
-TEST_F(Services, ALinkIsFollowedInsideTheFolderAndRefusedOutOfIt) {
+TEST_F(RewriteServices, ALinkIsFollowedInsideTheFolderAndRefusedOutOfIt) {
   TempFolder outside(TempFolder::Enter::No);
   outside.Write("victim.dat", "outside");
   fs::create_directories(folder.Path() / "drive/sub");
@@ -242,7 +242,7 @@ TEST_F(Services, ALinkIsFollowedInsideTheFolderAndRefusedOutOfIt) {
   EXPECT_EQ(folder.Read("real.dat"), "replaced");
 }
 
-TEST_F(Services, AFaultsHandlerRemovesTheNewVersionAndTheBackupMadeForIt) {
+TEST_F(RewriteServices, AFaultsHandlerRemovesTheNewVersionAndTheBackupMadeForIt) {
   folder.Write("S.DAT", "previous");
   ASSERT_EQ(files.ClaimFile("S.DAT"), 0);
   ASSERT_EQ(files.LinkFile("S.DAT", "S.BAK"), 0);
@@ -274,7 +274,7 @@ namespace {
 
 // A claim in a folder also sweeps the leftovers that killed runs left there
 // beside other files: a folder that the start's sweep never sees.
-TEST_F(Services, AClaimSweepsItsFoldersLeftovers) {
+TEST_F(RewriteServices, AClaimSweepsItsFoldersLeftovers) {
   fs::create_directory(folder.Path() / "SUB");
   folder.Write("SUB/A.DAT", "a");
   folder.Write("SUB/B.DAT", "b");
@@ -289,7 +289,7 @@ TEST_F(Services, AClaimSweepsItsFoldersLeftovers) {
 // What no rename can replace is refused before anything is made for it: a
 // name that is a folder, and a file with the immutable attribute, whose
 // backup is not made either.
-TEST_F(Services, ANameThatNoRenameCanReplaceIsRefusedAtTheStart) {
+TEST_F(RewriteServices, ANameThatNoRenameCanReplaceIsRefusedAtTheStart) {
   fs::create_directory(folder.Path() / "DIRN.CNF");
   int handle = -1;
   EXPECT_EQ(files.CreateReplacement("DIRN.CNF", handle), 5) << "a folder";
@@ -309,7 +309,7 @@ TEST_F(Services, ANameThatNoRenameCanReplaceIsRefusedAtTheStart) {
 // A run of one user that was killed does not block another user of a shared
 // folder: its leftover is as readable as the file, so the next run can tell
 // that nobody holds it.
-TEST_F(Services, AnotherUsersLeftoverIsNoClaim) {
+TEST_F(RewriteServices, AnotherUsersLeftoverIsNoClaim) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to act as two users";
   fs::permissions(folder.Path(), fs::perms::all);
   folder.Write("OLD.DAT", "old");

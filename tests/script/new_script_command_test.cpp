@@ -23,7 +23,8 @@ struct NewScriptTest : ::testing::Test {
 TEST_F(NewScriptTest, TheWorkedExampleGivesItsFourLines) {
   f.Answers({"news", "",              // the name; no questionnaire
              "welcome", "", "", "N",  // one bulletin, no comment or question
-             "Hello", "Your age?", "", "", "", "N", kUnaskedAnswer});
+             "Hello", "Your age?", "", "", "", "N"});
+  f.Answers({kUnaskedAnswer});
   RunResult r = f.RunMenu("i");
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(folder.Read("NEWS.DAT"),
@@ -34,23 +35,18 @@ TEST_F(NewScriptTest, TheWorkedExampleGivesItsFourLines) {
 TEST_F(NewScriptTest, TheDialogueRunsItsThreeStates) {
   // "N" to another bulletin leads straight to the first question group,
   // without asking whether another question follows.
-  f.Answers({"news", "",
-             "b1",   "",
-             "",  // a bulletin alone
-             "",  // another bulletin: yes
-             "",  // a bulletin left out skips its comment and question
-             "",  // another bulletin: yes
-             "b3",   "note",
-             "Why?",  // a bulletin with comment and question
-             "",     "",
-             "",   // its check
-             "n",  // no more bulletins
-             "",     "Q1",
-             "",     "",
-             "",          // a question without a comment
-             "yes",       // another question
-             "C2",   "",  // a comment without a question
-             "N",    kUnaskedAnswer});
+  f.Answers({"news", "",     "b1",   "", "",  // a bulletin alone
+             "",                              // another bulletin: yes
+             "",                              // a bulletin left out skips its comment and question
+             "",                              // another bulletin: yes
+             "b3",   "note", "Why?",          // a bulletin with comment and question
+             "",     "",     "",              // its check
+             "n",                             // no more bulletins
+             "",     "Q1",   "",     "", "",  // a question without a comment
+             "yes",                           // another question
+             "C2",   "",                      // a comment without a question
+             "N"});
+  f.Answers({kUnaskedAnswer});
   RunResult r = f.RunMenu("i");
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(folder.Read("NEWS.DAT"),

@@ -37,26 +37,13 @@ struct QuestionnaireTest : ::testing::Test {
 
 TEST_F(QuestionnaireTest, TheWorkedExampleThroughTheMenu) {
   folder.Write("Q.TXT", Lines({";Welcome", "Name?", "Age?"}));
-  f.Answers({"conv",
-             "y",
-             "q.txt",  // convert from Q.TXT (typed in lower case)
-             "",
-             "N",  // no bulletin
-             "",
-             "",  // ;Welcome, then another question
-             "",
-             "",
-             "",
-             "",
-             "",  // Name? with its check, another
-             "",
-             "",
-             "",
-             "",
-             "",  // Age? with its check, another
-             "",
-             "N",  // the blank fourth question, and the end
-             kUnaskedAnswer});
+  f.Answers({"conv", "y", "q.txt",  // convert from Q.TXT (typed in lower case)
+             "", "N",               // no bulletin
+             "", "",                // ;Welcome, then another question
+             "", "", "", "", "",    // Name? with its check, another
+             "", "", "", "", "",    // Age? with its check, another
+             "", "N"});             // the blank fourth question, and the end
+  f.Answers({kUnaskedAnswer});
   RunResult r = f.RunMenu("i");
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(folder.Read("CONV.DAT"), Lines({"@Welcome", "#Name?", kCheck, "#Age?", kCheck}));

@@ -118,7 +118,7 @@ TEST(StartUp, TheSweepTakesOnlyWhatAKilledRunLeft) {
 
 // Every way out of a command, and of the program, closes every file it
 // opened, claims included.
-TEST(WaysOut, NoFileIsLeftOpen) {
+TEST(RunProgram, NoFileIsLeftOpen) {
   struct Row {
     const char* name;
     std::string keys;
@@ -166,7 +166,7 @@ TEST(WaysOut, NoFileIsLeftOpen) {
   }
 }
 
-TEST(WaysOut, ACleanUpThatFailsIsNeverSilent) {
+TEST(RunProgram, ACleanUpThatFailsIsNeverSilent) {
   struct Row {
     const char* name;
     std::vector<std::string> answers;

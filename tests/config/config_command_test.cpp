@@ -247,9 +247,11 @@ TEST(ConfigCommand, NotFoundQuestionTakesOnlyYOrY) {
     ConfigTest t;
     t.Answers({"new", row.reply});
     OpenConfig(t.ctx);
+    // Going on, the new version is begun beside the name.
+    EXPECT_EQ(t.folder.HiddenFiles("NEW", ".new").size(), row.goesOn ? 1U : 0U)
+        << "'" << row.reply << "'";
     EXPECT_TRUE(t.Shows("NEW.CNF not found.  Do you wish to create a new one (y/n)?"))
         << "'" << row.reply << "'";
-    EXPECT_EQ(t.ctx.state.AbortToMenu, !row.goesOn) << "'" << row.reply << "'";
     // The new file is written beside the name and takes it at the end.
     EXPECT_FALSE(t.folder.Exists("NEW.CNF")) << "'" << row.reply << "'";
     if (row.goesOn) {
@@ -271,14 +273,14 @@ TEST(ConfigCommand, AskedNameGetsCnfAndTheQuestion) {
   OpenConfig(t.ctx);
   EXPECT_TRUE(t.Shows("   Name of Brindlex configuration file to load? (NO extension please)"));
   EXPECT_EQ(t.ctx.state.CurrentFileName, "BRINDLEX.CNF");
-  EXPECT_FALSE(t.ctx.state.AbortToMenu);
+  EXPECT_EQ(t.folder.HiddenFiles("BRINDLEX", ".new").size(), 1U) << "the new version is begun";
 }
 
 TEST(ConfigCommand, BlankNameReturnsToTheMenu) {
   ConfigTest t;
-  t.Answers({" x"});
+  t.Answers({" x", kUnaskedAnswer});
   RunConfigCommand(t.ctx);
-  EXPECT_TRUE(t.ctx.state.AbortToMenu);
+  EXPECT_EQ(UnreadInput(t.console), kUnaskedInput) << "no dialogue";
   EXPECT_TRUE(std::filesystem::is_empty(t.folder.Path()));
 }
 
@@ -315,7 +317,7 @@ TEST(ConfigCommand, BackupKeepsTheOldFileAndReplacesAnOlderBackup) {
   CloseText(t.ctx, t.ctx.state.OutputFile);
   EXPECT_EQ(t.folder.Read("CONF.BAK"), kOldFile);
   EXPECT_EQ(t.folder.Read("CONF.CNF"), kOldFileRewritten);
-  EXPECT_FALSE(t.folder.Exists(".brindset.CONF.CNF.new")) << "no unfinished new version";
+  EXPECT_TRUE(t.folder.HiddenFiles("CONF", ".new").empty()) << "no unfinished new version";
 }
 
 TEST(ConfigCommand, OldValuesAreShownAsCurrentValues) {
@@ -324,7 +326,9 @@ TEST(ConfigCommand, OldValuesAreShownAsCurrentValues) {
   t.NameOnCommandLine("CONF.CNF");
   t.console.TypeLine("");
   OpenConfig(t.ctx);
-  ASSERT_FALSE(t.ctx.state.AbortToMenu);
+  const std::vector<std::string> backup = t.folder.HiddenFiles("CONF", ".bak");
+  ASSERT_EQ(backup.size(), 1U) << "backed up beside the name, to be read from there";
+  ASSERT_EQ(t.folder.Read(backup.front()), kOldFile);
   EXPECT_THROW(EditConfig(t.ctx), ScriptExhausted);
   EXPECT_TRUE(t.Shows("Enter = BIOS"));
   EXPECT_TRUE(t.Shows("Enter = OLD BOARD"));
@@ -334,8 +338,9 @@ TEST(ConfigCommand, BakFileOnTheCommandLineIsRefusedAsAFailedBackup) {
   ConfigTest t;
   t.folder.Write("OLD.BAK", kOldFile);
   t.NameOnCommandLine("OLD.BAK");
+  t.Answers({kUnaskedAnswer});
   RunConfigCommand(t.ctx);
-  EXPECT_TRUE(t.ctx.state.AbortToMenu);
+  EXPECT_EQ(UnreadInput(t.console), kUnaskedInput) << "no dialogue";
   EXPECT_TRUE(t.Shows("Unable to backup OLD.BAK."));
   EXPECT_EQ(t.folder.Read("OLD.BAK"), kOldFile);
 }
@@ -345,14 +350,15 @@ TEST(ConfigCommand, FailedCreatePutsTheFileBackUnderItsName) {
   t.folder.Write("CONF.CNF", kOldFile);
   t.NameOnCommandLine("CONF.CNF");
   t.files.createsBeforeFailure = 0;
+  t.Answers({kUnaskedAnswer});
   RunConfigCommand(t.ctx);
-  EXPECT_TRUE(t.ctx.state.AbortToMenu);
+  EXPECT_EQ(UnreadInput(t.console), kUnaskedInput) << "no dialogue";
   EXPECT_TRUE(t.Shows("Unable to open CONF.CNF Press ENTER to continue."));
   EXPECT_TRUE(t.Shows("Error Code =  5"));
   EXPECT_GE(t.console.ElapsedMs(), 5000);
   EXPECT_EQ(t.folder.Read("CONF.CNF"), kOldFile);
   EXPECT_FALSE(t.folder.Exists("CONF.BAK"));
-  EXPECT_FALSE(t.folder.Exists(".brindset.CONF.CNF.new")) << "no unfinished new version";
+  EXPECT_TRUE(t.folder.HiddenFiles("CONF", ".new").empty()) << "no unfinished new version";
 }
 
 // A hidden file is not found by the search but opens: creating the new
@@ -361,8 +367,9 @@ TEST(ConfigCommand, HiddenFileIsRefusedAndKept) {
   ConfigTest t;
   t.folder.Write(".HIDDEN.CNF", kOldFile);
   t.NameOnCommandLine(".HIDDEN.CNF");
+  t.Answers({kUnaskedAnswer});
   RunConfigCommand(t.ctx);
-  EXPECT_TRUE(t.ctx.state.AbortToMenu);
+  EXPECT_EQ(UnreadInput(t.console), kUnaskedInput) << "no dialogue";
   EXPECT_TRUE(t.Shows("Unable to open .HIDDEN.CNF Press ENTER to continue."));
   EXPECT_TRUE(t.Shows("Error Code =  5"));
   EXPECT_EQ(t.folder.Read(".HIDDEN.CNF"), kOldFile);
@@ -379,7 +386,7 @@ TEST(ConfigCommand, ALongNameIsLoadedFromItsWholeBackupName) {
   t.Answers({"abcdefghi", "handshake"});
   t.Answers(std::vector<std::string>(16, ""));
   RunConfigCommand(t.ctx);
-  EXPECT_FALSE(t.ctx.state.AbortToMenu);
+  EXPECT_EQ(UnreadInput(t.console), "") << "the whole dialogue was asked";
   EXPECT_FALSE(t.console.Showed("ABCDEFGHI.CN not found.  Do you wish to create a new one (y/n)?"));
   EXPECT_TRUE(t.console.Showed("Enter = OLD BOARD"));
   EXPECT_EQ(t.ctx.state.BackupFileName, "ABCDEFGHI.BA");
@@ -397,7 +404,7 @@ TEST(ConfigCommand, ATwelveCharacterParameterIsLoadedFromItsWholeBackupName) {
   t.Answers({"handshake"});
   t.Answers(std::vector<std::string>(16, ""));
   RunConfigCommand(t.ctx);
-  EXPECT_FALSE(t.ctx.state.AbortToMenu);
+  EXPECT_EQ(UnreadInput(t.console), "") << "the whole dialogue was asked";
   EXPECT_FALSE(t.console.Showed("ABCDEFGHIJKL not found.  Do you wish to create a new one (y/n)?"));
   EXPECT_TRUE(t.console.Showed("Enter = OLD BOARD"));
   EXPECT_EQ(t.folder.Read("ABCDEFGHIJKL"), "HANDSHAKE" + kOldFileRewritten.substr(4));
@@ -414,8 +421,9 @@ TEST(ConfigCommand, AFileGoneBeforeItsBackupIsAFailedBackup) {
   t.folder.Write("CONF.BAK", "older generation\r\n");
   t.files.vanishingFile = "CONF.CNF";
   t.NameOnCommandLine("CONF.CNF");
+  t.Answers({kUnaskedAnswer});
   RunConfigCommand(t.ctx);
-  EXPECT_TRUE(t.ctx.state.AbortToMenu);
+  EXPECT_EQ(UnreadInput(t.console), kUnaskedInput) << "no dialogue";
   EXPECT_FALSE(t.Shows("CONF.CNF not found.  Do you wish to create a new one (y/n)?"));
   EXPECT_TRUE(t.Shows("Unable to backup CONF.CNF."));
   EXPECT_TRUE(t.Shows("Error Code =  2"));
@@ -430,8 +438,9 @@ TEST(ConfigCommand, AFileThatIsItsOwnBackupIsRefused) {
   t.folder.Write("TEST.BAK", kOldFile);
   std::filesystem::create_symlink("TEST.BAK", t.folder.Path() / "TEST.CNF");
   t.Answers({"test"});
+  t.Answers({kUnaskedAnswer});
   RunConfigCommand(t.ctx);
-  EXPECT_TRUE(t.ctx.state.AbortToMenu);
+  EXPECT_EQ(UnreadInput(t.console), kUnaskedInput) << "no dialogue";
   EXPECT_TRUE(t.Shows("Unable to backup TEST.CNF."));
   EXPECT_TRUE(t.Shows("Error Code =  5"));
   EXPECT_EQ(t.folder.Read("TEST.BAK"), kOldFile);

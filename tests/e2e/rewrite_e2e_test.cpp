@@ -468,7 +468,7 @@ TEST(LinkTable, NothingOutsideTheFolderIsCreatedEmptiedReplacedOrDeleted) {
 
 const std::string kOldConfig = kConfig + "EXTRA\r\n";
 
-TEST(Corrections, SetupOfALongNameLoadsTheWholeBackupName) {
+TEST(RewriteOnTerminal, SetupOfALongNameLoadsTheWholeBackupName) {
   ScratchFolder folder;
   folder.Write("ABCDEFGHI.CN", kOldConfig);
   folder.Write("ABCDEFGHI.BA", "an unrelated file\r\n");
@@ -481,7 +481,7 @@ TEST(Corrections, SetupOfALongNameLoadsTheWholeBackupName) {
       << Listing(FilesIn(folder.Path()));
 }
 
-TEST(Corrections, NewScriptRefusesANameThatDoesNotFit) {
+TEST(RewriteOnTerminal, NewScriptRefusesANameThatDoesNotFit) {
   ScratchFolder folder;
   std::string output;
   ASSERT_EQ(RunToTheEnd(folder, "i", Lines({"abcdefghi"}), &output), 0);
@@ -490,7 +490,7 @@ TEST(Corrections, NewScriptRefusesANameThatDoesNotFit) {
   EXPECT_EQ(FilesIn(folder.Path()), Files{});
 }
 
-TEST(Corrections, InputThatEndsAtTheOverwriteQuestionDestroysNothing) {
+TEST(RewriteOnTerminal, InputThatEndsAtTheOverwriteQuestionDestroysNothing) {
   ScratchFolder folder;
   folder.Write("OLD.DAT", "%KEPT\r\n");
   ScratchFolder inputs;
@@ -508,7 +508,7 @@ TEST(Corrections, InputThatEndsAtTheOverwriteQuestionDestroysNothing) {
 
 // A file-size limit in the middle of the second line: the first stays
 // whole and nothing of the second is there.
-TEST(Corrections, AFailedWriteLeavesOnlyWholeLines) {
+TEST(RewriteOnTerminal, AFailedWriteLeavesOnlyWholeLines) {
   ScratchFolder folder;
   ScratchFolder inputs;
   inputs.Write("answers.txt", Lines({"news", "", "welcome", "a comment that will not fit"}));
@@ -533,7 +533,7 @@ TEST(Corrections, AFailedWriteLeavesOnlyWholeLines) {
   EXPECT_EQ(FilesIn(folder.Path()), (Files{{"NEWS.DAT", "%WELCOME\r\n"}}));
 }
 
-TEST(Corrections, ANewConfigurationCutShortLeavesNoFile) {
+TEST(RewriteOnTerminal, ANewConfigurationCutShortLeavesNoFile) {
   for (int sig : {SIGTERM, SIGINT}) {
     ScratchFolder folder;
     PtyOptions options;
@@ -554,7 +554,7 @@ TEST(Corrections, ANewConfigurationCutShortLeavesNoFile) {
   }
 }
 
-TEST(Corrections, AFileThatIsItsOwnBackupAndAHiddenScriptAreRefused) {
+TEST(RewriteOnTerminal, AFileThatIsItsOwnBackupAndAHiddenScriptAreRefused) {
   ScratchFolder folder;
   folder.Write("TEST.BAK", kConfig);
   fs::create_symlink("TEST.BAK", fs::path(folder.Path()) / "TEST.CNF");

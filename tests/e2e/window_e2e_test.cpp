@@ -109,10 +109,12 @@ TEST(Window, TheEchoOnTheLastRowScrollsOnlyWhenACharacterLandsInColumn80) {
   ASSERT_TRUE(s.WaitForCursor(25, 1)) << s.ScreenText();
   EXPECT_EQ(s.Row(24), kArrow + typed + "m");
   EXPECT_EQ(s.Row(23), kRuler);
-  // Taken back, it leaves column 80 blank and moves nothing.
+  // Taken back, it leaves column 80 blank and moves nothing. The cursor is
+  // in column 80 before the blank is drawn there: the wait is for both.
   s.Send("\x7f");
-  ASSERT_TRUE(s.WaitForCursor(24, 80)) << s.ScreenText();
-  EXPECT_EQ(s.Row(24), kArrow + typed);
+  ASSERT_TRUE(s.WaitUntil([&] {
+    return s.CursorRow() == 24 && s.CursorColumn() == 80 && s.Row(24) == kArrow + typed;
+  })) << s.ScreenText();
   EXPECT_EQ(s.Row(23), kRuler);
   EXPECT_EQ(s.Row(25), "");
   s.Send(pty_keys::kCtrlC);

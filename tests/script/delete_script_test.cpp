@@ -29,9 +29,10 @@ TEST_F(DeleteTest, ANameDeletesItsScriptThroughTheMenu) {
 
 TEST_F(DeleteTest, TheQuestionAndNoMessageAfterADeletion) {
   folder.Write("BASIC.DAT", "#Q\r\n");
-  f.Answers({"basic"});
+  f.Answers({"basic", kUnaskedAnswer});
   DeleteScript(f.ctx);
-  EXPECT_FALSE(f.ctx.state.AbortToMenu);
+  EXPECT_FALSE(folder.Exists("BASIC.DAT"));
+  EXPECT_EQ(UnreadInput(f.console), kUnaskedInput) << "one question";
   EXPECT_EQ(f.ctx.state.CurrentFileName, "BASIC.DAT");
   EXPECT_EQ(f.console.Line(2), "   Name of script configuration to delete? (NO extension please)");
   EXPECT_EQ(f.console.Line(3), "       [----------------------------------------]");
@@ -56,9 +57,9 @@ TEST_F(DeleteTest, FailuresAreReportedAsNotFound) {
     TempFolder folder;
     CommandFixture f;
     folder.Write("AB.DAT", "#Q\r\n");
-    f.Answers({row.typed});
+    f.Answers({row.typed, kUnaskedAnswer});
     DeleteScript(f.ctx);
-    EXPECT_TRUE(f.ctx.state.AbortToMenu) << row.name;
+    EXPECT_EQ(UnreadInput(f.console), kUnaskedInput) << row.name << ": one question";
     EXPECT_TRUE(f.ShowsLine(row.message)) << row.name;
     EXPECT_TRUE(f.ShowsLine("Error Code =  " + std::to_string(row.code))) << row.name;
     EXPECT_EQ(f.ctx.state.LastIoResult, row.code) << row.name;
@@ -69,9 +70,10 @@ TEST_F(DeleteTest, FailuresAreReportedAsNotFound) {
 
 TEST_F(DeleteTest, EnterAloneDeletesNothing) {
   folder.Write("BASIC.DAT", "#Q\r\n");
-  f.Answers({""});
+  f.Answers({"", kUnaskedAnswer});
   DeleteScript(f.ctx);
-  EXPECT_TRUE(f.ctx.state.AbortToMenu);
+  EXPECT_EQ(UnreadInput(f.console), kUnaskedInput) << "one question";
+  EXPECT_EQ(f.console.Text().find("not found"), std::string::npos) << "no report";
   EXPECT_EQ(f.console.ElapsedMs(), 0);
   EXPECT_TRUE(folder.Exists("BASIC.DAT"));
 }
@@ -92,9 +94,9 @@ TEST_F(DeleteTest, ANameTooLongForItsExtensionIsRefused) {
     CommandFixture f;
     folder.Write("ABCDEFGHI.DA", "#Q\r\n");
     folder.Write("ABCDEFGH.DAT", "#Q\r\n");
-    f.Answers({row.typed});
+    f.Answers({row.typed, kUnaskedAnswer});
     DeleteScript(f.ctx);
-    EXPECT_TRUE(f.ctx.state.AbortToMenu) << row.typed;
+    EXPECT_EQ(UnreadInput(f.console), kUnaskedInput) << row.typed << ": one question";
     EXPECT_TRUE(f.ShowsLine(row.message)) << row.typed;
     EXPECT_GE(f.console.ElapsedMs(), 5000) << row.typed;
     EXPECT_TRUE(folder.Exists("ABCDEFGHI.DA")) << row.typed;
@@ -107,9 +109,9 @@ TEST_F(DeleteTest, ANameTooLongForItsExtensionIsRefused) {
 TEST_F(DeleteTest, AHiddenFileIsRefused) {
   std::filesystem::create_directory(folder.Path() / "SUB");
   folder.Write("SUB/.DAT", "#Q\r\n");
-  f.Answers({"sub\\"});
+  f.Answers({"sub\\", kUnaskedAnswer});
   DeleteScript(f.ctx);
-  EXPECT_TRUE(f.ctx.state.AbortToMenu);
+  EXPECT_EQ(UnreadInput(f.console), kUnaskedInput) << "one question";
   EXPECT_TRUE(f.ShowsLine("SUB\\.DAT not found."));
   EXPECT_TRUE(f.ShowsLine("Error Code =  5"));
   EXPECT_TRUE(folder.Exists("SUB/.DAT"));
@@ -119,8 +121,8 @@ TEST_F(DeleteTest, EightLettersStillFit) {
   folder.Write("ABCDEFGH.DAT", "#Q\r\n");
   f.Answers({"abcdefgh"});
   DeleteScript(f.ctx);
-  EXPECT_FALSE(f.ctx.state.AbortToMenu);
   EXPECT_FALSE(folder.Exists("ABCDEFGH.DAT"));
+  EXPECT_EQ(f.console.Text().find("not found"), std::string::npos) << "no report";
 }
 
 }  // namespace

@@ -12,6 +12,8 @@
 namespace {
 
 const std::string kCheck = kDefaultCheck;
+constexpr const char* kConvertQuestion =
+    "   Would you like to convert an existing PCBoard script questionaire? (y/n)";
 
 struct NewScriptTest : ::testing::Test {
   TempFolder folder;
@@ -22,11 +24,12 @@ TEST_F(NewScriptTest, TheWorkedExampleGivesItsFourLines) {
   f.Answers({"news", "",              // the name; no questionnaire
              "welcome", "", "", "N",  // one bulletin, no comment or question
              "Hello", "Your age?", "", "", "", "N"});
+  f.Answers({kUnaskedAnswer});
   RunResult r = f.RunMenu("i");
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(folder.Read("NEWS.DAT"),
             "%WELCOME\r\n@Hello\r\n#Your age?\r\n$01;68;N;NONE;N;~;~;~;~;~;~;N;NONE;\r\n");
-  EXPECT_FALSE(f.ctx.state.InputEnded) << "every answer was asked for";
+  EXPECT_EQ(UnreadInput(f.console), kUnaskedInput) << "every answer was asked for, and no more";
 }
 
 TEST_F(NewScriptTest, TheDialogueRunsItsThreeStates) {
@@ -43,11 +46,12 @@ TEST_F(NewScriptTest, TheDialogueRunsItsThreeStates) {
              "yes",                           // another question
              "C2",   "",                      // a comment without a question
              "N"});
+  f.Answers({kUnaskedAnswer});
   RunResult r = f.RunMenu("i");
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(folder.Read("NEWS.DAT"),
             Lines({"%B1", "%B3", "&note", "*Why?", kCheck, "#Q1", kCheck, "@C2"}));
-  EXPECT_FALSE(f.ctx.state.InputEnded);
+  EXPECT_EQ(UnreadInput(f.console), kUnaskedInput) << "every answer was asked for, and no more";
 }
 
 TEST_F(NewScriptTest, ADialogueEndedAtOnceLeavesAnEmptyScript) {
@@ -61,7 +65,7 @@ TEST_F(NewScriptTest, ADialogueEndedAtOnceLeavesAnEmptyScript) {
 TEST_F(NewScriptTest, EachLineIsWrittenWhenItsItemIsAccepted) {
   f.Answers({"news", "", "first"});
   OpenScriptForCreate(f.ctx);
-  ASSERT_FALSE(f.ctx.state.AbortToMenu);
+  ASSERT_EQ(folder.Read("NEWS.DAT"), "") << "created";
   f.ctx.state.QuestionPhase = false;
   f.ctx.state.ContinueLoop = true;
   f.Answers({"", "", "N"});
@@ -87,7 +91,8 @@ TEST_F(NewScriptTest, TheOverwriteQuestion) {
     OpenScriptForCreate(f.ctx);
     EXPECT_TRUE(f.ShowsLine("OLD.DAT, exists. Do you wish to overwrite the file?  (y/n)"))
         << row.reply;
-    EXPECT_EQ(f.ctx.state.AbortToMenu, !row.overwrites) << row.reply;
+    EXPECT_EQ(f.ShowsLine(kConvertQuestion), row.overwrites)
+        << row.reply << ": the command goes on";
     if (row.overwrites) {
       EXPECT_EQ(folder.Read("OLD.DAT"), "") << row.reply;
       EXPECT_LT(f.console.ElapsedMs(), 5000) << row.reply;
@@ -101,9 +106,9 @@ TEST_F(NewScriptTest, TheOverwriteQuestion) {
 
 TEST_F(NewScriptTest, ANewFileThatCannotBeCreated) {
   f.files.failCreateOf = "NEWS.DAT";
-  f.Answers({"news", ""});
-  OpenScriptForCreate(f.ctx);
-  EXPECT_TRUE(f.ctx.state.AbortToMenu);
+  f.Answers({"news", "", kUnaskedAnswer});
+  RunNewScriptCommand(f.ctx);
+  EXPECT_EQ(UnreadInput(f.console), kUnaskedInput) << "no bulletin is asked for";
   EXPECT_TRUE(f.ShowsLine("Unable to open NEWS.DAT Press ENTER to continue."));
   EXPECT_TRUE(f.ShowsLine("Error Code =  5"));
   EXPECT_GE(f.console.ElapsedMs(), 5000);
@@ -158,9 +163,9 @@ TEST_F(NewScriptTest, InputThatEndsAtTheOverwriteQuestionLeavesTheFile) {
 // A name that does not fit with ".DAT" would be cut to a name that C and
 // D could not find: refused as D refuses it.
 TEST_F(NewScriptTest, ANameOfNineLettersIsRefused) {
-  f.Answers({"abcdefghi"});
-  OpenScriptForCreate(f.ctx);
-  EXPECT_TRUE(f.ctx.state.AbortToMenu);
+  f.Answers({"abcdefghi", kUnaskedAnswer});
+  RunNewScriptCommand(f.ctx);
+  EXPECT_EQ(UnreadInput(f.console), kUnaskedInput) << "nothing more is asked";
   EXPECT_TRUE(f.ShowsLine("   ABCDEFGHI is too long for a script name. Returning to menu."));
   EXPECT_GE(f.console.ElapsedMs(), 5000);
   EXPECT_TRUE(std::filesystem::is_empty(folder.Path()));

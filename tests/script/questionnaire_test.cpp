@@ -43,11 +43,12 @@ TEST_F(QuestionnaireTest, TheWorkedExampleThroughTheMenu) {
              "", "", "", "", "",    // Name? with its check, another
              "", "", "", "", "",    // Age? with its check, another
              "", "N"});             // the blank fourth question, and the end
+  f.Answers({kUnaskedAnswer});
   RunResult r = f.RunMenu("i");
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(folder.Read("CONV.DAT"), Lines({"@Welcome", "#Name?", kCheck, "#Age?", kCheck}));
   EXPECT_EQ(f.ctx.state.QuestionnairePath, "Q.TXT");
-  EXPECT_FALSE(f.ctx.state.InputEnded);
+  EXPECT_EQ(UnreadInput(f.console), kUnaskedInput) << "every answer was asked for, and no more";
 }
 
 TEST_F(QuestionnaireTest, TheConvertReply) {
@@ -64,7 +65,7 @@ TEST_F(QuestionnaireTest, TheConvertReply) {
     f.Answers({row.reply, "q.txt"});
     AskQuestionnaire(f.ctx);
     EXPECT_EQ(f.ctx.state.ConvertMode, row.converts) << row.reply;
-    EXPECT_FALSE(f.ctx.state.AbortToMenu) << row.reply;
+    EXPECT_EQ(f.console.Text().find("Unable to open"), std::string::npos) << row.reply;
     EXPECT_EQ(f.ctx.state.QuestionnaireFile.mode == TextFile::Mode::Reading, row.converts)
         << row.reply;
     EXPECT_TRUE(
@@ -79,11 +80,11 @@ TEST_F(QuestionnaireTest, ThePathIsKeptForTheRestOfTheRun) {
   folder.Write("Q.TXT", Lines({"Name?"}));
   f.Answers({"y", "q.txt"});
   AskQuestionnaire(f.ctx);
-  ASSERT_FALSE(f.ctx.state.AbortToMenu);
+  ASSERT_EQ(f.console.Text().find("Unable to open"), std::string::npos);
   CloseText(f.ctx, f.ctx.state.QuestionnaireFile);
   f.Answers({"y", ""});
   AskQuestionnaire(f.ctx);
-  EXPECT_FALSE(f.ctx.state.AbortToMenu);
+  EXPECT_EQ(f.console.Text().find("Unable to open"), std::string::npos);
   EXPECT_EQ(f.ctx.state.QuestionnaireFile.mode, TextFile::Mode::Reading);
   EXPECT_EQ(f.ctx.state.QuestionnairePath, "Q.TXT");
 }
@@ -94,13 +95,13 @@ TEST_F(QuestionnaireTest, ALongPathIsCutTo40) {
   AskQuestionnaire(f.ctx);
   EXPECT_EQ(f.ctx.state.QuestionnairePath, std::string(40, 'A'));
   EXPECT_TRUE(f.ShowsLine("Unable to open " + std::string(40, 'A')));
-  EXPECT_TRUE(f.ctx.state.AbortToMenu);
+  EXPECT_GE(f.console.ElapsedMs(), 5000) << "the report's pause";
 }
 
 TEST_F(QuestionnaireTest, EnterBeforeAnyPathWasTypedCannotBeOpened) {
-  f.Answers({"news", "y", ""});
-  OpenScriptForCreate(f.ctx);
-  EXPECT_TRUE(f.ctx.state.AbortToMenu);
+  f.Answers({"news", "y", "", kUnaskedAnswer});
+  RunNewScriptCommand(f.ctx);
+  EXPECT_EQ(UnreadInput(f.console), kUnaskedInput) << "no bulletin is asked for";
   EXPECT_EQ(f.ctx.state.QuestionnairePath, "");
   EXPECT_TRUE(f.ShowsLine("Unable to open"));
   EXPECT_TRUE(f.ShowsLine("Error Code =  2"));
@@ -110,9 +111,9 @@ TEST_F(QuestionnaireTest, EnterBeforeAnyPathWasTypedCannotBeOpened) {
 
 TEST_F(QuestionnaireTest, APathBeginningWithABlankReturnsAtOnce) {
   folder.Write("NEWS.DAT", Lines({"#kept"}));
-  f.Answers({"news", "y", "y", " q.txt"});
-  OpenScriptForCreate(f.ctx);
-  EXPECT_TRUE(f.ctx.state.AbortToMenu);
+  f.Answers({"news", "y", "y", " q.txt", kUnaskedAnswer});
+  RunNewScriptCommand(f.ctx);
+  EXPECT_EQ(UnreadInput(f.console), kUnaskedInput) << "no bulletin is asked for";
   EXPECT_EQ(f.console.Text().find("Unable to open"), std::string::npos) << "no message";
   EXPECT_EQ(f.console.ElapsedMs(), 0) << "no pause";
   EXPECT_EQ(folder.Read("NEWS.DAT"), Lines({"#kept"})) << "the script is not emptied";

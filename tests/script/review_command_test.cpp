@@ -77,7 +77,7 @@ TEST_F(ReviewTest, TheReviewEndsAtALineWithoutAMarker) {
     EXPECT_EQ(r.status, 0) << row.name;
     EXPECT_EQ(folder.Read("BASIC.DAT"), row.kept) << row.name;
     EXPECT_EQ(folder.Read("BASIC.BAK"), row.script) << row.name;
-    EXPECT_FALSE(folder.Exists(".brindset.BASIC.DAT.new")) << row.name;
+    EXPECT_TRUE(folder.HiddenFiles("BASIC", ".new").empty()) << row.name;
   }
 }
 
@@ -137,7 +137,7 @@ TEST_F(ReviewTest, FiveThousandLinesWithEnter) {
     expected.push_back("$02;" + std::to_string(10 + i % 50) + ";N;NONE;N;~;~;~;~;~;~;N;NONE;");
   }
   EXPECT_EQ(folder.Read("LONG.DAT"), Lines(expected));
-  EXPECT_FALSE(f.ctx.state.InputEnded) << "one answer per prompt, the last line unread";
+  EXPECT_EQ(UnreadInput(f.console), "not read\r\n") << "one answer per prompt";
 }
 
 TEST_F(ReviewTest, TheScreenShowsTheItemAndItsCurrentValue) {
@@ -153,9 +153,9 @@ TEST_F(ReviewTest, TheScreenShowsTheItemAndItsCurrentValue) {
 // The failures before the review begins: the message, the pause, the menu,
 // and the script under its own name, byte for byte.
 TEST_F(ReviewTest, AScriptThatIsNotThere) {
-  f.Answers({"nosuch"});
+  f.Answers({"nosuch", kUnaskedAnswer});
   RunReviewCommand(f.ctx);
-  EXPECT_TRUE(f.ctx.state.AbortToMenu);
+  EXPECT_EQ(UnreadInput(f.console), kUnaskedInput) << "no review";
   EXPECT_EQ(f.console.Line(f.console.CursorRow()), "NOSUCH.DAT not found.  Returning to menu.");
   EXPECT_EQ(f.console.CursorColumn(), 43) << "the message ends with a blank and no line end";
   EXPECT_GE(f.console.ElapsedMs(), 5000);
@@ -167,9 +167,9 @@ TEST_F(ReviewTest, ABackupThatCannotBeMade) {
   const std::string script = Lines({"#Q"});
   folder.Write("BASIC.DAT", script);
   std::filesystem::create_directory(folder.Path() / "BASIC.BAK");
-  f.Answers({"basic"});
+  f.Answers({"basic", kUnaskedAnswer});
   RunReviewCommand(f.ctx);
-  EXPECT_TRUE(f.ctx.state.AbortToMenu);
+  EXPECT_EQ(UnreadInput(f.console), kUnaskedInput) << "no review";
   EXPECT_TRUE(f.ShowsLine("Unable to backup BASIC.DAT."));
   EXPECT_TRUE(f.ShowsLine("Error Code =  5"));
   EXPECT_GE(f.console.ElapsedMs(), 5000);
@@ -185,7 +185,6 @@ TEST_F(ReviewTest, TheReviewReadsTheBackupMadeForItNotTheOlderOne) {
   f.files.vanishingFile = "BASIC.BAK";  // gone just before it is read
   f.Answers({"basic", ""});
   RunReviewCommand(f.ctx);
-  EXPECT_FALSE(f.ctx.state.AbortToMenu);
   EXPECT_TRUE(f.ShowsLine("Enter = Q")) << "the question of the file, not of the older backup";
   EXPECT_EQ(SortedEntries(folder.Path()), (std::vector<std::string>{"BASIC.BAK", "BASIC.DAT"}));
   EXPECT_EQ(folder.Read("BASIC.DAT"), script);
@@ -201,7 +200,7 @@ TEST_F(ReviewTest, ALongNameIsReadFromItsWholeBackupName) {
   folder.Write("ABCDEFGHI.BA", Lines({"#unrelated"}));
   f.Answers({"abcdefghi", "Changed"});
   RunReviewCommand(f.ctx);
-  EXPECT_FALSE(f.ctx.state.AbortToMenu);
+  EXPECT_EQ(UnreadInput(f.console), "") << "the name and the question were asked";
   EXPECT_EQ(folder.Read("ABCDEFGHI.DA"), Lines({"#Changed"}));
   EXPECT_EQ(folder.Read("ABCDEFGHI.BAK"), script);
   EXPECT_EQ(folder.Read("ABCDEFGHI.BA"), Lines({"#unrelated"}));
@@ -221,9 +220,9 @@ TEST_F(ReviewTest, ANewFileThatCannotBeCreatedLeavesTheScriptAsItWas) {
 TEST_F(ReviewTest, ANewFileThatCannotBeCreatedIsReported) {
   folder.Write("BASIC.DAT", Lines({"#Q"}));
   f.files.failCreateOf = "BASIC.DAT";
-  f.Answers({"basic"});
+  f.Answers({"basic", kUnaskedAnswer});
   RunReviewCommand(f.ctx);
-  EXPECT_TRUE(f.ctx.state.AbortToMenu);
+  EXPECT_EQ(UnreadInput(f.console), kUnaskedInput) << "no review";
   EXPECT_TRUE(f.ShowsLine("Unable to open BASIC.DAT Press ENTER to continue."));
   EXPECT_TRUE(f.ShowsLine("Error Code =  5"));
   EXPECT_GE(f.console.ElapsedMs(), 5000);

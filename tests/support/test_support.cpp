@@ -47,6 +47,19 @@ bool TempFolder::Exists(const std::string& name) const {
   return std::filesystem::exists(path_ / name);
 }
 
+std::vector<std::string> TempFolder::HiddenFiles(const std::string& base,
+                                                 const std::string& kind) const {
+  const std::string start = ".brindset." + base + ".";
+  std::vector<std::string> found;
+  for (const std::string& name : SortedEntries(path_)) {
+    if (name.size() > start.size() + kind.size() && name.rfind(start, 0) == 0 &&
+        name.compare(name.size() - kind.size(), kind.size(), kind) == 0) {
+      found.push_back(name);
+    }
+  }
+  return found;
+}
+
 int RunInChild(const std::function<int()>& body) {
   pid_t pid = fork();
   if (pid == 0) {
@@ -61,6 +74,14 @@ int RunInChild(const std::function<int()>& body) {
   int status = 0;
   waitpid(pid, &status, 0);
   return WIFEXITED(status) ? WEXITSTATUS(status) : 252;
+}
+
+std::string UnreadInput(VirtualConsole& console) {
+  std::string rest;
+  for (int byte = console.ReadStdinByte(); byte >= 0; byte = console.ReadStdinByte()) {
+    rest += static_cast<char>(byte);
+  }
+  return rest;
 }
 
 std::vector<std::string> SortedEntries(const std::filesystem::path& folder) {

@@ -27,6 +27,10 @@ class TempFolder {
   void Write(const std::string& name, const std::string& bytes) const;
   std::string Read(const std::string& name) const;
   bool Exists(const std::string& name) const;
+  // The hidden files that a rewrite of the base name (upper case) keeps
+  // beside it while it works, of one kind: ".new" for the new version,
+  // ".bak" for the backup waiting for its name.
+  std::vector<std::string> HiddenFiles(const std::string& base, const std::string& kind) const;
 
  private:
   std::filesystem::path path_;
@@ -35,6 +39,15 @@ class TempFolder {
 
 // The names in a folder, sorted.
 std::vector<std::string> SortedEntries(const std::filesystem::path& folder);
+
+// What redirected standard input still holds, read to its end: the
+// answers that no prompt asked for. A command that gives up asks nothing
+// after its last prompt.
+std::string UnreadInput(VirtualConsole& console);
+// An answer after the last one a command should ask for: a command that
+// gives up, or ends, leaves it unread (UnreadInput gives it with CR LF).
+inline constexpr const char* kUnaskedAnswer = "an answer no prompt asks for";
+inline const std::string kUnaskedInput = std::string(kUnaskedAnswer) + "\r\n";
 
 // The lines of a DOS text file, each ended with CR LF.
 inline std::string Lines(const std::vector<std::string>& lines) {

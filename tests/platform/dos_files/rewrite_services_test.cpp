@@ -27,7 +27,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Services : ::testing::Test {
+struct RewriteServices : ::testing::Test {
   TempFolder folder;
   VirtualConsole console;
   ConsoleFiles files{console};
@@ -106,7 +106,7 @@ struct ClaimHolder {
   int release = -1;
 };
 
-TEST_F(Services, OneProcessAtATimeHoldsAClaimAndAKilledOneHoldsNone) {
+TEST_F(RewriteServices, OneProcessAtATimeHoldsAClaimAndAKilledOneHoldsNone) {
   folder.Write("SCRIPT.DAT", "old");
   ClaimHolder other("script.dat");
   ASSERT_EQ(other.claimCode, 0) << "the first claim";
@@ -123,7 +123,7 @@ TEST_F(Services, OneProcessAtATimeHoldsAClaimAndAKilledOneHoldsNone) {
   EXPECT_EQ(folder.Read("SCRIPT.DAT"), "old");
 }
 
-TEST_F(Services, TheSweepRemovesWhatNoProcessClaimsAndOpensNothing) {
+TEST_F(RewriteServices, TheSweepRemovesWhatNoProcessClaimsAndOpensNothing) {
   folder.Write("X.DAT", "x");
   folder.Write("Y.DAT", "y");
   folder.Write("KEEP.DAT", "the operator's");
@@ -155,7 +155,7 @@ TEST_F(Services, TheSweepRemovesWhatNoProcessClaimsAndOpensNothing) {
       << "once its process is gone";
 }
 
-TEST_F(Services, ANewVersionTakesTheNameOnlyWhenCommitted) {
+TEST_F(RewriteServices, ANewVersionTakesTheNameOnlyWhenCommitted) {
   folder.Write("CONF.CNF", "previous");
   int handle = -1;
   ASSERT_EQ(files.CreateReplacement("conf.cnf", handle), 0);
@@ -179,7 +179,7 @@ TEST_F(Services, ANewVersionTakesTheNameOnlyWhenCommitted) {
 // The file and its older backup keep their bytes and their own files until
 // the commit; after it the backup holds the previous version as a file of
 // its own.
-TEST_F(Services, NothingOfTheOperatorsChangesUntilTheCommit) {
+TEST_F(RewriteServices, NothingOfTheOperatorsChangesUntilTheCommit) {
   folder.Write("OLD.DAT", "v1");
   folder.Write("OLD.BAK", "v0");
   const ino_t file = InodeOf(folder.Path() / "OLD.DAT");
@@ -213,7 +213,7 @@ TEST_F(Services, NothingOfTheOperatorsChangesUntilTheCommit) {
 
 // A commit whose rename fails keeps the operator's answers under a visible
 // name, and the file and its older backup as they were.
-TEST_F(Services, ACommitThatFailsKeepsTheNewVersionVisible) {
+TEST_F(RewriteServices, ACommitThatFailsKeepsTheNewVersionVisible) {
   FailingRenames failing(console);
   folder.Write("OLD.DAT", "v1");
   folder.Write("OLD.BAK", "v0");
@@ -236,7 +236,7 @@ TEST_F(Services, ACommitThatFailsKeepsTheNewVersionVisible) {
 
 // The older backup is refused at the start when the commit could not
 // replace it or DOS would not delete it; nothing is made for it.
-TEST_F(Services, AnOlderBackupThatCannotBeReplacedIsRefusedAtTheStart) {
+TEST_F(RewriteServices, AnOlderBackupThatCannotBeReplacedIsRefusedAtTheStart) {
   struct Row {
     const char* name;
     std::function<bool(const fs::path&)> make;  // false: cannot be made here
@@ -275,7 +275,7 @@ TEST_F(Services, AnOlderBackupThatCannotBeReplacedIsRefusedAtTheStart) {
   }
 }
 
-TEST_F(Services, OnlyRegularFilesAndFoldersAreTakenForFiles) {
+TEST_F(RewriteServices, OnlyRegularFilesAndFoldersAreTakenForFiles) {
   ASSERT_EQ(mkfifo((folder.Path() / "PIPE.DAT").c_str(), 0644), 0);
   int sock = socket(AF_UNIX, SOCK_STREAM, 0);
   sockaddr_un addr{};
@@ -306,7 +306,7 @@ TEST_F(Services, OnlyRegularFilesAndFoldersAreTakenForFiles) {
   EXPECT_EQ(HiddenEntries(folder.Path()), std::vector<std::string>{});
 }
 
-TEST_F(Services, TheProgramsOwnFilesAreItsOwnWhateverTheUmask) {
+TEST_F(RewriteServices, TheProgramsOwnFilesAreItsOwnWhateverTheUmask) {
   folder.Write("A.DAT", "a");
   for (mode_t mask : {mode_t{022}, mode_t{0222}, mode_t{0777}}) {
     mode_t previous = umask(mask);
@@ -337,7 +337,7 @@ TEST_F(Services, TheProgramsOwnFilesAreItsOwnWhateverTheUmask) {
   EXPECT_EQ(folder.Read("A.DAT"), "a");
 }
 
-TEST_F(Services, EmptyingAFileLeavesItsOtherNamesTheirContent) {
+TEST_F(RewriteServices, EmptyingAFileLeavesItsOtherNamesTheirContent) {
   folder.Write("A.DAT", "previous");
   fs::create_hard_link(folder.Path() / "A.DAT", folder.Path() / "A.BAK");
   int handle = -1;
@@ -347,7 +347,7 @@ TEST_F(Services, EmptyingAFileLeavesItsOtherNamesTheirContent) {
   EXPECT_EQ(folder.Read("A.DAT"), "new");
   EXPECT_EQ(folder.Read("A.BAK"), "previous");
 }
-TEST_F(Services, ANameLeadsThroughItsBackupOnlyByALink) {
+TEST_F(RewriteServices, ANameLeadsThroughItsBackupOnlyByALink) {
   struct Row {
     const char* name;
     std::vector<std::pair<std::string, std::string>> links;  // link -> target
@@ -375,7 +375,7 @@ TEST_F(Services, ANameLeadsThroughItsBackupOnlyByALink) {
 }
 
 // Where each service stands on each kind of link.
-TEST_F(Services, ALinkIsFollowedInsideTheFolderAndRefusedOutOfIt) {
+TEST_F(RewriteServices, ALinkIsFollowedInsideTheFolderAndRefusedOutOfIt) {
   TempFolder outside(TempFolder::Enter::No);
   outside.Write("victim.dat", "outside");
   fs::create_directories(folder.Path() / "drive/sub");
@@ -440,7 +440,7 @@ TEST_F(Services, ALinkIsFollowedInsideTheFolderAndRefusedOutOfIt) {
   EXPECT_EQ(folder.Read("real.dat"), "replaced");
 }
 
-TEST_F(Services, AFaultsHandlerRemovesTheHiddenFilesAndNothingElse) {
+TEST_F(RewriteServices, AFaultsHandlerRemovesTheHiddenFilesAndNothingElse) {
   folder.Write("S.DAT", "previous");
   folder.Write("S.BAK", "older");
   ASSERT_EQ(files.PrepareBackup("S.DAT", "S.BAK"), 0);
@@ -473,7 +473,7 @@ namespace {
 
 // A claim in a folder also sweeps the leftovers that killed runs left there
 // beside other files: a folder that the start's sweep never sees.
-TEST_F(Services, AClaimSweepsItsFoldersLeftovers) {
+TEST_F(RewriteServices, AClaimSweepsItsFoldersLeftovers) {
   fs::create_directory(folder.Path() / "SUB");
   folder.Write("SUB/A.DAT", "a");
   folder.Write("SUB/B.DAT", "b");
@@ -489,7 +489,7 @@ TEST_F(Services, AClaimSweepsItsFoldersLeftovers) {
 // What no rename can replace is refused before anything is made for it: a
 // name that is a folder, a file with the immutable attribute, whose backup
 // is not made either, and any file of a folder that keeps its entries.
-TEST_F(Services, ANameThatNoRenameCanReplaceIsRefusedAtTheStart) {
+TEST_F(RewriteServices, ANameThatNoRenameCanReplaceIsRefusedAtTheStart) {
   fs::create_directory(folder.Path() / "DIRN.CNF");
   int handle = -1;
   EXPECT_EQ(files.CreateReplacement("DIRN.CNF", handle), 5) << "a folder";
@@ -516,7 +516,7 @@ TEST_F(Services, ANameThatNoRenameCanReplaceIsRefusedAtTheStart) {
 
 // A run of one user that was killed does not block another user of a shared
 // folder: its claim is readable by all, so the next run can take it over.
-TEST_F(Services, AnotherUsersLeftoverIsNoClaim) {
+TEST_F(RewriteServices, AnotherUsersLeftoverIsNoClaim) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to act as two users";
   fs::permissions(folder.Path(), fs::perms::all);
   folder.Write("OLD.DAT", "old");
@@ -545,7 +545,7 @@ TEST_F(Services, AnotherUsersLeftoverIsNoClaim) {
 
 // What another user planted at a claim's name does not block the program
 // for ever: a file nobody may read, a link and an empty folder give way.
-TEST_F(Services, WhatIsPlantedAtAClaimsNameGivesWay) {
+TEST_F(RewriteServices, WhatIsPlantedAtAClaimsNameGivesWay) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to act as two users";
   fs::permissions(folder.Path(), fs::perms::all);
   for (const char* name : {"P.DAT", "Q.DAT", "R.DAT"}) {

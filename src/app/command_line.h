@@ -25,7 +25,8 @@ struct CommandLine {
   std::vector<std::string> files;  // the FILEs of --check and --show
 };
 
-// The version is the build's (the project's version in CMakeLists.txt).
+// The version is the build's (the project's version in CMakeLists.txt;
+// BRINDSET_RELEASE_DATE beside it is its date, which the menu shows).
 inline constexpr const char* kVersion = BRINDSET_VERSION;
 
 CommandLine ParseCommandLine(int argc, char** argv);

@@ -90,7 +90,7 @@ int EchoKeys() {
     for (int row = 0;; ++row) {
       KeyStroke k = t->WaitForKey();
       char text[16];
-      std::snprintf(text, sizeof text, "%02X %02X", k.charCode, k.scanCode);
+      (void)std::snprintf(text, sizeof text, "%02X %02X", k.charCode, k.scanCode);
       WriteText(*t, row, text);
       if (k.charCode == 'q') break;
     }

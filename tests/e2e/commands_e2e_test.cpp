@@ -288,7 +288,7 @@ std::vector<std::string> GlyphsOutsideTheCodePage(std::string_view out) {
     }
     if (!UnicodeToCp437(c)) {
       char text[16];
-      std::snprintf(text, sizeof text, "U+%04X", static_cast<unsigned>(c));
+      (void)std::snprintf(text, sizeof text, "U+%04X", static_cast<unsigned>(c));
       found.push_back(text);
     }
     i += length - 1;

@@ -73,7 +73,7 @@ int RunAsJob() {
     _exit(127);
   }
   setpgid(job, job);
-  signal(SIGTTOU, SIG_IGN);
+  (void)signal(SIGTTOU, SIG_IGN);
   tcsetpgrp(STDIN_FILENO, job);
   int status = 0;
   while (waitpid(job, &status, 0) < 0 && errno == EINTR) {

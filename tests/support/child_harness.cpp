@@ -216,7 +216,7 @@ void GiveToNobody(const fs::path& path) {
 }
 
 void LimitFileSize(rlim_t bytes) {
-  signal(SIGXFSZ, SIG_IGN);
+  (void)signal(SIGXFSZ, SIG_IGN);
   rlimit limit{bytes, bytes};
   if (setrlimit(RLIMIT_FSIZE, &limit) != 0) throw Skip{Why("cannot limit the file size")};
 }

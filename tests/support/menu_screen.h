@@ -10,7 +10,7 @@ inline const std::vector<std::string> kMenuScreen = {
     "",
     "                     Brindlex SysOp Configuration Program",
     "",
-    "     Brindset v1.1b, 03-01-90",
+    "     Brindset v" BRINDSET_VERSION ", " BRINDSET_RELEASE_DATE,  // the build's version
     "",
     "",
     "                (S) Setup an Brindlex Configuration (.CNF)    ",

@@ -95,7 +95,8 @@ mode_t CompanionMode(const std::string& target) {
 }  // namespace
 
 LinuxFiles::~LinuxFiles() {
-  while (!claims_.empty()) ReleaseFile(claims_.begin()->first);
+  // This class's own release: a derived one has already been destroyed.
+  while (!claims_.empty()) LinuxFiles::ReleaseFile(claims_.begin()->first);
 }
 
 void LinuxFiles::Record(std::string_view name, const std::string& path) {

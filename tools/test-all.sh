@@ -5,17 +5,24 @@
 #   build            the program and every test (the pseudo-terminal tests are required)
 #   unit             the unit tests
 #   pseudo-terminal  the real program on a pseudo-terminal, read by libvterm
-#   sanitizers       the unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer
+#   tidy             clang-tidy (.clang-tidy) on src/, tests/support and tests/e2e
+#   examples         --check on examples/ finds no error
+#   package          the program and manual built alone in two fresh folders, a
+#                    package from each: what it holds, its hardening, lintian,
+#                    and the two the same byte for byte
+#   sanitized build  the program and the tests with AddressSanitizer and
+#                    UndefinedBehaviorSanitizer
+#   sanitizers       the unit tests there
 #   sanitizers pseudo-terminal  the pseudo-terminal tests on the sanitized program
-#   package          the Debian package (cpack -G DEB) and what it holds
 #   fuzz build       the libFuzzer targets, with clang
 #   fuzz TARGET      each target for BRINDSET_FUZZ_SECONDS (10) seconds
 #   temporary folder the tests left nothing in the temporary folder
 # A failed stage does not stop the run; the stages that need it are skipped.
 # It ends with a verdict: a line for each stage with its result and time,
 # then whether all passed (the exit status is 1 if not). It builds into
-# ./build, ./build-asan and ./build-fuzz, with BRINDSET_JOBS (all processors)
-# jobs.
+# ./build, ./build-asan, ./build-package, ./build-package-again and
+# ./build-fuzz, with BRINDSET_JOBS (all processors) jobs, every warning an
+# error.
 #
 #   bash tools/test-all.sh --repeat N
 # runs instead the pseudo-terminal tests N times in both builds (ordinary

@@ -18,10 +18,9 @@ constexpr int kAnswerColumn = 9;
 }  // namespace
 
 // The figures make one table on standard output, in Markdown, for the
-// documents to quote as it stands; the groups' names go to standard error
-// as the run goes on.
+// documents to quote as it stands; each group opens with a row of its name.
 void PrintHeading(std::string_view group) {
-  (void)std::fprintf(stderr, "%.*s\n", static_cast<int>(group.size()), group.data());
+  std::printf("| **%.*s** | | | |\n", static_cast<int>(group.size()), group.data());
 }
 
 namespace {

@@ -2,6 +2,7 @@
 # The whole gate, as CI runs it. Stages, each with its output as it comes:
 #   install          installs with apt-get what the stages need (it says which)
 #   format           clang-format on every C++ source of the tree
+#   documents        README.md and bench/README.md quote one table of the benchmark
 #   build            the program and every test (the pseudo-terminal tests are required)
 #   unit             the unit tests
 #   pseudo-terminal  the real program on a pseudo-terminal, read by libvterm
@@ -250,6 +251,19 @@ check_hardening() {  # DEB
   return "$ok"
 }
 
+# README.md and bench/README.md quote the same table of the benchmark.
+check_documents() {
+  local table='/<!-- the benchmark.s table/,/<!-- end of the benchmark.s table/p'
+  if diff <(sed -n "$table" README.md) <(sed -n "$table" bench/README.md) >/dev/null &&
+    [ -n "$(sed -n "$table" README.md)" ]; then
+    echo "README.md and bench/README.md quote one table of $(sed -n "$table" README.md | grep -c '^|') rows"
+    return 0
+  fi
+  echo "README.md and bench/README.md quote different tables of the benchmark:"
+  diff <(sed -n "$table" README.md) <(sed -n "$table" bench/README.md)
+  return 1
+}
+
 # --check on the examples finds no error (notes about what it cannot
 # check are allowed).
 check_examples() {
@@ -284,6 +298,7 @@ if [ "$repeat" -gt 0 ]; then
   stop_load
 else
   stage format check_format
+  stage documents check_documents
   if stage build build; then
     stage unit run_tests build -LE e2e
     stage pseudo-terminal run_tests build -L e2e

@@ -239,12 +239,16 @@ check_hardening() {  # DEB
   unpacked=$(mktemp -d "$scratch/package.XXXXXX")
   dpkg-deb -x "$1" "$unpacked"
   bin=$unpacked/usr/bin/brindset
-  readelf -h "$bin" | grep -q 'Type: *DYN' || { echo "not a PIE"; ok=1; }
-  readelf -lW "$bin" | grep -q GNU_RELRO || { echo "no RELRO"; ok=1; }
-  readelf -dW "$bin" | grep -Eq 'BIND_NOW|FLAGS_1.*NOW' || { echo "no immediate binding"; ok=1; }
-  readelf --dyn-syms -W "$bin" | grep -q __stack_chk_fail || { echo "no stack protector"; ok=1; }
-  readelf --dyn-syms -W "$bin" | grep -Eq '__[a-z]+_chk@' || { echo "no checked buffer calls"; ok=1; }
+  # Read whole first: grep -q stopping early would fail the pipe.
+  local header segments dynamic symbols
+  header=$(readelf -h "$bin") && segments=$(readelf -lW "$bin") &&
+    dynamic=$(readelf -dW "$bin") && symbols=$(readelf --dyn-syms -W "$bin") || ok=1
   rm -rf "$unpacked"
+  grep -q 'Type: *DYN' <<<"$header" || { echo "not a PIE"; ok=1; }
+  grep -q GNU_RELRO <<<"$segments" || { echo "no RELRO"; ok=1; }
+  grep -Eq 'BIND_NOW|FLAGS_1.*NOW' <<<"$dynamic" || { echo "no immediate binding"; ok=1; }
+  grep -q __stack_chk_fail <<<"$symbols" || { echo "no stack protector"; ok=1; }
+  grep -Eq '__[a-z]+_chk@' <<<"$symbols" || { echo "no checked buffer calls"; ok=1; }
   grep -q -- -fstack-clash-protection build-package/compile_commands.json ||
     { echo "not compiled with -fstack-clash-protection"; ok=1; }
   [ "$ok" -eq 0 ] && echo "hardened: PIE, full RELRO, BIND_NOW, stack protector, fortified calls, stack clash protection"

@@ -17,15 +17,17 @@ constexpr int kAnswerColumn = 9;
 
 }  // namespace
 
+// The figures make one table on standard output, in Markdown, for the
+// documents to quote as it stands; each group opens with a row of its name.
 void PrintHeading(std::string_view group) {
-  std::printf("\n%.*s\n", static_cast<int>(group.size()), group.data());
+  std::printf("| **%.*s** | | | |\n", static_cast<int>(group.size()), group.data());
 }
 
 namespace {
 
 void PrintRow(std::string_view name, const std::string& figure, std::string_view goal,
               std::string_view verdict) {
-  std::printf("  %-40.*s %-52s %-16.*s %.*s\n", static_cast<int>(name.size()), name.data(),
+  std::printf("| %.*s | %s | %.*s | %.*s |\n", static_cast<int>(name.size()), name.data(),
               figure.c_str(), static_cast<int>(goal.size()), goal.data(),
               static_cast<int>(verdict.size()), verdict.data());
   std::fflush(stdout);
@@ -43,7 +45,7 @@ void PrintMeasure(std::string_view name, const std::string& figure) {
 }
 
 void PrintFailure(std::string_view name, std::string_view why) {
-  std::printf("  %-40.*s not measured: %.*s\n", static_cast<int>(name.size()), name.data(),
+  std::printf("| %.*s | not measured: %.*s | | |\n", static_cast<int>(name.size()), name.data(),
               static_cast<int>(why.size()), why.data());
   std::fflush(stdout);
 }

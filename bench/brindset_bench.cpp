@@ -47,7 +47,7 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  std::printf("  %-40s %-52s %-16s %s\n", "figure", "measured", "goal", "");
+  std::printf("| figure | measured | goal | |\n|---|---|---|---|\n");
   for (const Group& g : kGroups) {
     if (Chosen(g.name, argc, argv)) g.run();
   }

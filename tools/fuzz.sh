@@ -32,6 +32,7 @@ targets=("$@")
 if [ "$build" = yes ]; then
   install_missing clang libfuzzer-14-dev libclang-rt-14-dev
   cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DBRINDSET_FUZZ=ON -DBRINDSET_E2E=OFF \
+    -DBRINDSET_WERROR="${BRINDSET_WERROR:-OFF}" \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
   cmake --build build-fuzz -j "${BRINDSET_JOBS:-$(nproc)}" --target "${targets[@]}"
 fi

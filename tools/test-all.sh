@@ -3,19 +3,33 @@
 #   install          installs with apt-get what the stages need (it says which)
 #   format           clang-format on every C++ source of the tree
 #   layers           every include of src points down (tools/check-layers.sh)
+#   documents        README.md and bench/README.md quote one table of the benchmark
 #   build            the program and every test (the pseudo-terminal tests are required)
 #   unit             the unit tests
 #   pseudo-terminal  the real program on a pseudo-terminal, read by libvterm
-#   sanitizers       the unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer
-#   package          the Debian package (cpack -G DEB) and what it holds
+#   tidy             clang-tidy (.clang-tidy) on src/, tests/support and tests/e2e
+#   examples         --check on examples/ finds no error
+#   package          the program and manual built alone in two fresh folders, a
+#                    package from each: what it holds, its hardening, lintian,
+#                    and the two the same byte for byte
+#   sanitized build  the program and the tests with AddressSanitizer and
+#                    UndefinedBehaviorSanitizer
+#   sanitizers       the unit tests there
+#   sanitizers pseudo-terminal  the pseudo-terminal tests on the sanitized program
 #   fuzz build       the libFuzzer targets, with clang
 #   fuzz TARGET      each target for BRINDSET_FUZZ_SECONDS (10) seconds
 #   temporary folder the tests left nothing in the temporary folder
 # A failed stage does not stop the run; the stages that need it are skipped.
 # It ends with a verdict: a line for each stage with its result and time,
 # then whether all passed (the exit status is 1 if not). It builds into
-# ./build, ./build-asan and ./build-fuzz, with BRINDSET_JOBS (all processors)
-# jobs.
+# ./build, ./build-asan, ./build-package, ./build-package-again and
+# ./build-fuzz, with BRINDSET_JOBS (all processors) jobs, every warning an
+# error.
+#
+#   bash tools/test-all.sh --repeat N
+# runs instead the pseudo-terminal tests N times in both builds (ordinary
+# and sanitized) while every processor is kept busy by a loop of its own,
+# as on a loaded machine; any failure is a flaky test.
 # shellcheck disable=SC2317  # the stages' functions are called through stage
 set -uo pipefail
 cd "$(dirname "$0")/.." || exit 1
@@ -23,6 +37,20 @@ cd "$(dirname "$0")/.." || exit 1
 source tools/lib.sh
 
 jobs=${BRINDSET_JOBS:-$(nproc)}
+# Warnings are errors here (and in the fuzz build), not in a sysop's build.
+export BRINDSET_WERROR=ON
+# The package's timestamps: the commit's time, unless given.
+SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct 2>/dev/null || echo 0)}
+export SOURCE_DATE_EPOCH
+repeat=0
+case "${1:-}" in
+  --repeat)
+    [[ "${2:-}" =~ ^[1-9][0-9]*$ ]] || { echo "usage: $0 [--repeat N]" >&2; exit 2; }
+    repeat=$2
+    ;;
+  "") ;;
+  *) echo "usage: $0 [--repeat N]" >&2; exit 2 ;;
+esac
 fuzz_seconds=${BRINDSET_FUZZ_SECONDS:-10}
 started=$(now_ms)
 
@@ -35,14 +63,14 @@ remove_scratch() {
   chmod -R u+rwX "$scratch" 2>/dev/null
   rm -rf "$scratch"
 }
-trap remove_scratch EXIT
+trap 'stop_load; remove_scratch' EXIT
 
 verdict=()
 failures=()
 passed=()
 
 note() {  # NAME RESULT TEXT
-  verdict+=("$(printf '%-5s %-20s %s' "$2" "$1" "$3")")
+  verdict+=("$(printf '%-5s %-28s %s' "$2" "$1" "$3")")
   case "$2" in
     pass) passed+=("$1") ;;
     *) failures+=("$1") ;;
@@ -92,8 +120,23 @@ check_format() {
   clang-format --dry-run --Werror "${files[@]}"
 }
 
+# clang-tidy with the root's .clang-tidy on the program and the tests'
+# support, in parallel; any finding fails. clang knows no -Wno-restrict
+# (a GCC option of the build).
+tidy() {
+  local log status=0
+  log=$(mktemp)
+  run-clang-tidy -p build -j "$jobs" -quiet -extra-arg=-Wno-unknown-warning-option \
+    "$PWD/(src|tests/support|tests/e2e)/" >"$log" 2>&1 || status=$?
+  grep -E '(warning|error): ' "$log" | sort -u
+  rm -f "$log"
+  [ "$status" -eq 0 ] && echo "no findings"
+  return "$status"
+}
+
 build() {
-  cmake -S . -B build -DBRINDSET_E2E=ON >/dev/null && cmake --build build -j "$jobs"
+  cmake -S . -B build -DBRINDSET_TESTS=ON -DBRINDSET_E2E=ON -DBRINDSET_WERROR=ON >/dev/null &&
+    cmake --build build -j "$jobs"
 }
 
 run_tests() {  # FOLDER CTEST-OPTION...
@@ -103,39 +146,136 @@ run_tests() {  # FOLDER CTEST-OPTION...
     ctest --output-on-failure --no-tests=error -j "$jobs" --timeout 300 "$@")
 }
 
-sanitizers() {
-  cmake -S . -B build-asan -DBRINDSET_SANITIZE=ON -DBRINDSET_E2E=OFF >/dev/null &&
-    cmake --build build-asan -j "$jobs" --target brindset_tests &&
-    run_tests build-asan
+build_sanitized() {
+  cmake -S . -B build-asan -DBRINDSET_SANITIZE=ON -DBRINDSET_TESTS=ON -DBRINDSET_E2E=ON \
+    -DBRINDSET_WERROR=ON >/dev/null &&
+    cmake --build build-asan -j "$jobs" --target brindset_tests brindset_e2e
 }
 
-# The package holds the program and its manual page, names its
-# dependencies, and the program in it runs.
+# A busy loop on every processor while the pseudo-terminal tests run
+# N times in a build.
+load_pids=()
+start_load() {
+  local i
+  for ((i = 0; i < $(nproc); i++)); do
+    (while :; do :; done) &
+    load_pids+=($!)
+  done
+  echo "${#load_pids[@]} busy loops"
+}
+stop_load() {
+  [ ${#load_pids[@]} -eq 0 ] && return 0
+  kill "${load_pids[@]}" 2>/dev/null
+  wait "${load_pids[@]}" 2>/dev/null
+  load_pids=()
+}
+repeated() {  # FOLDER
+  run_tests "$1" -L e2e --repeat "until-fail:$repeat"
+}
+
+# The package holds the program, its manual page and its documents, names
+# its dependencies, and the program in it runs and is hardened; lintian
+# finds nothing to say against it (but what the README explains); and two
+# builds of the commit in two folders, each building the program alone,
+# give it byte for byte.
 check_package() {
-  rm -f build/brindset_*.deb
-  (cd build && cpack -G DEB) || return 1
-  local deb
-  deb=$(echo build/brindset_*.deb)
-  [ -f "$deb" ] || { echo "cpack made no package"; return 1; }
-  local contents
+  local first second ok=0
+  first=$(make_package build-package) || return 1
+  second=$(make_package build-package-again) || return 1
+  echo "$first:"
+  dpkg-deb -f "$first" Package Version Maintainer Depends
+  check_contents "$first" || ok=1
+  check_hardening "$first" || ok=1
+  echo "lintian:"
+  lintian --fail-on error,warning --suppress-tags "$lintian_explained" "$first" || ok=1
+  if cmp "$first" "$second"; then
+    echo "the package is the same from two folders: $(sha256sum <"$first" | cut -c1-16)"
+  else
+    echo "two builds of one commit gave different packages: $first, $second"
+    ok=1
+  fi
+  return "$ok"
+}
+
+# lintian's remarks that the README explains (tags, comma-separated).
+lintian_explained="initial-upload-closes-no-bugs"
+
+# Configures FOLDER as a sysop would, builds the program (and only it),
+# makes the package; prints its name.
+make_package() {  # FOLDER
+  local folder=$1 start
+  rm -rf "$folder"
+  start=$(now_ms)
+  { cmake -S . -B "$folder" -DBRINDSET_WERROR=ON >/dev/null &&
+    cmake --build "$folder" -j "$jobs" --target brindset >/dev/null &&
+    (cd "$folder" && cpack -G DEB >/dev/null); } >&2 || return 1
+  echo "$folder: program, manual and package in $(format_ms $(($(now_ms) - start)))" >&2
+  echo "$folder"/brindset_*.deb
+}
+
+check_contents() {  # DEB
+  local deb=$1 contents ok=0 file
   contents=$(dpkg-deb -c "$deb") || return 1
-  echo "$deb:"
-  echo "$contents"
-  dpkg-deb -f "$deb" Package Version Depends
-  local ok=0
-  grep -Eq ' \./usr/bin/brindset$' <<<"$contents" || { echo "no usr/bin/brindset"; ok=1; }
-  grep -Eq ' \./usr/share/man/man1/brindset\.1(\.gz)?$' <<<"$contents" ||
-    { echo "no manual page"; ok=1; }
+  for file in usr/bin/brindset usr/share/man/man1/brindset.1.gz usr/share/doc/brindset/copyright \
+    usr/share/doc/brindset/changelog.Debian.gz usr/share/doc/brindset/README.md \
+    usr/share/doc/brindset/examples/BRINDLEX.CNF; do
+    grep -Eq " \./$file\$" <<<"$contents" || { echo "no $file"; ok=1; }
+  done
   grep -q libc6 <<<"$(dpkg-deb -f "$deb" Depends)" || { echo "no dependencies named"; ok=1; }
-  local unpacked
+  local unpacked said
   unpacked=$(mktemp -d "$scratch/package.XXXXXX")
   dpkg-deb -x "$deb" "$unpacked"
-  local said
   said=$("$unpacked/usr/bin/brindset" --version)
   rm -rf "$unpacked"
-  [ "$said" = "brindset $(dpkg-deb -f "$deb" Version)" ] ||
+  [ "$said" = "brindset $(dpkg-deb -f "$deb" Version | sed 's/-[^-]*$//')" ] ||
     { echo "the packaged program says \"$said\""; ok=1; }
   return "$ok"
+}
+
+# PIE, full RELRO with immediate binding, the stack protector and checked
+# buffer calls in the packaged program; stack clash protection in how it
+# was compiled (it leaves no mark of its own in the binary).
+check_hardening() {  # DEB
+  local unpacked bin ok=0
+  unpacked=$(mktemp -d "$scratch/package.XXXXXX")
+  dpkg-deb -x "$1" "$unpacked"
+  bin=$unpacked/usr/bin/brindset
+  # Read whole first: grep -q stopping early would fail the pipe.
+  local header segments dynamic symbols
+  header=$(readelf -h "$bin") && segments=$(readelf -lW "$bin") &&
+    dynamic=$(readelf -dW "$bin") && symbols=$(readelf --dyn-syms -W "$bin") || ok=1
+  rm -rf "$unpacked"
+  grep -q 'Type: *DYN' <<<"$header" || { echo "not a PIE"; ok=1; }
+  grep -q GNU_RELRO <<<"$segments" || { echo "no RELRO"; ok=1; }
+  grep -Eq 'BIND_NOW|FLAGS_1.*NOW' <<<"$dynamic" || { echo "no immediate binding"; ok=1; }
+  grep -q __stack_chk_fail <<<"$symbols" || { echo "no stack protector"; ok=1; }
+  grep -Eq '__[a-z]+_chk@' <<<"$symbols" || { echo "no checked buffer calls"; ok=1; }
+  grep -q -- -fstack-clash-protection build-package/compile_commands.json ||
+    { echo "not compiled with -fstack-clash-protection"; ok=1; }
+  [ "$ok" -eq 0 ] && echo "hardened: PIE, full RELRO, BIND_NOW, stack protector, fortified calls, stack clash protection"
+  return "$ok"
+}
+
+# README.md and bench/README.md quote the same table of the benchmark.
+check_documents() {
+  local table='/<!-- the benchmark.s table/,/<!-- end of the benchmark.s table/p'
+  if diff <(sed -n "$table" README.md) <(sed -n "$table" bench/README.md) >/dev/null &&
+    [ -n "$(sed -n "$table" README.md)" ]; then
+    echo "README.md and bench/README.md quote one table of $(sed -n "$table" README.md | grep -c '^|') rows"
+    return 0
+  fi
+  echo "README.md and bench/README.md quote different tables of the benchmark:"
+  diff <(sed -n "$table" README.md) <(sed -n "$table" bench/README.md)
+  return 1
+}
+
+# --check on the examples finds no error (notes about what it cannot
+# check are allowed).
+check_examples() {
+  local out status=0
+  out=$(cd examples && ../build/brindset --check) || status=$?
+  echo "$out"
+  return "$status"
 }
 
 temporary_folder() {
@@ -148,24 +288,46 @@ temporary_folder() {
 }
 
 stage install install_missing cmake g++ pkg-config libgtest-dev libgmock-dev libvterm-dev \
-  clang-format dpkg-dev clang libfuzzer-14-dev libclang-rt-14-dev
-stage format check_format
-stage layers bash tools/check-layers.sh
-if stage build build; then
-  stage unit run_tests build -LE e2e
-  stage pseudo-terminal run_tests build -L e2e
-  stage package check_package
-else
-  for s in unit pseudo-terminal package; do skip "$s" "the build failed"; done
-fi
-stage sanitizers sanitizers
-mapfile -t targets < <(fuzz_targets)
-if stage "fuzz build" bash tools/fuzz.sh --build-only; then
-  for t in "${targets[@]}"; do
-    TMPDIR=$scratch stage "$t" bash tools/fuzz.sh --no-build "$fuzz_seconds" "$t"
+  clang-format clang-tidy dpkg-dev lintian binutils clang libfuzzer-14-dev libclang-rt-14-dev
+if [ "$repeat" -gt 0 ]; then
+  stage build build
+  stage "sanitized build" build_sanitized
+  start_load
+  for folder in build build-asan; do
+    if [ -x "$folder/brindset_e2e" ]; then
+      stage "$folder: pseudo-terminal x$repeat" repeated "$folder"
+    else
+      skip "$folder: pseudo-terminal x$repeat" "not built"
+    fi
   done
+  stop_load
 else
-  for t in "${targets[@]}"; do skip "$t" "the fuzz build failed"; done
+  stage format check_format
+  stage layers bash tools/check-layers.sh
+  stage documents check_documents
+  if stage build build; then
+    stage unit run_tests build -LE e2e
+    stage pseudo-terminal run_tests build -L e2e
+    stage tidy tidy
+    stage examples check_examples
+  else
+    for s in unit pseudo-terminal tidy examples; do skip "$s" "the build failed"; done
+  fi
+  stage package check_package
+  if stage "sanitized build" build_sanitized; then
+    stage sanitizers run_tests build-asan -LE e2e
+    stage "sanitizers pseudo-terminal" run_tests build-asan -L e2e
+  else
+    for s in sanitizers "sanitizers pseudo-terminal"; do skip "$s" "the sanitized build failed"; done
+  fi
+  mapfile -t targets < <(fuzz_targets)
+  if stage "fuzz build" bash tools/fuzz.sh --build-only; then
+    for t in "${targets[@]}"; do
+      TMPDIR=$scratch stage "$t" bash tools/fuzz.sh --no-build "$fuzz_seconds" "$t"
+    done
+  else
+    for t in "${targets[@]}"; do skip "$t" "the fuzz build failed"; done
+  fi
 fi
 stage "temporary folder" temporary_folder
 

@@ -184,7 +184,7 @@ bool WriteAll(std::FILE* stream, std::string_view text) {
 int Finish(std::FILE* out, std::FILE* err, bool written, int status, int failedStatus) {
   if (std::fflush(out) != 0 || std::ferror(out) != 0 || !written) {
     const int why = errno;
-    std::fprintf(err, "brindset: write error: %s\n", std::strerror(why != 0 ? why : EIO));
+    (void)std::fprintf(err, "brindset: write error: %s\n", std::strerror(why != 0 ? why : EIO));
     return failedStatus;
   }
   return status;
@@ -202,7 +202,7 @@ int RunFileMode(const CommandLine& args, std::FILE* out, std::FILE* err, FileRea
   Charset charset = Charset::Ascii;
   std::string error;
   if (!CharsetOfEnvironment(charset, error)) {
-    std::fprintf(err, "brindset: %s\n", error.c_str());
+    (void)std::fprintf(err, "brindset: %s\n", error.c_str());
     return kBadCommandLine;
   }
   const CheckOptions options{files, charset, args.quiet, args.strict};
@@ -241,7 +241,7 @@ int RunWithoutTerminal(const CommandLine& args, std::FILE* out, std::FILE* err,
                        FileReading& files) {
   if (args.mode != Mode::Program) return RunFileMode(args, out, err, files);
   if (args.status != 0) {
-    std::fputs(args.output.c_str(), err);
+    (void)std::fputs(args.output.c_str(), err);
     return args.status;
   }
   errno = 0;

@@ -30,7 +30,8 @@ struct CommandLine {
   bool strict = false;             // --check --strict: a warning fails the run
 };
 
-// The version is the build's (the project's version in CMakeLists.txt).
+// The version is the build's (the project's version in CMakeLists.txt;
+// BRINDSET_RELEASE_DATE beside it is its date, which the menu shows).
 inline constexpr const char* kVersion = BRINDSET_VERSION;
 
 CommandLine ParseCommandLine(int argc, char** argv);

@@ -47,7 +47,7 @@ int main(int argc, char** argv) {
   std::string error;
   std::unique_ptr<TerminalPlatform> terminal = TerminalPlatform::Open(error);
   if (!terminal) {
-    std::fprintf(stderr, "brindset: %s\n", error.c_str());
+    (void)std::fprintf(stderr, "brindset: %s\n", error.c_str());
     return 1;
   }
   LinuxFiles files([&terminal](std::string_view name) { return terminal->GetEnv(name); });
@@ -59,8 +59,8 @@ int main(int argc, char** argv) {
   // The message reaches someone: on standard error when standard output
   // fails.
   if (!result.message.empty() && terminal->WriteStdout(result.message) != dos::kOk) {
-    std::fputs(result.message.c_str(), stderr);
+    (void)std::fputs(result.message.c_str(), stderr);
   }
-  if (!result.errors.empty()) std::fputs(result.errors.c_str(), stderr);
+  if (!result.errors.empty()) (void)std::fputs(result.errors.c_str(), stderr);
   return result.status & 0xFF;
 }

@@ -16,7 +16,7 @@ const std::array<const char*, 14> kMenuLines = {
     "",
     "                     Brindlex SysOp Configuration Program",
     "",
-    "     Brindset v1.1b, 03-01-90",
+    "     Brindset v" BRINDSET_VERSION ", " BRINDSET_RELEASE_DATE,
     "",
     "",
     "                (S) Setup an Brindlex Configuration (.CNF)    ",

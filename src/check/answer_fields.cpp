@@ -149,7 +149,7 @@ CheckValues CheckAnswerFields(std::string_view text, ValuePlace place, FindingLi
                  {Counted(fields.size(), "field")});
   }
   FindingList cuts;
-  const CheckValues values = TakeValues(fields, place, layoutHolds ? findings : cuts);
+  CheckValues values = TakeValues(fields, place, layoutHolds ? findings : cuts);
   if (!layoutHolds) return values;  // the values have moved: what they hold says nothing more
   CheckLengths(values, place, findings);
   CheckEditType(values, place, findings);

@@ -52,8 +52,8 @@ void ShowMarks(const std::vector<Finding>& findings, std::vector<bool>& shown,
 
 std::string ItemLine(const ScriptItem& item, Charset charset) {
   char head[32];
-  std::snprintf(head, sizeof head, "%4zu  %-*s  ", item.number, kKindWidth,
-                std::string(item.kind->name).c_str());
+  (void)std::snprintf(head, sizeof head, "%4zu  %-*s  ", item.number, kKindWidth,
+                      std::string(item.kind->name).c_str());
   const bool alone = item.kind->kind == LineKind::AnswerCheck;
   return head + (alone ? std::string("(no question before it)") : Visible(item.text, charset));
 }
@@ -79,7 +79,7 @@ void ShowScript(const ScriptFile& script, const CheckOptions& o, const LineSink&
 
 std::string ShownValue(const std::string& value, Charset charset) {
   if (value.empty()) return "(empty)";
-  const std::string visible = Visible(value, charset);
+  std::string visible = Visible(value, charset);
   if (value.front() == ' ' || value.back() == ' ') return "\"" + visible + "\"";
   return visible;
 }
@@ -90,7 +90,7 @@ void ShowConfig(const ConfigFile& config, const CheckOptions& o, const LineSink&
   std::vector<bool> shown(findings.size(), false);
   for (std::size_t line = 1; line <= kConfigLineCount; ++line) {
     char head[16];
-    std::snprintf(head, sizeof head, "%4zu  ", line);
+    (void)std::snprintf(head, sizeof head, "%4zu  ", line);
     out(head + LabelOfConfigLine(line) + "\n");
     const bool there = line <= config.lines;
     out(kValueIndent +

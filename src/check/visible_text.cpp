@@ -77,7 +77,7 @@ std::string VisibleName(std::string_view name, Charset charset) {
       i += length;
     } else {
       char hex[5];
-      std::snprintf(hex, sizeof hex, "\\x%02X", b);
+      (void)std::snprintf(hex, sizeof hex, "\\x%02X", b);
       out += hex;
       ++i;
     }

@@ -87,7 +87,7 @@ void WriteBell(Context& ctx) {
 
 void HaltWithRuntimeError(int code, std::string_view place) {
   char digits[8];
-  std::snprintf(digits, sizeof digits, "%03d", code & 0xFFFF);
+  (void)std::snprintf(digits, sizeof digits, "%03d", code & 0xFFFF);
   throw ProgramExit{
       code, "Runtime error " + std::string(digits) + " at " + std::string(place) + ".\r\n", ""};
 }

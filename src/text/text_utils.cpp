@@ -44,7 +44,7 @@ std::int16_t DigitsToInt(std::string_view text) {
 
 BoundedText<8> IntToText(std::int16_t n) {
   char buf[16];
-  std::snprintf(buf, sizeof buf, "%d", static_cast<int>(n));
+  (void)std::snprintf(buf, sizeof buf, "%d", static_cast<int>(n));
   return BoundedText<8>(buf);
 }
 

@@ -24,7 +24,7 @@ TEST(MainMenu, DrawsTheMenuAndWaitsInColumn62OfLine15) {
   RunResult r = RunWithKeys(f);
   EXPECT_EQ(r.status, -1);
   EXPECT_EQ(f.console.Line(3), "                     Brindlex SysOp Configuration Program");
-  EXPECT_EQ(f.console.Line(5), "     Brindset v1.1b, 03-01-90");
+  EXPECT_EQ(f.console.Line(5), "     Brindset v" BRINDSET_VERSION ", " BRINDSET_RELEASE_DATE);
   EXPECT_EQ(f.console.Line(8), "                (S) Setup an Brindlex Configuration (.CNF)");
   EXPECT_EQ(f.console.Line(10), "                (C) Change or Review a Script data (.DAT) file");
   EXPECT_EQ(f.console.Line(12), "                (Q) Quit Configuration Program");

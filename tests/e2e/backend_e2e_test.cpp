@@ -41,8 +41,14 @@ TEST(Backend, DrawsEveryByteAsItsGlyphInDefaultColours) {
   PtyOptions options;
   options.childMain = DrawEveryGlyph;
   PtySession s(options);
-  ASSERT_TRUE(s.WaitForCursor(12, 1));
-  ASSERT_TRUE(s.WaitUntil([&] { return s.CellChar(9, 64) == Cp437ToUnicode(255); }));
+  // Every glyph in its cell and the cursor below them, all at once.
+  ASSERT_TRUE(s.WaitForScreenThat("the 256 glyphs with the cursor at 12,1", [&] {
+    for (int code = 0; code < 256; ++code) {
+      const std::uint8_t byte = static_cast<std::uint8_t>(code);
+      if (s.CellChar(kGlyphRows[code / 64], code % 64 + 1) != Cp437ToUnicode(byte)) return false;
+    }
+    return s.CursorRow() == 12 && s.CursorColumn() == 1;
+  }));
   for (int code = 0; code < 256; ++code) {
     int row = kGlyphRows[code / 64];
     int column = code % 64 + 1;
@@ -81,7 +87,7 @@ int EchoKeys() {
     for (int row = 0;; ++row) {
       KeyStroke k = t->WaitForKey();
       char text[16];
-      std::snprintf(text, sizeof text, "%02X %02X", k.charCode, k.scanCode);
+      (void)std::snprintf(text, sizeof text, "%02X %02X", k.charCode, k.scanCode);
       WriteText(*t, row, text);
       if (k.charCode == 'q') break;
     }
@@ -118,8 +124,7 @@ TEST(Backend, KeysFromTheTerminalArriveAsKeyStrokes) {
   int row = 1;
   for (const Key& k : keys) {
     s.Send(k.bytes);
-    EXPECT_TRUE(s.WaitUntil([&] { return s.Row(row) != ""; })) << k.name;
-    EXPECT_EQ(s.Row(row), k.shown) << k.name;
+    EXPECT_TRUE(s.WaitForScreen({.rows = {{row, k.shown}}, .row = row, .column = 6})) << k.name;
     ++row;
   }
   s.Send("q");

@@ -86,7 +86,7 @@ TEST(CommandsOnTerminal, NewScriptOfTheWorkedExampleWritesItsFourLines) {
                           {"\r", "   Ask another question? (Enter = Yes) ---> ", ""},
                       }));
   // The typed answers were echoed where they were typed.
-  EXPECT_NE(s.ScreenText().find("------> Your age?\n"), std::string::npos) << s.ScreenText();
+  EXPECT_TRUE(s.WaitForText("------> Your age?\n"));
   const std::size_t mark = s.Output().size();
   s.Send("N\r");
   ASSERT_TRUE(WaitForMenu(s, mark));
@@ -287,7 +287,7 @@ std::vector<std::string> GlyphsOutsideTheCodePage(std::string_view out) {
     }
     if (!UnicodeToCp437(c)) {
       char text[16];
-      std::snprintf(text, sizeof text, "U+%04X", static_cast<unsigned>(c));
+      (void)std::snprintf(text, sizeof text, "U+%04X", static_cast<unsigned>(c));
       found.push_back(text);
     }
     i += length - 1;
@@ -345,6 +345,15 @@ void ReviewEveryByte(const TerminalCharset& t) {
     int rows = 0;
     auto cells = DrawnCells("Enter = " + lines[k].substr(1), rows);
     const int top = s.CursorRow() - rows;  // the row of "Enter = "
+    EXPECT_TRUE(s.WaitForScreenThat("line " + std::to_string(k + 1) + " drawn", [&] {
+      for (const auto& [at, code] : cells) {
+        if (t.charset != Charset::Cp437 &&
+            s.CellChar(top + at.first, at.second) != Shown(t.charset, code)) {
+          return false;
+        }
+      }
+      return true;
+    })) << t.name;
     for (const auto& [at, code] : cells) {
       if (code >= 0x80) drawnHigh += static_cast<char>(code);
       if (t.charset == Charset::Cp437) continue;  // the emulator reads UTF-8

@@ -15,25 +15,21 @@ namespace {
 const std::string kPrompt = "                 [ S,C,I,D,Q ] Please Enter Your Choice ===>";
 const std::string kClosing = "                         Thank you for using Brindset.";
 
-::testing::AssertionResult MenuIsUp(PtySession& s) {
-  if (!s.WaitForText("Please Enter Your Choice ===>")) {
-    return ::testing::AssertionFailure() << "no menu; the screen shows:\n" << s.ScreenText();
+// The whole menu, every row, with the cursor after its prompt.
+Shows TheMenu() {
+  Shows menu{.row = 15, .column = 62};
+  for (int r = 1; r <= 25; ++r) {
+    const std::size_t i = static_cast<std::size_t>(r - 1);
+    menu.rows.emplace_back(r, i < kMenuScreen.size() ? Trimmed(kMenuScreen[i]) : "");
   }
-  if (!s.WaitForCursor(15, 62)) {
-    return ::testing::AssertionFailure()
-           << "cursor at " << s.CursorRow() << "," << s.CursorColumn();
-  }
-  return ::testing::AssertionSuccess();
+  return menu;
 }
+
+::testing::AssertionResult MenuIsUp(PtySession& s) { return s.WaitForScreen(TheMenu()); }
 
 TEST(MenuOnTerminal, ShowsTheMenuWithTheCursorInColumn62OfRow15) {
   PtySession s;
   ASSERT_TRUE(MenuIsUp(s));
-
-  for (std::size_t r = 0; r < kMenuScreen.size(); ++r) {
-    EXPECT_EQ(s.Row(static_cast<int>(r + 1)), Trimmed(kMenuScreen[r])) << "row " << r + 1;
-  }
-  for (int r = 16; r <= 25; ++r) EXPECT_EQ(s.Row(r), "") << "row " << r;
   for (int r = 1; r <= 25; ++r) {
     for (int c = 1; c <= 80; ++c) {
       ASSERT_TRUE(s.CellHasDefaultColours(r, c)) << "row " << r << " column " << c;
@@ -48,21 +44,21 @@ TEST(MenuOnTerminal, AWrongKeyIsAnsweredAfterThePrompt) {
   PtySession s;
   ASSERT_TRUE(MenuIsUp(s));
   s.Send("x");
-  ASSERT_TRUE(s.WaitForText("that again?"));
-  EXPECT_EQ(s.Row(15), kPrompt + "    Oops!  Wanna try");
-  EXPECT_EQ(s.Row(16), " that again?");
-  EXPECT_TRUE(s.WaitForCursor(18, 1));
+  EXPECT_TRUE(
+      s.WaitForScreen({.rows = {{15, kPrompt + "    Oops!  Wanna try"}, {16, " that again?"}},
+                       .row = 18,
+                       .column = 1}));
 }
 
 TEST(MenuOnTerminal, ALoneEscIsOneWrongKey) {
   PtySession s;
   ASSERT_TRUE(MenuIsUp(s));
   s.Send(pty_keys::kEsc);
-  ASSERT_TRUE(s.WaitForText("that again?"));
-  ASSERT_TRUE(s.WaitForCursor(18, 1));
+  ASSERT_TRUE(s.WaitForScreen({.row = 18, .column = 1, .texts = {"that again?"}}));
   s.Send("q");
   EXPECT_EQ(s.WaitForExit(), 0);
-  EXPECT_EQ(s.Row(18), "q");  // one message, not one for each byte
+  // One message, not one for each byte.
+  EXPECT_TRUE(s.WaitForScreen({.rows = {{18, "q"}, {19, ""}, {20, kClosing}}}));
 }
 
 // Reports that a terminal sends when a program before left mouse or focus
@@ -74,18 +70,18 @@ TEST(MenuOnTerminal, MouseAndFocusReportsAreNoKeysAtTheMenuOrInAnAnswer) {
   PtySession s;
   ASSERT_TRUE(MenuIsUp(s));
   s.Send(kReports + "x" + kReports);
-  ASSERT_TRUE(s.WaitForText("that again?"));
-  ASSERT_TRUE(s.WaitForCursor(18, 1));
+  ASSERT_TRUE(s.WaitForScreen({.row = 18, .column = 1, .texts = {"that again?"}}));
   s.Send("d");
   ASSERT_TRUE(WaitForPrompt(s, kArrow, "Name of script configuration to delete?"));
   const int row = s.CursorRow();
   s.Send("ab" + kReports + "cd" + kReports);
-  EXPECT_TRUE(s.WaitForCursor(row, 13));
-  EXPECT_EQ(s.Row(row), kArrow + "abcd");
   // One wrong key, one message; no bell, no command.
-  EXPECT_EQ(s.Row(15), kPrompt + "    Oops!  Wanna try");
-  EXPECT_EQ(s.Row(16), " that again?");
-  EXPECT_EQ(s.Row(18), "d");
+  EXPECT_TRUE(s.WaitForScreen({.rows = {{row, kArrow + "abcd"},
+                                        {15, kPrompt + "    Oops!  Wanna try"},
+                                        {16, " that again?"},
+                                        {18, "d"}},
+                               .row = row,
+                               .column = 13}));
   EXPECT_EQ(s.Bells(), 0);
   s.Send(pty_keys::kCtrlC);
   EXPECT_EQ(s.WaitForExit(), 255);
@@ -109,7 +105,9 @@ TEST(MenuOnTerminal, AnInvalidCharacterIsRefusedWithTheBellAndIsNoKey) {
     EXPECT_TRUE(s.WaitUntil([&] { return s.Bells() == c.bells; })) << c.name;
     s.Send("q");
     EXPECT_EQ(s.WaitForExit(), 0) << c.name;
-    EXPECT_EQ(s.Row(15), kPrompt + " q") << c.name;  // no wrong-key message came
+    // No wrong-key message came.
+    EXPECT_TRUE(s.WaitForScreen({.rows = {{15, kPrompt + " q"}, {16, ""}, {17, kClosing}}}))
+        << c.name;
   }
 }
 
@@ -132,9 +130,14 @@ TEST(MenuOnTerminal, WaysOutEndWithTheirStatusAndLeaveTheScreen) {
     ASSERT_TRUE(MenuIsUp(s)) << way.name;
     s.Send(way.keys);
     EXPECT_EQ(s.WaitForExit(), way.status) << way.name;
-    std::string screen = s.ScreenText();
-    EXPECT_EQ(screen.find(kClosing) != std::string::npos, way.closingLine) << way.name << screen;
-    EXPECT_NE(screen.find("Brindlex SysOp Configuration Program"), std::string::npos) << way.name;
+    // The last frame: the menu's title, and the closing line or none, with
+    // the cursor at the start of a line after it.
+    EXPECT_TRUE(s.WaitForScreenThat(way.closingLine ? "the closing line" : "no closing line", [&] {
+      const std::string screen = s.ScreenText();
+      return (screen.find(kClosing) != std::string::npos) == way.closingLine &&
+             screen.find("Brindlex SysOp Configuration Program") != std::string::npos &&
+             s.CursorColumn() == 1;
+    })) << way.name;
     EXPECT_TRUE(SameModes(s.ModesNow(), s.ModesAtStart())) << way.name;
   }
 }
@@ -144,11 +147,8 @@ TEST(MenuOnTerminal, QuitLeavesTheClosingLineAndTheCursorBelowIt) {
   ASSERT_TRUE(MenuIsUp(s));
   s.Send("q");
   ASSERT_EQ(s.WaitForExit(), 0);
-  EXPECT_EQ(s.Row(15), kPrompt + " q");
-  EXPECT_EQ(s.Row(16), "");
-  EXPECT_EQ(s.Row(17), kClosing);
-  EXPECT_EQ(s.CursorRow(), 18);
-  EXPECT_EQ(s.CursorColumn(), 1);
+  EXPECT_TRUE(s.WaitForScreen(
+      {.rows = {{15, kPrompt + " q"}, {16, ""}, {17, kClosing}}, .row = 18, .column = 1}));
 }
 
 // A way out of the program, taken from the menu.
@@ -165,8 +165,9 @@ struct Exit {
 void IntoAnAnswer(PtySession& s) {
   s.Send("d");
   ASSERT_TRUE(WaitForPrompt(s, kArrow, "Name of script configuration to delete?"));
+  const int row = s.CursorRow();
   s.Send("ab");
-  ASSERT_TRUE(s.WaitForCursor(s.CursorRow(), 11));
+  ASSERT_TRUE(s.WaitForScreen({.rows = {{row, kArrow + "ab"}}, .row = row, .column = 11}));
 }
 
 const std::vector<Exit>& Exits() {
@@ -229,12 +230,12 @@ TEST(MenuOnTerminal, EveryWayOutLeavesTheCursorAtTheStartOfALine) {
     ASSERT_TRUE(MenuIsUp(s)) << e.name;
     e.leave(s);
     EXPECT_EQ(s.WaitForExit(), e.status) << e.name;
-    if (!e.shown.empty()) {
-      EXPECT_NE(s.ScreenText().find(e.shown), std::string::npos) << e.name << "\n"
-                                                                 << s.ScreenText();
-    }
-    EXPECT_EQ(s.CursorColumn(), 1) << e.name << "\n" << s.ScreenText();
-    EXPECT_TRUE(s.Row(s.CursorRow()).empty()) << e.name << "\n" << s.ScreenText();
+    Shows last{.column = 1};
+    if (!e.shown.empty()) last.texts = {e.shown};
+    EXPECT_TRUE(
+        s.WaitForScreenThat("the cursor at the start of an empty row after the last words",
+                            [&] { return s.Showing(last) && s.Row(s.CursorRow()).empty(); }))
+        << e.name;
     EXPECT_TRUE(SameModes(s.ModesNow(), s.ModesAtStart())) << e.name;
   }
 }

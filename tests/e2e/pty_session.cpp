@@ -246,12 +246,63 @@ bool PtySession::WaitUntil(const std::function<bool()>& done, int timeoutMs) {
   }
 }
 
-bool PtySession::WaitForText(std::string_view text, int timeoutMs) {
-  return WaitUntil([&] { return ScreenText().find(text) != std::string::npos; }, timeoutMs);
+namespace {
+
+// What of `want` the screen does not show; empty when it shows it all.
+std::string Unmet(const PtySession& s, const Shows& want) {
+  std::ostringstream out;
+  for (const auto& [row, text] : want.rows) {
+    if (s.Row(row) != text) {
+      out << "row " << row << " \"" << text << "\" (it shows \"" << s.Row(row) << "\")\n";
+    }
+  }
+  bool rowOff = want.row != 0 && s.CursorRow() != want.row;
+  bool columnOff = want.column != 0 && s.CursorColumn() != want.column;
+  if (rowOff || columnOff) {
+    out << "the cursor at " << (want.row != 0 ? std::to_string(want.row) : "any row") << ","
+        << (want.column != 0 ? std::to_string(want.column) : "any column") << "\n";
+  }
+  const std::string screen = s.ScreenText();
+  for (const std::string& text : want.texts) {
+    if (screen.find(text) == std::string::npos) out << "the text \"" << text << "\"\n";
+  }
+  return out.str();
 }
 
-bool PtySession::WaitForCursor(int row, int column, int timeoutMs) {
-  return WaitUntil([&] { return CursorRow() == row && CursorColumn() == column; }, timeoutMs);
+}  // namespace
+
+bool PtySession::Showing(const Shows& want) const { return Unmet(*this, want).empty(); }
+
+::testing::AssertionResult PtySession::WaitForScreen(const Shows& want, int timeoutMs) {
+  if (WaitUntil([&] { return Showing(want); }, timeoutMs)) {
+    return ::testing::AssertionSuccess();
+  }
+  return ::testing::AssertionFailure() << "the screen never showed, all at once:\n"
+                                       << Unmet(*this, want) << Picture();
+}
+
+::testing::AssertionResult PtySession::WaitForScreenThat(std::string_view what,
+                                                         const std::function<bool()>& holds,
+                                                         int timeoutMs) {
+  if (WaitUntil(holds, timeoutMs)) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "the screen never showed " << what << "\n" << Picture();
+}
+
+::testing::AssertionResult PtySession::WaitForText(std::string_view text, int timeoutMs) {
+  return WaitForScreen({.texts = {std::string(text)}}, timeoutMs);
+}
+
+::testing::AssertionResult PtySession::WaitForCursor(int row, int column, int timeoutMs) {
+  return WaitForScreen({.row = row, .column = column}, timeoutMs);
+}
+
+std::string PtySession::Picture() const {
+  std::ostringstream out;
+  for (int r = 1; r <= rows_; ++r) {
+    out << (r < 10 ? " " : "") << r << (r == CursorRow() ? ">|" : " |") << Row(r) << "\n";
+  }
+  out << "(the cursor at " << CursorRow() << "," << CursorColumn() << ")";
+  return out.str();
 }
 
 bool PtySession::Reap(int options) {

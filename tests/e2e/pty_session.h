@@ -19,6 +19,7 @@
 //   EXPECT_FALSE(folder.Exists("OLD.DAT"));
 #pragma once
 
+#include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/types.h>
 #include <termios.h>
@@ -33,6 +34,18 @@
 
 struct VTerm;
 struct VTermScreen;
+
+// What a test expects the terminal to show, all at one moment: rows by
+// number with their whole text (as Row gives it: trailing blanks
+// dropped), the cursor, and texts
+// anywhere on the screen. A row, a cursor coordinate or a list left empty
+// is not looked at.
+struct Shows {
+  std::vector<std::pair<int, std::string>> rows = {};
+  int row = 0;  // the cursor's, from 1; 0: anywhere
+  int column = 0;
+  std::vector<std::string> texts = {};
+};
 
 // Bytes that a terminal of the xterm family sends for some keys.
 namespace pty_keys {
@@ -111,8 +124,23 @@ class PtySession {
 
   // Waits, taking in output, until `done` holds; false when it never did.
   bool WaitUntil(const std::function<bool()>& done, int timeoutMs = kWaitMs);
-  bool WaitForText(std::string_view text, int timeoutMs = kWaitMs);
-  bool WaitForCursor(int row, int column, int timeoutMs = kWaitMs);
+  // The assertions about the screen: each waits, taking in output, until
+  // the screen shows all it asks for at once (a frame drawn in part may
+  // show any one of them early), and prints the whole screen when it
+  // never does. A test asserts what it reads through them, never by
+  // reading the screen after waiting for something else.
+  ::testing::AssertionResult WaitForScreen(const Shows& want, int timeoutMs = kWaitMs);
+  // `holds` is a condition on the screen that `what` describes.
+  ::testing::AssertionResult WaitForScreenThat(std::string_view what,
+                                               const std::function<bool()>& holds,
+                                               int timeoutMs = kWaitMs);
+  ::testing::AssertionResult WaitForText(std::string_view text, int timeoutMs = kWaitMs);
+  ::testing::AssertionResult WaitForCursor(int row, int column, int timeoutMs = kWaitMs);
+  // Whether the screen shows it all now (for a condition of a test's own).
+  bool Showing(const Shows& want) const;
+  // The screen with its rows numbered and the cursor's place, for a
+  // failure's message.
+  std::string Picture() const;
   // The exit status, 128 + the signal for a child killed by one, or -1
   // when it is still running at the end of the wait.
   int WaitForExit(int timeoutMs = kWaitMs);

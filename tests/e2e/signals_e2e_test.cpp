@@ -56,7 +56,8 @@ void CheckSignalDuringReview(const Ending& e) {
   EXPECT_TRUE(SameModes(s.ModesNow(), s.ModesAtStart())) << e.name;
   EXPECT_EQ(FilesIn(folder), (Files{{"TALE.DAT", kTale}})) << e.name << "\n"
                                                            << Listing(FilesIn(folder));
-  EXPECT_EQ(s.CursorColumn(), 1) << e.name << ": the shell goes on at the start of a line";
+  EXPECT_TRUE(s.WaitForScreen({.column = 1}))
+      << e.name << ": the shell goes on at the start of a line";
 }
 
 TEST(Signals, EveryStandardSignalThatWouldEndTheProgramPutsTheScriptBack) {

@@ -15,11 +15,13 @@
 
 namespace {
 
+const std::string kTitle = "                     Brindlex SysOp Configuration Program";
+const std::string kClosing = "                         Thank you for using Brindset.";
+
+// The whole menu, its title and its prompt with the cursor after it.
 ::testing::AssertionResult MenuIsUp(PtySession& s) {
-  if (s.WaitForText("Please Enter Your Choice ===>") && s.WaitForCursor(15, 62)) {
-    return ::testing::AssertionSuccess();
-  }
-  return ::testing::AssertionFailure() << "no menu; the screen shows:\n" << s.ScreenText();
+  return s.WaitForScreen(
+      {.rows = {{3, kTitle}}, .row = 15, .column = 62, .texts = {"Please Enter Your Choice ===>"}});
 }
 
 bool IsRaw(const struct termios& t) {
@@ -56,7 +58,7 @@ TEST(TerminalModes, AreRawWhileRunningAndRestoredOnEveryWayOut) {
     }
     EXPECT_EQ(s.WaitForExit(), e.status) << e.name;
     EXPECT_TRUE(SameModes(s.ModesNow(), s.ModesAtStart())) << e.name;
-    EXPECT_NE(s.ScreenText().find("Brindlex SysOp"), std::string::npos) << e.name;
+    EXPECT_TRUE(s.WaitForText("Brindlex SysOp")) << e.name;
   }
 }
 
@@ -71,7 +73,7 @@ int RunAsJob() {
     _exit(127);
   }
   setpgid(job, job);
-  signal(SIGTTOU, SIG_IGN);
+  (void)signal(SIGTTOU, SIG_IGN);
   tcsetpgrp(STDIN_FILENO, job);
   int status = 0;
   while (waitpid(job, &status, 0) < 0 && errno == EINTR) {
@@ -94,7 +96,6 @@ TEST(TerminalModes, AStopFromOutsideGivesTheModesBackUntilContinued) {
   // Raw again and the screen painted afresh.
   EXPECT_TRUE(s.WaitUntil([&] { return IsRaw(s.ModesNow()); }));
   EXPECT_TRUE(MenuIsUp(s));
-  EXPECT_EQ(s.Row(3), "                     Brindlex SysOp Configuration Program");
   s.Send("q");
   EXPECT_EQ(s.WaitForExit(), 0);
   EXPECT_TRUE(SameModes(s.ModesNow(), s.ModesAtStart()));
@@ -119,12 +120,10 @@ TEST(TerminalScreen, AResizeRepaintsKeepingTheRowCount) {
   s.Resize(30, 100);
   s.ForgetScreen();
   ASSERT_TRUE(MenuIsUp(s));
-  EXPECT_EQ(s.Row(3), "                     Brindlex SysOp Configuration Program");
-  // Still 25 rows: the wrong-key message and Q scroll nothing.
+  // Still 25 rows: Q scrolls nothing.
   s.Send("q");
   EXPECT_EQ(s.WaitForExit(), 0);
-  EXPECT_EQ(s.Row(17), "                         Thank you for using Brindset.");
-  EXPECT_EQ(s.Row(26), "");
+  EXPECT_TRUE(s.WaitForScreen({.rows = {{3, kTitle}, {17, kClosing}, {26, ""}}}));
 }
 
 // The review's prompt on row 17 of the window, after the rows above it.
@@ -138,27 +137,27 @@ TEST(TerminalScreen, AShorterTerminalShowsTheRowBeingAnsweredAndThoseAboveIt) {
   ASSERT_TRUE(WaitForMenu(s));
   ASSERT_TRUE(Type(s, IntoTheReview()));
   ASSERT_TRUE(Type(s, {{"\r", "[ Enter = 05 ] ---> ", "Minimum length"}}));
-  ASSERT_EQ(s.CursorRow(), kPromptRow);
+  ASSERT_TRUE(s.WaitForCursor(kPromptRow, 66));
   const std::vector<std::string> window = s.Rows();
   s.Resize(10, 80);
   // The terminal's rows are the window's rows 8 to 17: the prompt on the
   // last, the cursor after it.
-  ASSERT_TRUE(s.WaitUntil([&] { return s.Row(10) + " " == kPromptLine; })) << s.ScreenText();
-  for (int r = 1; r <= 10; ++r) EXPECT_EQ(s.Row(r), window[r + 6]) << "row " << r;
-  EXPECT_EQ(s.CursorRow(), 10);
-  EXPECT_EQ(s.CursorColumn(), 66);
+  Shows shorter{.row = 10, .column = 66};
+  for (int r = 1; r <= 10; ++r) shorter.rows.emplace_back(r, window[r + 6]);
+  EXPECT_EQ(window[kPromptRow - 1] + " ", kPromptLine);
+  ASSERT_TRUE(s.WaitForScreen(shorter));
   // What is typed shows where it is typed; the next prompt comes into view.
   s.Send("7");
-  EXPECT_TRUE(s.WaitUntil([&] { return s.Row(10) == kPromptLine + "7"; })) << s.ScreenText();
+  EXPECT_TRUE(s.WaitForScreen({.rows = {{10, kPromptLine + "7"}}, .row = 10, .column = 67}));
   const std::size_t mark = s.Output().size();
   s.Send("\r");
   ASSERT_TRUE(WaitForPrompt(s, "[ Enter = 40 ] ---> ", "Maximum length", mark));
-  EXPECT_EQ(s.Row(8), kPromptLine + "7");
+  EXPECT_TRUE(s.WaitForScreen({.rows = {{8, kPromptLine + "7"}}}));
   // Large enough again: the whole window as it stands.
   s.Resize(25, 80);
-  EXPECT_TRUE(s.WaitUntil([&] { return s.Row(3).find("[----") != std::string::npos; }))
-      << s.ScreenText();
-  EXPECT_EQ(s.Row(kPromptRow), kPromptLine + "7");
+  EXPECT_TRUE(s.WaitForScreenThat("the whole window", [&] {
+    return s.Row(3).find("[----") != std::string::npos && s.Row(kPromptRow) == kPromptLine + "7";
+  }));
   EXPECT_EQ(s.UnknownSequences(), 0);
   s.Send(pty_keys::kCtrlC);
   EXPECT_EQ(s.WaitForExit(), 255);
@@ -170,19 +169,12 @@ TEST(TerminalScreen, OvcrtOnAShorterTerminalShowsTheRowsAroundTheCursor) {
   options.env = {{"OVCRT", "1"}};
   PtySession s(options);
   ASSERT_TRUE(MenuIsUp(s));
-  EXPECT_EQ(s.Row(3), "                     Brindlex SysOp Configuration Program");
   // Five wrong keys take the window's cursor to its row 25 (the window has
   // scrolled one row): the terminal shows rows 2 to 25, the cursor on its
   // last.
   s.Send("xxxxx");
-  ASSERT_TRUE(s.WaitForCursor(24, 1)) << s.ScreenText();
-  EXPECT_TRUE(s.WaitUntil([&] { return s.Row(22) == "   Oops!  Wanna try that again?"; }))
-      << s.ScreenText();
-  // After four of the keys the cursor and the answer stand there too, the
-  // window not yet scrolled: the heading on row 1 tells the fifth.
-  EXPECT_TRUE(s.WaitUntil([&] {
-    return s.Row(1) == "                     Brindlex SysOp Configuration Program";
-  })) << s.ScreenText();
+  EXPECT_TRUE(s.WaitForScreen(
+      {.rows = {{1, kTitle}, {22, "   Oops!  Wanna try that again?"}}, .row = 24, .column = 1}));
   s.Send("q");
   EXPECT_EQ(s.WaitForExit(), 0);
 }
@@ -193,12 +185,10 @@ TEST(TerminalScreen, ANarrowerTerminalShowsTheColumnsAroundTheCursor) {
   s.Resize(25, 40);
   // The menu's prompt ends in column 61; the cursor after it is the
   // terminal's last column.
-  ASSERT_TRUE(s.WaitUntil([&] { return s.CursorColumn() == 40 && s.CursorRow() == 15; }));
   const std::string prompt = std::string(17, ' ') + "[ S,C,I,D,Q ] Please Enter Your Choice ===>";
-  EXPECT_TRUE(s.WaitUntil([&] { return s.Row(15) == prompt.substr(61 - 39); })) << s.ScreenText();
+  EXPECT_TRUE(s.WaitForScreen({.rows = {{15, prompt.substr(61 - 39)}}, .row = 15, .column = 40}));
   s.Resize(25, 80);
   EXPECT_TRUE(MenuIsUp(s));
-  EXPECT_EQ(s.Row(3), "                     Brindlex SysOp Configuration Program");
   s.Send("q");
   EXPECT_EQ(s.WaitForExit(), 0);
 }
@@ -212,7 +202,7 @@ TEST(TerminalScreen, DrawsOnTheTerminalNotOnStandardOutput) {
   ASSERT_TRUE(MenuIsUp(s));
   s.Send("q");
   EXPECT_EQ(s.WaitForExit(), 0);
-  EXPECT_NE(s.ScreenText().find("Thank you for using Brindset."), std::string::npos);
+  EXPECT_TRUE(s.WaitForText("Thank you for using Brindset."));
   EXPECT_EQ(folder.Read("stdout"), "");
 }
 
@@ -230,8 +220,10 @@ TEST(TerminalStart, ANarrowTerminalIsRefusedBeforeAnythingIsDrawn) {
   PtySession s(options);
   EXPECT_EQ(s.WaitForExit(), 1);
   // The message alone reached the terminal: no clearing, no menu.
-  EXPECT_EQ(s.Output(),
-            "brindset: the terminal is 79 columns wide; brindset needs at least 80\r\n");
+  const std::string message =
+      "brindset: the terminal is 79 columns wide; brindset needs at least 80\r\n";
+  s.WaitUntil([&] { return s.Output() == message; });
+  EXPECT_EQ(s.Output(), message);
   EXPECT_TRUE(SameModes(s.ModesNow(), s.ModesAtStart()));
 }
 
@@ -267,6 +259,7 @@ TEST(TerminalStart, ATerminalItCannotDrawOnIsRefusedBeforeAnythingIsDrawn) {
     options.unsetEnv = r.unset;
     PtySession s(options);
     EXPECT_EQ(s.WaitForExit(), 1) << r.name;
+    s.WaitUntil([&] { return s.Output() == r.message; });
     EXPECT_EQ(s.Output(), r.message) << r.name;
     EXPECT_TRUE(SameModes(s.ModesNow(), s.ModesAtStart())) << r.name;
   }

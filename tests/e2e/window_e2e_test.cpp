@@ -43,10 +43,8 @@ struct Terminal {
         want = c <= static_cast<int>(line.size()) ? static_cast<unsigned char>(line[c - 1]) : U' ';
       }
       if (s.CellChar(r, c) != want) {
-        return ::testing::AssertionFailure()
-               << "row " << r << ", column " << c << " shows U+" << std::hex
-               << static_cast<unsigned>(s.CellChar(r, c)) << "\n"
-               << s.ScreenText();
+        return ::testing::AssertionFailure() << "row " << r << ", column " << c << " shows U+"
+                                             << std::hex << static_cast<unsigned>(s.CellChar(r, c));
       }
     }
   }
@@ -70,16 +68,16 @@ TEST(Window, AClearBlanksTheWindowAndNothingOutsideIt) {
     auto menuShown = [&] {
       return s.CursorRow() == 15 && s.CursorColumn() == 62 && WindowAloneShowsTheMenu(s, t);
     };
-    s.WaitUntil(menuShown);
-    EXPECT_TRUE(WindowAloneShowsTheMenu(s, t)) << t.name << ", the first menu";
+    EXPECT_TRUE(s.WaitForScreenThat("the menu alone in the window", menuShown))
+        << t.name << ", the first menu: " << WindowAloneShowsTheMenu(s, t).message();
     // D with no name comes back to a menu drawn on a cleared window.
     s.Send("d");
-    ASSERT_TRUE(s.WaitUntil([&] {
+    ASSERT_TRUE(s.WaitForScreenThat("D's name prompt", [&] {
       return s.CursorColumn() == 9 && s.Row(s.CursorRow()).rfind("------>", 0) == 0;
     })) << t.name;
     s.Send("\r");
-    s.WaitUntil(menuShown);
-    EXPECT_TRUE(WindowAloneShowsTheMenu(s, t)) << t.name << ", the menu again";
+    EXPECT_TRUE(s.WaitForScreenThat("the menu alone in the window", menuShown))
+        << t.name << ", the menu again: " << WindowAloneShowsTheMenu(s, t).message();
     s.Send(pty_keys::kCtrlC);
     EXPECT_EQ(s.WaitForExit(), 255) << t.name;
   }
@@ -96,27 +94,20 @@ TEST(Window, TheEchoOnTheLastRowScrollsOnlyWhenACharacterLandsInColumn80) {
   ASSERT_TRUE(s.WaitForCursor(25, 1));
   s.Send("d");
   ASSERT_TRUE(WaitForPrompt(s, kArrow, "Name of script configuration to delete?"));
-  ASSERT_EQ(s.CursorRow(), 25);
-  ASSERT_EQ(s.Row(24), kRuler);
+  ASSERT_TRUE(s.WaitForScreen({.rows = {{24, kRuler}, {25, "------>"}}, .row = 25, .column = 9}));
   // 71 characters: the last in column 79; nothing has moved.
   const std::string typed(71, 'n');
   s.Send(typed);
-  ASSERT_TRUE(s.WaitForCursor(25, 80)) << s.ScreenText();
-  EXPECT_EQ(s.Row(25), kArrow + typed);
-  EXPECT_EQ(s.Row(24), kRuler);
+  ASSERT_TRUE(
+      s.WaitForScreen({.rows = {{24, kRuler}, {25, kArrow + typed}}, .row = 25, .column = 80}));
   // The 72nd lands in column 80: the line wraps and the screen scrolls.
   s.Send("m");
-  ASSERT_TRUE(s.WaitForCursor(25, 1)) << s.ScreenText();
-  EXPECT_EQ(s.Row(24), kArrow + typed + "m");
-  EXPECT_EQ(s.Row(23), kRuler);
-  // Taken back, it leaves column 80 blank and moves nothing. The cursor is
-  // in column 80 before the blank is drawn there: the wait is for both.
+  ASSERT_TRUE(s.WaitForScreen(
+      {.rows = {{23, kRuler}, {24, kArrow + typed + "m"}, {25, ""}}, .row = 25, .column = 1}));
+  // Taken back, it leaves column 80 blank and moves nothing.
   s.Send("\x7f");
-  ASSERT_TRUE(s.WaitUntil([&] {
-    return s.CursorRow() == 24 && s.CursorColumn() == 80 && s.Row(24) == kArrow + typed;
-  })) << s.ScreenText();
-  EXPECT_EQ(s.Row(23), kRuler);
-  EXPECT_EQ(s.Row(25), "");
+  EXPECT_TRUE(s.WaitForScreen(
+      {.rows = {{23, kRuler}, {24, kArrow + typed}, {25, ""}}, .row = 24, .column = 80}));
   s.Send(pty_keys::kCtrlC);
   EXPECT_EQ(s.WaitForExit(), 255);
 }

@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -191,8 +192,25 @@ bool SetImmutable(const fs::path& path, bool on) { return SetAttribute(path, FS_
 
 bool SetAppendOnly(const fs::path& path, bool on) { return SetAttribute(path, FS_APPEND_FL, on); }
 
+std::string WhyNobodyCannotEnter(const fs::path& folder) {
+  const fs::path whole = fs::absolute(folder);
+  for (fs::path at = whole;; at = at.parent_path()) {
+    struct stat st {};
+    if (stat(at.c_str(), &st) != 0) return Why(("cannot look at " + at.string()).c_str());
+    mode_t search = st.st_uid == kNobody ? S_IXUSR : st.st_gid == kNobody ? S_IXGRP : S_IXOTH;
+    if ((st.st_mode & search) == 0) {
+      return "uid 65534 cannot enter " + whole.string() + ": " + at.string() +
+             " is closed to other users";
+    }
+    if (at == at.parent_path()) return {};
+  }
+}
+
 void BecomeNobody() {
   if (geteuid() != 0) return;
+  std::error_code ec;
+  const fs::path here = fs::current_path(ec);
+  if (std::string why = WhyNobodyCannotEnter(here); !ec && !why.empty()) throw Skip{why};
   if (setgroups(0, nullptr) != 0 || setresgid(kNobody, kNobody, kNobody) != 0 ||
       setresuid(kNobody, kNobody, kNobody) != 0) {
     throw Skip{Why("cannot become uid 65534")};
@@ -206,7 +224,7 @@ void GiveToNobody(const fs::path& path) {
 }
 
 void LimitFileSize(rlim_t bytes) {
-  signal(SIGXFSZ, SIG_IGN);
+  (void)signal(SIGXFSZ, SIG_IGN);
   rlimit limit{bytes, bytes};
   if (setrlimit(RLIMIT_FSIZE, &limit) != 0) throw Skip{Why("cannot limit the file size")};
 }

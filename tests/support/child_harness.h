@@ -62,6 +62,12 @@ bool SetImmutable(const std::filesystem::path& path, bool on);
 // folder's entries cannot be removed or replaced).
 bool SetAppendOnly(const std::filesystem::path& path, bool on);
 // As root, the child becomes uid 65534, whose rights a folder's mode decides.
+// Why uid 65534 cannot enter the folder (a folder on its path is closed
+// to others, as a private TMPDIR made by mktemp -d is), or empty when it
+// can. A test that acts as that user skips with the reason.
+std::string WhyNobodyCannotEnter(const std::filesystem::path& folder);
+// As root, the child becomes uid 65534, whose rights a folder's mode
+// decides; it skips when that user cannot enter the working folder.
 void BecomeNobody();
 void GiveToNobody(const std::filesystem::path& path);
 void LimitFileSize(rlim_t bytes);

@@ -10,7 +10,7 @@ inline const std::vector<std::string> kMenuScreen = {
     "",
     "                     Brindlex SysOp Configuration Program",
     "",
-    "     Brindset v1.1b, 03-01-90",
+    std::string("     Brindset v") + BRINDSET_VERSION + ", " + BRINDSET_RELEASE_DATE,
     "",
     "",
     "                (S) Setup an Brindlex Configuration (.CNF)    ",

@@ -40,11 +40,9 @@ std::vector<std::string> NormalParts(const std::vector<std::string_view>& raw, b
   std::vector<std::string> kept;
   for (std::string_view part : raw) {
     if (part.empty() || part == ".") continue;
-    if (part != "..") {
-      kept.emplace_back(part);
-    } else if (!kept.empty() && kept.back() != "..") {
+    if (part == ".." && !kept.empty() && kept.back() != "..") {
       kept.pop_back();
-    } else if (!rooted) {
+    } else if (part != ".." || !rooted) {
       kept.emplace_back(part);
     }
   }

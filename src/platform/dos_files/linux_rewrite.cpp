@@ -168,11 +168,9 @@ bool Identify(int fd, dev_t& dev, ino_t& ino) {
 }  // namespace
 
 LinuxFiles::~LinuxFiles() {
-  while (!claims_.empty()) {
-    if (ReleaseFile(claims_.begin()->first) != dos::kOk) {
-      // What was left goes at the next start.
-    }
-  }
+  // This class's own release: a derived one has already been destroyed.
+  // What a release leaves goes at the next start.
+  while (!claims_.empty()) (void)LinuxFiles::ReleaseFile(claims_.begin()->first);
 }
 
 int LinuxFiles::RenameEntry(int fromFolder, const std::string& from, int toFolder,

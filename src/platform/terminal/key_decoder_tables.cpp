@@ -58,7 +58,10 @@ constexpr std::array<LayoutKey, 48> kLayout = {{
 
 std::uint8_t LayoutScan(std::uint8_t character) {
   for (const LayoutKey& k : kLayout) {
-    if (k.plain == character || k.shifted == character) return k.scan;
+    if (static_cast<std::uint8_t>(k.plain) == character ||
+        static_cast<std::uint8_t>(k.shifted) == character) {
+      return k.scan;
+    }
   }
   return 0;
 }

@@ -55,7 +55,7 @@ void FatalSignal(int sig) {
   // nothing now does not hold the handler up.
   static constexpr char kLineEnd[] = {seq::kCarriageReturn, seq::kLineFeed};
   tty::WriteNow(kLineEnd, sizeof kLineEnd);
-  raise(sig);  // the handler is reset: the default action follows
+  (void)raise(sig);  // the handler is reset: the default action follows
 }
 
 // Sets a signal's handler; `previous`, when given, keeps the one before.
@@ -79,7 +79,7 @@ void StopSignal(int) {
   sigemptyset(&stop);
   sigaddset(&stop, SIGTSTP);
   sigprocmask(SIG_UNBLOCK, &stop, nullptr);
-  raise(SIGTSTP);
+  (void)raise(SIGTSTP);
   SetHandler(SIGTSTP, StopSignal, SA_RESTART);
   NoteSignal(SIGCONT);
   errno = saved;

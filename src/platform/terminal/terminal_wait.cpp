@@ -153,7 +153,7 @@ void TerminalPlatform::IdleUntil(std::int32_t targetMillisOfDay) {
   int seconds = 0;
   int hundredths = 0;
   GetTimeOfDay(hours, minutes, seconds, hundredths);
-  const std::int64_t now = ((hours * 60LL + minutes) * 60 + seconds) * 1000 + hundredths * 10;
+  const std::int64_t now = ((hours * 60LL + minutes) * 60 + seconds) * 1000 + hundredths * 10LL;
   std::int64_t ms =
       std::clamp<std::int64_t>(FirstReadingPast(targetMillisOfDay) - now, 0, kLongestIdleMs);
   Wait(static_cast<int>(ms), false, false);

@@ -24,6 +24,7 @@
 #include "platform/dos_files/dos_path.h"
 #include "platform/dos_files/linux_files.h"
 #include "platform/virtual/console_files.h"
+#include "support/child_harness.h"
 #include "support/test_support.h"
 
 namespace {
@@ -452,6 +453,10 @@ TEST_F(DosFileServices, AFolderThatIsNotWritableIsAccessDenied) {
   VirtualConsole c;
   ConsoleFiles cf(c);
   std::vector<Check> checks = ChangesRefused(cf);
+  if (std::string why = WhyNobodyCannotEnter(folder.Path()); geteuid() == 0 && !why.empty()) {
+    fs::permissions(folder.Path() / "locked", fs::perms(0755));
+    GTEST_SKIP() << why;
+  }
   int status = RunInChild([&] {
     // Root may write anywhere: the checks run as an ordinary user.
     if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) return kSkipped;

@@ -519,6 +519,7 @@ TEST_F(RewriteServices, ANameThatNoRenameCanReplaceIsRefusedAtTheStart) {
 TEST_F(RewriteServices, AnotherUsersLeftoverIsNoClaim) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to act as two users";
   fs::permissions(folder.Path(), fs::perms::all);
+  if (std::string why = WhyNobodyCannotEnter(folder.Path()); !why.empty()) GTEST_SKIP() << why;
   folder.Write("OLD.DAT", "old");
   fs::permissions(folder.Path() / "OLD.DAT", fs::perms(0666));
   int left = RunInChild([] {

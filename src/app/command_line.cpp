@@ -193,8 +193,10 @@ int Finish(std::FILE* out, std::FILE* err, bool written, int status, int failedS
 // A failure of the modes themselves: what was written stays, the reason
 // follows on standard error.
 int Failed(std::FILE* out, std::FILE* err, const char* why) {
-  std::fflush(out);
-  std::fprintf(err, "brindset: %s\n", why);
+  // Standard error is the last place to say anything: nothing is left to
+  // tell of a failure there.
+  (void)std::fflush(out);
+  (void)std::fprintf(err, "brindset: %s\n", why);
   return kBadCommandLine;
 }
 

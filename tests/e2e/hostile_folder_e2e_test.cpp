@@ -192,8 +192,10 @@ struct ForeignWriter {
         _exit(kSkipped);
       }
       std::vector<int> fds;
+      fds.reserve(names.size());
+      const std::string prefix = folder + "/";
       for (const std::string& name : names) {
-        fds.push_back(open((folder + "/" + name).c_str(), O_RDWR | O_CREAT, 0666));
+        fds.push_back(open((prefix + name).c_str(), O_RDWR | O_CREAT, 0666));
       }
       char byte = 1;
       if (write(ready[1], &byte, 1) != 1) _exit(1);

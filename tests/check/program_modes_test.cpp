@@ -249,6 +249,9 @@ TEST(ProgramModes, HostileFilesAreFindingsWithTheirStatus) {
 // a 48 MB limit of address space: the whole report, within its limits.
 TEST(ProgramModes, ALongChainIsCheckedWithinAnAddressSpaceLimit) {
   if (!fs::exists(Program())) GTEST_SKIP() << "the program is not built beside the tests";
+#ifdef BRINDSET_SANITIZED
+  GTEST_SKIP() << "the address sanitizer reserves far more address space than any such limit";
+#endif
   constexpr int kScripts = 3000;
   TempFolder folder;
   folder.Write("CHAIN.CNF",

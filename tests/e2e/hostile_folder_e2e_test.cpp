@@ -287,6 +287,10 @@ TEST(SharedFolder, ANewVersionSwappedForALinkIsNeverPutInPlace) {
 // refused with that code: it deletes nothing, and the first one's Ctrl-C
 // leaves the script as it was.
 TEST(FailedClaim, ADescriptorLimitRefusesTheCommand) {
+#ifdef BRINDSET_SANITIZED
+  GTEST_SKIP() << "the sanitizers' runtime needs descriptors at the start that it gives back, so "
+                  "the smallest limit the program starts under leaves one for the claim";
+#endif
   ScratchFolder folder;
   folder.Write("TALE.DAT", kTale);
   PtySession first(InFolder(folder));

@@ -36,6 +36,7 @@ class ScreenGrid {
     Cell& at = cells_[Index(row, column)];
     unknown_ += (cell.known ? 0 : 1) - (at.known ? 0 : 1);
     at = cell;
+    changed_[static_cast<std::size_t>(row)] = true;
   }
   // A row's cells, kScreenColumns of them, and the same set at once.
   const Cell* RowCells(int row) const { return &cells_[Index(row, 0)]; }
@@ -49,6 +50,11 @@ class ScreenGrid {
   void ScrollUp(int lines, std::uint8_t attribute, int windowRows);
   // How many rows a scroll of `lines` moves out of a window of that many.
   static int RowsLeaving(int lines, int windowRows);
+  // Each row carries a changed mark: set when a cell of it is set, carried
+  // along when a scroll moves it, set on the rows a scroll blanks. A new
+  // grid has every row marked.
+  bool RowChanged(int row) const { return changed_[static_cast<std::size_t>(row)]; }
+  void ClearChanges();
 
  private:
   std::size_t Index(int row, int column) const {
@@ -58,5 +64,6 @@ class ScreenGrid {
   int UnknownIn(int first, int end) const;
   int rows_;
   std::vector<Cell> cells_;
-  int unknown_;  // cells not known
+  std::vector<bool> changed_;  // a mark for each row
+  int unknown_;                // cells not known
 };

@@ -170,6 +170,7 @@ void FinishRow(const RowPainter& p, TerminalView& view) {
 }
 
 bool RowDiffers(const ScreenGrid& wanted, const TerminalView& view, int row, Clip clip) {
+  if (view.inStep && !wanted.RowChanged(row)) return false;
   if (wanted.SameCells(row, view.cells, row, clip.columns)) return false;
   for (int c = 0; c < clip.columns; ++c) {
     const Cell& want = wanted.At(row, c);
@@ -231,6 +232,7 @@ bool PaintRows(const ScreenGrid& wanted, TerminalView& view, int first, Clip cli
 // The first cell, row by row, that the terminal does not show as wanted.
 std::optional<Position> FirstChange(const ScreenGrid& wanted, const TerminalView& view, Clip clip) {
   for (int r = 0; r < clip.rows; ++r) {
+    if (view.inStep && !wanted.RowChanged(r)) continue;
     if (wanted.SameCells(r, view.cells, r, clip.columns)) continue;
     for (int c = 0; c < clip.columns; ++c) {
       const Cell& want = wanted.At(r, c);
@@ -394,6 +396,7 @@ void TryErasesBelow(const ScreenGrid& wanted, Position cursor, const std::vector
       blankRows.resize(static_cast<std::size_t>(clip.rows));
     }
     TerminalView erased = *painted;
+    erased.inStep = false;  // its rows no longer show the last frame
     const ShownRow& shown = before[0].row == from.row ? before[0] : before[1];
     erased.cells.SetRow(from.row, shown.cells.data());
     erased.pen = starts.pen[row];
@@ -427,6 +430,7 @@ void PaintFrame(const ScreenGrid& wanted, Position cursor, TerminalView& view, C
   std::optional<Position> first = FirstChange(wanted, view, clip);
   if (!first) {
     PlaceCursor(wanted, cursor, view, clip, out);
+    view.inStep = true;
     return;
   }
   // The plain painting goes on the view itself; the rows where an erase may
@@ -447,6 +451,7 @@ void PaintFrame(const ScreenGrid& wanted, Position cursor, TerminalView& view, C
   if (blanked && clip.rightEdge && clip.bottomEdge && out.size() - colours > 4) {
     TryErasesBelow(wanted, cursor, erases, before, clip, starts, view, out);
   }
+  view.inStep = true;
 }
 
 }  // namespace
@@ -469,7 +474,10 @@ void AppendChanges(const ScreenGrid& wanted, Position cursor, TerminalView& view
 
 std::string ScrollTerminal(TerminalView& view, int lines, Clip clip, const ScreenGrid* wanted) {
   clip.rows = std::min(clip.rows, view.cells.Rows());
-  if (!clip.rightEdge || !clip.bottomEdge || lines <= 0 || lines >= clip.rows) return {};
+  if (!clip.rightEdge || !clip.bottomEdge || lines <= 0 || lines >= clip.rows) {
+    view.inStep = false;  // the grid's rows have moved, the terminal's not
+    return {};
+  }
   if (wanted != nullptr) clip.rows = std::min(clip.rows, wanted->Rows());
   std::string out;
   if (!view.pen.defaultColours) {
@@ -497,4 +505,5 @@ std::string ScrollTerminal(TerminalView& view, int lines, Clip clip, const Scree
 void ForgetTerminal(TerminalView& view) {
   view.cells = ScreenGrid(view.cells.Rows(), kUnknownCell);
   view.pen = Pen{{}, false, false};
+  view.inStep = false;
 }

@@ -8,7 +8,7 @@ static_assert(sizeof(Cell) == 3, "cells compare byte for byte");
 ScreenGrid::ScreenGrid(int rows, Cell fill)
     : rows_(rows),
       cells_(static_cast<std::size_t>(rows) * kScreenColumns, fill),
-      changed_(static_cast<std::size_t>(rows), true),
+      changed_(static_cast<std::size_t>(rows), 1),
       unknown_(fill.known ? 0 : rows * kScreenColumns) {}
 
 void ScreenGrid::Put(int row, int column, std::uint8_t code, std::uint8_t attribute) {
@@ -23,10 +23,10 @@ void ScreenGrid::FillRows(int first, int end, const Cell& cell) {
   if (!cell.known) unknown_ += (end - first) * kScreenColumns;
   std::fill(cells_.begin() + static_cast<std::ptrdiff_t>(Index(first, 0)),
             cells_.begin() + static_cast<std::ptrdiff_t>(Index(end, 0)), cell);
-  std::fill(changed_.begin() + first, changed_.begin() + end, true);
+  std::fill(changed_.begin() + first, changed_.begin() + end, 1);
 }
 
-void ScreenGrid::ClearChanges() { std::fill(changed_.begin(), changed_.end(), false); }
+void ScreenGrid::ClearChanges() { std::fill(changed_.begin(), changed_.end(), 0); }
 
 int ScreenGrid::UnknownIn(int first, int end) const {
   if (unknown_ == 0) return 0;
@@ -46,7 +46,7 @@ void ScreenGrid::ScrollUp(int lines, std::uint8_t attribute, int windowRows) {
   std::fill(last - static_cast<std::ptrdiff_t>(n) * kScreenColumns, last,
             Cell{' ', attribute, true});
   std::move(changed_.begin() + n, changed_.begin() + window, changed_.begin());
-  std::fill(changed_.begin() + (window - n), changed_.begin() + window, true);
+  std::fill(changed_.begin() + (window - n), changed_.begin() + window, 1);
 }
 
 int ScreenGrid::RowsLeaving(int lines, int windowRows) {
@@ -67,5 +67,5 @@ void ScreenGrid::SetRow(int row, const Cell* cells) {
   if (unknown_ != 0) unknown_ -= unknown(&cells_[static_cast<std::size_t>(from)]);
   unknown_ += unknown(cells);
   std::memcpy(&cells_[static_cast<std::size_t>(from)], cells, kScreenColumns * sizeof(Cell));
-  changed_[static_cast<std::size_t>(row)] = true;
+  changed_[static_cast<std::size_t>(row)] = 1;
 }

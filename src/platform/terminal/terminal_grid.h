@@ -36,7 +36,7 @@ class ScreenGrid {
     Cell& at = cells_[Index(row, column)];
     unknown_ += (cell.known ? 0 : 1) - (at.known ? 0 : 1);
     at = cell;
-    changed_[static_cast<std::size_t>(row)] = true;
+    changed_[static_cast<std::size_t>(row)] = 1;
   }
   // A row's cells, kScreenColumns of them, and the same set at once.
   const Cell* RowCells(int row) const { return &cells_[Index(row, 0)]; }
@@ -53,7 +53,7 @@ class ScreenGrid {
   // Each row carries a changed mark: set when a cell of it is set, carried
   // along when a scroll moves it, set on the rows a scroll blanks. A new
   // grid has every row marked.
-  bool RowChanged(int row) const { return changed_[static_cast<std::size_t>(row)]; }
+  bool RowChanged(int row) const { return changed_[static_cast<std::size_t>(row)] != 0; }
   void ClearChanges();
 
  private:
@@ -64,6 +64,6 @@ class ScreenGrid {
   int UnknownIn(int first, int end) const;
   int rows_;
   std::vector<Cell> cells_;
-  std::vector<bool> changed_;  // a mark for each row
+  std::vector<std::uint8_t> changed_;  // a mark for each row (1: changed)
   int unknown_;                // cells not known
 };

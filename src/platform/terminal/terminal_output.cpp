@@ -39,8 +39,9 @@ struct RowPainter {
   Pen splitPen;
   bool splitBlanked = false;
 
-  int source = row;  // the row of `wanted` that this row is to show
-  const Cell& Want(int column) const { return wanted.At(source, column); }
+  const Cell* want = wanted.RowCells(row);  // the cells of `wanted` this row is to show
+  void ShowRow(int wantedRow) { want = wanted.RowCells(wantedRow); }
+  const Cell& Want(int column) const { return want[column]; }
   bool Changed(int column) const {
     return Want(column).known && !Shows(shown[column], Want(column));
   }
@@ -157,9 +158,8 @@ int BlankTailStart(const ScreenGrid& grid, int row, int columns) {
 // A painter of a row that writes its bytes after those in `out`.
 RowPainter StartRow(const ScreenGrid& wanted, const TerminalView& view, int row, Clip clip,
                     std::string& out) {
-  RowPainter p{wanted,   row,   clip,  GlyphsOf(view.charset), {},
-               view.pen, out,   false, kScreenColumns,         0,
-               {},       false, row};
+  RowPainter p{wanted, row, clip,  GlyphsOf(view.charset), {}, view.pen, out, false, kScreenColumns,
+               0,      {},  false, wanted.RowCells(row)};
   std::memcpy(p.shown.data(), view.cells.RowCells(row), sizeof p.shown);
   return p;
 }
@@ -287,7 +287,7 @@ void PaintBlankRow(const ScreenGrid& wanted, TerminalView& view, int r, Clip cli
   if (memo.valid && memo.before == view.pen) {
     out += memo.bytes;
     view.pen = memo.after;
-    for (int c = 0; c < kScreenColumns; ++c) view.cells.Set(r, c, memo.cells[c]);
+    view.cells.SetRow(r, memo.cells.data());
     return;
   }
   memo.before = view.pen;
@@ -295,7 +295,7 @@ void PaintBlankRow(const ScreenGrid& wanted, TerminalView& view, int r, Clip cli
   PaintRow(wanted, view, r, clip, out);
   memo.bytes.assign(out, at);
   memo.after = view.pen;
-  for (int c = 0; c < kScreenColumns; ++c) memo.cells[c] = view.cells.At(r, c);
+  std::memcpy(memo.cells.data(), view.cells.RowCells(r), sizeof memo.cells);
   memo.valid = true;
 }
 
@@ -495,7 +495,7 @@ std::string ScrollTerminal(TerminalView& view, int lines, Clip clip, const Scree
     if (wanted == nullptr) continue;
     // The row that has come in, as it will stand once the rest have.
     RowPainter incoming = StartRow(*wanted, view, last, clip, out);
-    incoming.source = last - (lines - 1 - line);
+    incoming.ShowRow(last - (lines - 1 - line));
     incoming.Paint(clip.columns);
     FinishRow(incoming, view);
   }

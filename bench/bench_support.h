@@ -15,6 +15,7 @@
 struct ScreenPlace {
   int row = 1;
   int column = 1;
+  bool operator==(const ScreenPlace&) const = default;
 };
 
 // One line of the table: what was measured, the figure, the goal and

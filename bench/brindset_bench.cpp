@@ -1,6 +1,6 @@
 // The benchmarks: every figure with its goal. They are not tests; a loaded
 // machine shows worse times. Run a group alone by naming it:
-//   brindset_bench [bytes] [start] [echo] [review] [cpu] [wake] [check] [rewrite]
+//   brindset_bench [bytes] [start] [echo] [review] [setup] [cpu] [wake] [check] [rewrite]
 #include <cstdio>
 #include <cstring>
 
@@ -21,9 +21,11 @@ struct Group {
 };
 
 constexpr Group kGroups[] = {
-    {"bytes", RunScreenBytes},       {"start", RunStartTime},     {"echo", RunEchoLatency},
-    {"review", RunReviewThroughput}, {"cpu", RunCpuUse},          {"wake", RunWakeUps},
-    {"check", RunCheckSpeed},        {"rewrite", RunRewriteCost},
+    {"bytes", RunScreenBytes},     {"start", RunStartTime},
+    {"echo", RunEchoLatency},      {"review", RunReviewThroughput},
+    {"setup", RunSetupThroughput}, {"cpu", RunCpuUse},
+    {"wake", RunWakeUps},          {"check", RunCheckSpeed},
+    {"rewrite", RunRewriteCost},
 };
 
 bool Chosen(const char* name, int argc, char** argv) {
@@ -42,7 +44,7 @@ int main(int argc, char** argv) {
     for (const Group& g : kGroups) known = known || std::strcmp(argv[i], g.name) == 0;
     if (!known) {
       std::fprintf(stderr,
-                   "usage: brindset_bench [bytes] [start] [echo] [review] [cpu] [wake] "
+                   "usage: brindset_bench [bytes] [start] [echo] [review] [setup] [cpu] [wake] "
                    "[check] [rewrite]\n");
       return 2;
     }

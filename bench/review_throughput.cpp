@@ -185,7 +185,9 @@ constexpr const char* kConfig =
     "C:\\PCB\\DOORS\\BRINDLEX\\BRINDLEX.LOG\r\nBASIC.DAT\r\n0\r\n"
     "~\r\n~\r\n~\r\n~\r\n~\r\n~\r\nWould you like to continue with registration?\r\n";
 
-void SetupOnPty() {
+}  // namespace
+
+void RunSetupThroughput() {
   const std::string what = Format("S %d times, program on a pty", kSetups);
   ScratchFolder folder;
   folder.Write(kConfigFile, kConfig);
@@ -210,8 +212,6 @@ void SetupOnPty() {
   PrintCatRatio(what, seconds, CatSeconds(folder, output), output.size());
 }
 
-}  // namespace
-
 void RunReviewThroughput() {
   PrintHeading("Review with ENTER at every prompt, answers from redirected standard input");
   const struct {
@@ -233,5 +233,4 @@ void RunReviewThroughput() {
       Report(std::string(mix.name) + ", " + place.name, place, shortRun, longRun);
     }
   }
-  SetupOnPty();
 }

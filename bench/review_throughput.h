@@ -4,3 +4,6 @@
 #pragma once
 
 void RunReviewThroughput();
+// S again and again in one program on one configuration, against `cat` of
+// its output.
+void RunSetupThroughput();

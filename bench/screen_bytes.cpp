@@ -10,6 +10,7 @@
 #include "app/main_menu.h"
 #include "bench_support.h"
 #include "console/prompts.h"
+#include "platform/terminal/escape_sequences.h"
 #include "platform/terminal/terminal_output.h"
 #include "platform/virtual/console_files.h"
 #include "platform/virtual/virtual_console.h"
@@ -19,6 +20,19 @@ namespace {
 
 constexpr const char* kGoal = "<= 1.0 times";
 constexpr const char* kMenuPrompt = "                 [ S,C,I,D,Q ] Please Enter Your Choice ===> ";
+
+// A screen that blanks the text of the screen before it: printed plainly,
+// its text would need the shortest blanking of a terminal first, the
+// cursor to the top left and an erase to the end of the screen
+// (`ESC [ H ESC [ J`). A screen that starts on an empty terminal needs none.
+std::size_t BlankingBytes(const std::vector<std::string>& before) {
+  for (const std::string& row : before) {
+    if (!row.empty()) {
+      return seq::Plain(seq::kCursorPosition).size() + seq::Plain(seq::kEraseBelow).size();
+    }
+  }
+  return 0;
+}
 
 void PrintRatio(std::string_view name, std::size_t sent, std::size_t plain) {
   const double ratio = static_cast<double>(sent) / static_cast<double>(plain);
@@ -48,13 +62,14 @@ void MeasureStep(const ScreenStep& step) {
     return;
   }
   const ScreenPlace from = step.cleared ? ScreenPlace{1, 1} : CursorOf(s);
+  const std::size_t blanking = step.cleared ? BlankingBytes(s.Rows()) : 0;
   const std::size_t mark = s.Output().size();
   s.Send(step.send);
   if (!step.drawn(s)) {
     PrintFailure(step.name, "the screen did not come");
     return;
   }
-  PrintRatio(step.name, s.Output().size() - mark, PlainBytes(s, from));
+  PrintRatio(step.name, s.Output().size() - mark, blanking + PlainBytes(s, from));
 }
 
 bool Nothing(PtySession&) { return true; }
@@ -105,7 +120,7 @@ void MenuOverFullScreen() {
   Write(ctx, kMenuPrompt);
   console.Send();  // the key poll's wait
   const std::size_t sent = console.TakeSent().size();
-  std::size_t plain = std::string(kMenuPrompt).size();
+  std::size_t plain = BlankingBytes({"#"}) + std::string(kMenuPrompt).size();
   for (int r = 1; r <= 14; ++r) plain += console.Line(r).size() + 2;
   PrintRatio("menu, over a full screen (in process)", sent, plain);
 }
@@ -200,7 +215,9 @@ void MeasureWalk(const Walk& walk) {
       return;
     }
     const std::size_t sent = s.Output().size() - mark;
-    const std::size_t plain = PlainBytes(s, PlainStart(s, before, cursor));
+    const ScreenPlace start = PlainStart(s, before, cursor);
+    const std::size_t blanking = start == ScreenPlace{1, 1} ? BlankingBytes(before) : 0;
+    const std::size_t plain = blanking + PlainBytes(s, start);
     const bool menu = MenuShows(s);
     const std::string name =
         std::string(walk.command) + ": " + (menu ? "the menu again" : QuestionAbove(s));

@@ -83,14 +83,9 @@ void ScrollUpOneLine(Context& ctx) {
   ctx.console.ScrollWindowUp(1, ctx.state.Screen.TextAttribute, ctx.state.Screen.ScreenRows);
 }
 
-// The dialogues count from 1; the cell is the same.
-void SetCursor(Context& ctx, std::uint8_t column, std::uint8_t row) {
-  ctx.console.SetCursorPosition({row - 1, column - 1});
-}
+void SetCursor(Context& ctx, Position at) { ctx.console.SetCursorPosition(at); }
 
-std::uint8_t GetCursorRow(Context& ctx) {
-  return static_cast<std::uint8_t>(ctx.console.ReadCursor().row + 1);
-}
+Position GetCursorRow(Context& ctx) { return {ctx.console.ReadCursor().row, 0}; }
 
 // A pending scan code is asked first: the keyboard's answer may wait until
 // a key comes.

@@ -1,6 +1,7 @@
 // The screen driver: every console write is drawn here, character by
 // character, on the text screen; and the few screen and keyboard operations
-// that the dialogues use. Columns and rows are counted from 1.
+// that the dialogues use. Cells are Positions; the dialogues' own numbers
+// (columns and rows counted from 1) become one in DialogueCell alone.
 #pragma once
 
 #include <cstdint>
@@ -13,7 +14,16 @@ void InitScreenDriver(Context& ctx);
 void ScreenWrite(Context& ctx, std::string_view text);
 void ClearScreen(Context& ctx);
 void ScrollUpOneLine(Context& ctx);
-void SetCursor(Context& ctx, std::uint8_t column, std::uint8_t row);
-std::uint8_t GetCursorRow(Context& ctx);
+// The cell that the dialogues name by its column and row, each counted
+// from 1, column first.
+constexpr Position DialogueCell(int column, int row) { return {row - 1, column - 1}; }
+// The cell of `row`'s row in the column that the dialogues count from 1.
+constexpr Position InDialogueColumn(Position row, int column) {
+  return {row.row, DialogueCell(column, 1).column};
+}
+// Puts the cursor on the cell; no range check.
+void SetCursor(Context& ctx, Position at);
+// The row the cursor is on, as the first cell of that row.
+Position GetCursorRow(Context& ctx);
 bool KeyPressed(Context& ctx);
 char ReadKey(Context& ctx);

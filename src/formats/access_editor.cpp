@@ -48,7 +48,7 @@ void AskConferences(Context& ctx, const AccessValue& v) {
 void MarkListedConferences(Context& ctx) {
   for (int number : MarkConferences(ctx.state.ConferenceWorkList.View()).numbers) {
     const int column = number + kFirstConferenceColumn;
-    SetCursor(ctx, static_cast<std::uint8_t>(column), GetCursorRow(ctx));
+    SetCursor(ctx, InDialogueColumn(GetCursorRow(ctx), column));
     Write(ctx, "X");
   }
 }

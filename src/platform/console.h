@@ -30,8 +30,8 @@ inline constexpr int kScreenColumns = 80;
 
 // A cell of the screen, counted from 0 as the adapter counts (row 0 is
 // the top, column 0 the left). Every cursor and cell of the platform, the
-// screen driver and the line editor is one; only the screen driver's
-// SetCursor and GetCursorRow speak the dialogues' 1-based numbers.
+// screen driver, the line editor and the dialogues is one; the screen
+// driver's DialogueCell alone turns the dialogues' 1-based numbers into it.
 struct Position {
   int row = 0;
   int column = 0;

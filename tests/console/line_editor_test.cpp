@@ -75,7 +75,7 @@ TEST(ConsoleInput, AnswerKeeps79AndCtrlZEndsInputForGood) {
 
 TEST(ConsoleInput, ALongLineOnTheLastRowScrollsAndStillEdits) {
   PromptFixture f;
-  SetCursor(f.ctx, 70, 25);
+  SetCursor(f.ctx, DialogueCell(70, 25));
   f.console.TypeKeys("0123456789ABCDEF");
   f.console.PressExtended(0x47);  // Home
   f.console.TypeLine("+");
@@ -90,9 +90,9 @@ TEST(ConsoleInput, ALongLineOnTheLastRowScrollsAndStillEdits) {
 struct LastRowFixture : PromptFixture {
   LastRowFixture() {
     console.KeepTranscript();
-    SetCursor(ctx, 1, 24);
+    SetCursor(ctx, DialogueCell(1, 24));
     Write(ctx, "ruler");
-    SetCursor(ctx, 9, 25);
+    SetCursor(ctx, DialogueCell(9, 25));
   }
   void TypeWhileEchoing(std::string_view keys) {
     console.TypeKeys(keys);

@@ -9,9 +9,7 @@ namespace {
 
 struct DriverFixture : Fixture {
   explicit DriverFixture(int rows = 25) : Fixture(rows) { InitScreenDriver(ctx); }
-  void At(int column, int row) {
-    SetCursor(ctx, static_cast<std::uint8_t>(column), static_cast<std::uint8_t>(row));
-  }
+  void At(int column, int row) { SetCursor(ctx, DialogueCell(column, row)); }
 };
 
 TEST(ScreenDriver, CursorMovesByTheCharacterRules) {
@@ -125,8 +123,8 @@ TEST(ScreenDriver, ClearScreenBlanksAndHomes) {
   EXPECT_EQ(f.console.Text(), "");
   EXPECT_EQ(f.console.CursorRow(), 1);
   EXPECT_EQ(f.console.CursorColumn(), 1);
-  SetCursor(f.ctx, 10, 4);
-  EXPECT_EQ(GetCursorRow(f.ctx), 4);
+  SetCursor(f.ctx, DialogueCell(10, 4));
+  EXPECT_EQ(GetCursorRow(f.ctx), (Position{3, 0}));
   EXPECT_EQ(f.console.CursorColumn(), 10);
 }
 

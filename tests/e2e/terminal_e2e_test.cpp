@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <fstream>
 #include <string>
 
 #include "pty_dialogue.h"
@@ -263,6 +264,84 @@ TEST(TerminalStart, ATerminalItCannotDrawOnIsRefusedBeforeAnythingIsDrawn) {
     EXPECT_EQ(s.Output(), r.message) << r.name;
     EXPECT_TRUE(SameModes(s.ModesNow(), s.ModesAtStart())) << r.name;
   }
+}
+
+// The program's write() calls so far: at a prompt it writes nothing but
+// the terminal's frames.
+long WriteCalls(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/io");
+  std::string field;
+  long value = -1;
+  while (in >> field) {
+    if (field == "syscw:") in >> value;
+  }
+  return value;
+}
+
+// The program sleeps in its one wait, a key's work all done.
+bool WaitsInPoll(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/wchan");
+  std::string where;
+  in >> where;
+  return ProcessState(pid) == 'S' && where.find("poll") != std::string::npos;
+}
+
+// At D's name prompt each key of the line editor comes to the terminal as
+// one write(), and the line read from the terminal after every chunk is
+// the line before the key or the line after it, never something between.
+TEST(TerminalFrames, EachKeystrokeIsOneWriteAndTheLineIsNeverHalfDrawn) {
+  struct Key {
+    const char* name;
+    std::string_view bytes;
+    const char* typed;  // the answer's text once the key is taken
+    int column;         // the cursor's, counted from the answer's start
+  };
+  const Key keys[] = {
+      {"a", "a", "a", 1},
+      {"b", "b", "ab", 2},
+      {"c", "c", "abc", 3},
+      {"d", "d", "abcd", 4},
+      {"Left", pty_keys::kLeft, "abcd", 3},
+      {"Left again", pty_keys::kLeft, "abcd", 2},
+      {"Backspace in the middle", "\x7f", "acd", 1},
+      {"X inserted", "X", "aXcd", 2},
+      {"Home", pty_keys::kHome, "aXcd", 0},
+      {"Delete at the start", pty_keys::kDelete, "Xcd", 0},
+      {"ESC empties the line", pty_keys::kEsc, "", 0},
+      {"o", "o", "o", 1},
+  };
+  PtySession s;
+  ASSERT_TRUE(MenuIsUp(s));
+  s.Send("d");
+  ASSERT_TRUE(WaitForPrompt(s, kArrow));
+  const int row = s.CursorRow();
+  const int start = s.CursorColumn();
+  const std::string prompt = s.Row(row);
+  std::string shown = prompt;
+  for (const Key& key : keys) {
+    ASSERT_TRUE(s.WaitUntil([&] { return WaitsInPoll(s.Pid()); })) << key.name;
+    const long before = WriteCalls(s.Pid());
+    ASSERT_GE(before, 0) << key.name;
+    const std::string wanted = key.typed[0] == 0 ? prompt : prompt + " " + key.typed;
+    std::string between;
+    s.Send(key.bytes);
+    const bool done = s.WaitUntil([&] {
+      const std::string now = s.Row(row);
+      if (now != shown && now != wanted) between = now;
+      return now == wanted && s.CursorColumn() == start + key.column && WaitsInPoll(s.Pid());
+    });
+    ASSERT_TRUE(done) << key.name << "; the row shows '" << s.Row(row) << "'";
+    EXPECT_EQ(between, "") << key.name;
+    EXPECT_EQ(WriteCalls(s.Pid()) - before, 1) << key.name;
+    shown = wanted;
+  }
+  // An empty name goes back to the menu at once.
+  s.Send(pty_keys::kEsc);
+  ASSERT_TRUE(s.WaitUntil([&] { return s.Row(row) == prompt; }));
+  s.Send("\r");
+  ASSERT_TRUE(MenuIsUp(s));
+  s.Send("q");
+  EXPECT_EQ(s.WaitForExit(), 0);
 }
 
 }  // namespace

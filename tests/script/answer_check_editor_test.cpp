@@ -59,7 +59,7 @@ TEST(EditAnswerCheck, TheMenuLinesAreFortyCharactersWide) {
   // Drawn over a filled screen, the blanks that end each menu line show.
   CheckFixture f;
   for (int i = 0; i < 10; ++i) ShowLine(f.ctx, std::string(60, '#'));
-  SetCursor(f.ctx, 1, 1);
+  SetCursor(f.ctx, DialogueCell(1, 1));
   f.Answer({""});
   EditEditType(f.ctx);
   for (int row = 2; row <= 6; ++row) {

@@ -135,8 +135,10 @@ void TerminalPlatform::Render() {
     if (hungUp_) return;
     const std::size_t start = out_.size();
     if (scrolled_ > 0) out_ += ScrollTerminal(view_, scrolled_, clip_, &screen_);
+    if (scrolled_ < 0) view_.inStep = false;  // the cells moved, the terminal's did not
     scrolled_ = 0;
     AppendChanges(screen_, at, view_, clip_, out_);
+    screen_.ClearChanges();
     if (out_.size() > start) frameEnds_.push_back(out_.size());
     return;
   }
@@ -148,6 +150,7 @@ void TerminalPlatform::Render() {
     }
   }
   Queue(RenderChanges(shown, at, view_, clip_));
+  view_.inStep = false;  // in step with the part shown, not with the grid's rows
 }
 
 // After a resize or a stop the terminal may show anything: its size is

@@ -8,6 +8,7 @@ static_assert(sizeof(Cell) == 3, "cells compare byte for byte");
 ScreenGrid::ScreenGrid(int rows, Cell fill)
     : rows_(rows),
       cells_(static_cast<std::size_t>(rows) * kScreenColumns, fill),
+      changed_(static_cast<std::size_t>(rows), 1),
       unknown_(fill.known ? 0 : rows * kScreenColumns) {}
 
 void ScreenGrid::Put(int row, int column, std::uint8_t code, std::uint8_t attribute) {
@@ -20,9 +21,21 @@ void ScreenGrid::FillRows(int first, int end, const Cell& cell) {
   end = std::clamp(end, first, rows_);
   unknown_ -= UnknownIn(first, end);
   if (!cell.known) unknown_ += (end - first) * kScreenColumns;
-  std::fill(cells_.begin() + static_cast<std::ptrdiff_t>(Index(first, 0)),
-            cells_.begin() + static_cast<std::ptrdiff_t>(Index(end, 0)), cell);
+  FillCells(first, end, cell);
+  std::fill(changed_.begin() + first, changed_.begin() + end, 1);
 }
+
+// One row is filled cell by cell, the others copied from it row by row.
+void ScreenGrid::FillCells(int first, int end, const Cell& cell) {
+  if (first >= end) return;
+  Cell* row = &cells_[Index(first, 0)];
+  std::fill(row, row + kScreenColumns, cell);
+  for (int r = first + 1; r < end; ++r) {
+    std::memcpy(&cells_[Index(r, 0)], row, kScreenColumns * sizeof(Cell));
+  }
+}
+
+void ScreenGrid::ClearChanges() { std::fill(changed_.begin(), changed_.end(), 0); }
 
 int ScreenGrid::UnknownIn(int first, int end) const {
   if (unknown_ == 0) return 0;
@@ -39,8 +52,9 @@ void ScreenGrid::ScrollUp(int lines, std::uint8_t attribute, int windowRows) {
   auto first = cells_.begin();
   auto last = first + static_cast<std::ptrdiff_t>(window) * kScreenColumns;
   std::move(first + static_cast<std::ptrdiff_t>(n) * kScreenColumns, last, first);
-  std::fill(last - static_cast<std::ptrdiff_t>(n) * kScreenColumns, last,
-            Cell{' ', attribute, true});
+  FillCells(window - n, window, Cell{' ', attribute, true});
+  std::move(changed_.begin() + n, changed_.begin() + window, changed_.begin());
+  std::fill(changed_.begin() + (window - n), changed_.begin() + window, 1);
 }
 
 int ScreenGrid::RowsLeaving(int lines, int windowRows) {
@@ -61,4 +75,5 @@ void ScreenGrid::SetRow(int row, const Cell* cells) {
   if (unknown_ != 0) unknown_ -= unknown(&cells_[static_cast<std::size_t>(from)]);
   unknown_ += unknown(cells);
   std::memcpy(&cells_[static_cast<std::size_t>(from)], cells, kScreenColumns * sizeof(Cell));
+  changed_[static_cast<std::size_t>(row)] = 1;
 }

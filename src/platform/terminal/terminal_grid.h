@@ -3,20 +3,24 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 #include "platform/console.h"
 
 inline constexpr std::uint8_t kDefaultAttribute = 7;
 
+// A trivial type, so that rows and grids are copied as bytes: every cell
+// is made from one of the constants below or with all three fields.
 struct Cell {
-  std::uint8_t code = ' ';
-  std::uint8_t attribute = kDefaultAttribute;
-  bool known = true;  // false: what the terminal shows there is not known
+  std::uint8_t code;
+  std::uint8_t attribute;
+  bool known;  // false: what the terminal shows there is not known
   bool operator==(const Cell&) const = default;
 };
+static_assert(std::is_trivial_v<Cell>);
 
-inline constexpr Cell kBlankCell{};
+inline constexpr Cell kBlankCell{' ', kDefaultAttribute, true};
 // A cell of which nothing is known: on the terminal, one the backend has
 // not drawn; in the program's grid, one the program has not drawn, which
 // the backend leaves as the terminal shows it.
@@ -36,6 +40,7 @@ class ScreenGrid {
     Cell& at = cells_[Index(row, column)];
     unknown_ += (cell.known ? 0 : 1) - (at.known ? 0 : 1);
     at = cell;
+    changed_[static_cast<std::size_t>(row)] = 1;
   }
   // A row's cells, kScreenColumns of them, and the same set at once.
   const Cell* RowCells(int row) const { return &cells_[Index(row, 0)]; }
@@ -49,14 +54,22 @@ class ScreenGrid {
   void ScrollUp(int lines, std::uint8_t attribute, int windowRows);
   // How many rows a scroll of `lines` moves out of a window of that many.
   static int RowsLeaving(int lines, int windowRows);
+  // Each row carries a changed mark: set when a cell of it is set, carried
+  // along when a scroll moves it, set on the rows a scroll blanks. A new
+  // grid has every row marked.
+  bool RowChanged(int row) const { return changed_[static_cast<std::size_t>(row)] != 0; }
+  void ClearChanges();
 
  private:
   std::size_t Index(int row, int column) const {
     return static_cast<std::size_t>(row) * kScreenColumns + static_cast<std::size_t>(column);
   }
+  // Sets the cells of the rows from `first` up to `end`, and nothing else.
+  void FillCells(int first, int end, const Cell& cell);
   // How many unknown cells the rows from `first` up to `end` hold.
   int UnknownIn(int first, int end) const;
   int rows_;
   std::vector<Cell> cells_;
-  int unknown_;  // cells not known
+  std::vector<std::uint8_t> changed_;  // a mark for each row (1: changed)
+  int unknown_;                        // cells not known
 };

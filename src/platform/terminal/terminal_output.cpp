@@ -39,8 +39,9 @@ struct RowPainter {
   Pen splitPen;
   bool splitBlanked = false;
 
-  int source = row;  // the row of `wanted` that this row is to show
-  const Cell& Want(int column) const { return wanted.At(source, column); }
+  const Cell* want = wanted.RowCells(row);  // the cells of `wanted` this row is to show
+  void ShowRow(int wantedRow) { want = wanted.RowCells(wantedRow); }
+  const Cell& Want(int column) const { return want[column]; }
   bool Changed(int column) const {
     return Want(column).known && !Shows(shown[column], Want(column));
   }
@@ -157,9 +158,8 @@ int BlankTailStart(const ScreenGrid& grid, int row, int columns) {
 // A painter of a row that writes its bytes after those in `out`.
 RowPainter StartRow(const ScreenGrid& wanted, const TerminalView& view, int row, Clip clip,
                     std::string& out) {
-  RowPainter p{wanted,   row,   clip,  GlyphsOf(view.charset), {},
-               view.pen, out,   false, kScreenColumns,         0,
-               {},       false, row};
+  RowPainter p{wanted, row, clip,  GlyphsOf(view.charset), {}, view.pen, out, false, kScreenColumns,
+               0,      {},  false, wanted.RowCells(row)};
   std::memcpy(p.shown.data(), view.cells.RowCells(row), sizeof p.shown);
   return p;
 }
@@ -170,6 +170,7 @@ void FinishRow(const RowPainter& p, TerminalView& view) {
 }
 
 bool RowDiffers(const ScreenGrid& wanted, const TerminalView& view, int row, Clip clip) {
+  if (view.inStep && !wanted.RowChanged(row)) return false;
   if (wanted.SameCells(row, view.cells, row, clip.columns)) return false;
   for (int c = 0; c < clip.columns; ++c) {
     const Cell& want = wanted.At(row, c);
@@ -231,6 +232,7 @@ bool PaintRows(const ScreenGrid& wanted, TerminalView& view, int first, Clip cli
 // The first cell, row by row, that the terminal does not show as wanted.
 std::optional<Position> FirstChange(const ScreenGrid& wanted, const TerminalView& view, Clip clip) {
   for (int r = 0; r < clip.rows; ++r) {
+    if (view.inStep && !wanted.RowChanged(r)) continue;
     if (wanted.SameCells(r, view.cells, r, clip.columns)) continue;
     for (int c = 0; c < clip.columns; ++c) {
       const Cell& want = wanted.At(r, c);
@@ -285,7 +287,7 @@ void PaintBlankRow(const ScreenGrid& wanted, TerminalView& view, int r, Clip cli
   if (memo.valid && memo.before == view.pen) {
     out += memo.bytes;
     view.pen = memo.after;
-    for (int c = 0; c < kScreenColumns; ++c) view.cells.Set(r, c, memo.cells[c]);
+    view.cells.SetRow(r, memo.cells.data());
     return;
   }
   memo.before = view.pen;
@@ -293,7 +295,7 @@ void PaintBlankRow(const ScreenGrid& wanted, TerminalView& view, int r, Clip cli
   PaintRow(wanted, view, r, clip, out);
   memo.bytes.assign(out, at);
   memo.after = view.pen;
-  for (int c = 0; c < kScreenColumns; ++c) memo.cells[c] = view.cells.At(r, c);
+  std::memcpy(memo.cells.data(), view.cells.RowCells(r), sizeof memo.cells);
   memo.valid = true;
 }
 
@@ -394,6 +396,7 @@ void TryErasesBelow(const ScreenGrid& wanted, Position cursor, const std::vector
       blankRows.resize(static_cast<std::size_t>(clip.rows));
     }
     TerminalView erased = *painted;
+    erased.inStep = false;  // its rows no longer show the last frame
     const ShownRow& shown = before[0].row == from.row ? before[0] : before[1];
     erased.cells.SetRow(from.row, shown.cells.data());
     erased.pen = starts.pen[row];
@@ -427,6 +430,7 @@ void PaintFrame(const ScreenGrid& wanted, Position cursor, TerminalView& view, C
   std::optional<Position> first = FirstChange(wanted, view, clip);
   if (!first) {
     PlaceCursor(wanted, cursor, view, clip, out);
+    view.inStep = true;
     return;
   }
   // The plain painting goes on the view itself; the rows where an erase may
@@ -447,6 +451,7 @@ void PaintFrame(const ScreenGrid& wanted, Position cursor, TerminalView& view, C
   if (blanked && clip.rightEdge && clip.bottomEdge && out.size() - colours > 4) {
     TryErasesBelow(wanted, cursor, erases, before, clip, starts, view, out);
   }
+  view.inStep = true;
 }
 
 }  // namespace
@@ -469,7 +474,10 @@ void AppendChanges(const ScreenGrid& wanted, Position cursor, TerminalView& view
 
 std::string ScrollTerminal(TerminalView& view, int lines, Clip clip, const ScreenGrid* wanted) {
   clip.rows = std::min(clip.rows, view.cells.Rows());
-  if (!clip.rightEdge || !clip.bottomEdge || lines <= 0 || lines >= clip.rows) return {};
+  if (!clip.rightEdge || !clip.bottomEdge || lines <= 0 || lines >= clip.rows) {
+    view.inStep = false;  // the grid's rows have moved, the terminal's not
+    return {};
+  }
   if (wanted != nullptr) clip.rows = std::min(clip.rows, wanted->Rows());
   std::string out;
   if (!view.pen.defaultColours) {
@@ -487,7 +495,7 @@ std::string ScrollTerminal(TerminalView& view, int lines, Clip clip, const Scree
     if (wanted == nullptr) continue;
     // The row that has come in, as it will stand once the rest have.
     RowPainter incoming = StartRow(*wanted, view, last, clip, out);
-    incoming.source = last - (lines - 1 - line);
+    incoming.ShowRow(last - (lines - 1 - line));
     incoming.Paint(clip.columns);
     FinishRow(incoming, view);
   }
@@ -497,4 +505,5 @@ std::string ScrollTerminal(TerminalView& view, int lines, Clip clip, const Scree
 void ForgetTerminal(TerminalView& view) {
   view.cells = ScreenGrid(view.cells.Rows(), kUnknownCell);
   view.pen = Pen{{}, false, false};
+  view.inStep = false;
 }

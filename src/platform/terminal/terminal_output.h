@@ -18,6 +18,11 @@ struct TerminalView {
   ScreenGrid cells;
   Pen pen;
   Charset charset;  // how the terminal takes the bytes of a glyph
+  // The terminal shows every cell that the wanted grid held at the last
+  // frame, its rows moved as the grid's were since: a row of the grid
+  // without a changed mark needs no comparison. The owner of the grid
+  // clears its marks after each frame.
+  bool inStep = false;
 };
 
 // The part of the terminal that shows the grid: `rows` by `columns` cells
@@ -35,7 +40,8 @@ struct Clip {
 // The bytes that draw every changed cell of `wanted` within the clip and
 // leave the terminal's cursor at `cursor`; `view` becomes what they draw.
 // A cell of `wanted` that the program has not drawn (not known) is left as
-// the terminal shows it.
+// the terminal shows it. Where `view` is in step, only the rows of
+// `wanted` with a changed mark are compared; after the frame it is.
 std::string RenderChanges(const ScreenGrid& wanted, Position cursor, TerminalView& view, Clip clip);
 // The same bytes appended to `out`, for a frame that gathers several.
 void AppendChanges(const ScreenGrid& wanted, Position cursor, TerminalView& view, Clip clip,

@@ -552,6 +552,51 @@ TEST(TerminalOutput, AForgottenTerminalIsPaintedWhole) {
   EXPECT_TRUE(p.Shows(menu, kPromptCursor));
 }
 
+// A view in step compares only the rows with a changed mark: after any
+// edits of the grid (cells, filled rows, a row set at once, scrolls that
+// the terminal makes too, scrolls it cannot), its frames are byte for byte
+// those of a view that compares every row.
+TEST(TerminalOutput, TheChangedMarksLeaveTheFramesAsAFullComparisonMakesThem) {
+  for (unsigned seed = 1; seed <= 40; ++seed) {
+    std::mt19937 rng(seed);
+    std::uniform_int_distribution<int> kind(0, 9), row(0, 24), column(0, 79), letter('a', 'z');
+    Painting marked;
+    ScreenGrid grid = RandomGrid(rng, 25, false);
+    marked.Render(grid, {0, 0});
+    grid.ClearChanges();
+    for (int step = 0; step < 30; ++step) {
+      TerminalView full = marked.view;
+      full.inStep = false;
+      std::string bytes;
+      const int k = kind(rng);
+      if (k <= 4) {
+        for (int i = 0; i <= k; ++i) {
+          grid.Put(row(rng), column(rng), static_cast<std::uint8_t>(letter(rng)), 7);
+        }
+      } else if (k == 5) {
+        const int from = row(rng);
+        grid.FillRows(from, from + 2, kBlankCell);
+      } else if (k == 6) {
+        grid.SetRow(row(rng), RandomGrid(rng, 1, false).RowCells(0));
+      } else {
+        const int lines = k == 9 ? 30 : k - 6;  // 30: more than the terminal can scroll
+        grid.ScrollUp(lines, kDefaultAttribute, 25);
+        grid.Put(24, column(rng), 'z', kDefaultAttribute);
+        bytes = ScrollTerminal(marked.view, lines, marked.clip, &grid);
+        ScrollTerminal(full, lines, marked.clip, &grid);
+      }
+      const Position cursor{row(rng), column(rng)};
+      TerminalView fullAfter = full;
+      const std::string expected = bytes + RenderChanges(grid, cursor, fullAfter, marked.clip);
+      ASSERT_TRUE(marked.model.Apply(bytes)) << "seed " << seed << " step " << step;
+      bytes += marked.Render(grid, cursor);
+      grid.ClearChanges();
+      ASSERT_EQ(bytes, expected) << "seed " << seed << " step " << step << " kind " << k;
+      ASSERT_TRUE(marked.Shows(grid, cursor)) << "seed " << seed << " step " << step;
+    }
+  }
+}
+
 std::size_t PlainMenuBytes() {
   std::size_t plain = 0;
   for (std::size_t i = 0; i + 1 < kMenu.size(); ++i) plain += kMenu[i].size() + 2;

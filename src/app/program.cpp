@@ -3,7 +3,6 @@
 #include <utility>
 
 #include "app/main_menu.h"
-#include "files/restore.h"
 #include "files/text_file.h"
 
 namespace {
@@ -25,7 +24,7 @@ RunResult RunProgram(Context& ctx) {
     StartUp(ctx);
     return Ending(ctx, RunMainLoop(ctx), {});
   } catch (const ProgramExit& exit) {
-    PutFilesBack(ctx);
+    // The command's rewrite has put its files back on the way here.
     CloseCommandFiles(ctx);  // every way out leaves no file open
     return Ending(ctx, exit.status, exit.message);
   }

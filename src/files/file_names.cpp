@@ -79,7 +79,7 @@ BoundedText<128> BackupNameOf(std::string_view name) {
 // that step: a name whose file is its backup (the commit would put the
 // previous version over the new one: its own backup name, or a link to
 // it) and a name that names no file.
-int BackupFile(Context& ctx, std::string_view name) {
+int BackupFile(Context& ctx, Rewrite& rewrite, std::string_view name) {
   BoundedText<128> file(name);
   BoundedText<128> backup = BackupNameOf(file);
   if (SameIgnoringCase(file, backup) || ctx.files.LeadsThrough(file, backup)) {
@@ -88,12 +88,12 @@ int BackupFile(Context& ctx, std::string_view name) {
   if (ctx.files.FindFirst(file, kOrdinaryFiles) != dos::kOk) return dos::kFileNotFound;
   int code = ProbeFile(ctx, file);
   if (code != dos::kOk) return code;
-  return ctx.files.PrepareBackup(file, backup);
+  return rewrite.PrepareBackup(backup);
 }
 
-void MakeBackup(Context& ctx) {
+void MakeBackup(Context& ctx, Rewrite& rewrite) {
   ProgramState& s = ctx.state;
-  s.LastIoResult = static_cast<std::int16_t>(BackupFile(ctx, s.CurrentFileName));
+  s.LastIoResult = static_cast<std::int16_t>(BackupFile(ctx, rewrite, s.CurrentFileName));
   s.BackupFileName = Join({StripExtension(s.CurrentFileName), kBackupExtension}).View();
   if (s.LastIoResult == dos::kOk) return;
   ReportBackupFailure(ctx);

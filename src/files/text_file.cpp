@@ -67,14 +67,20 @@ int CreateTextForWriting(Context& ctx, TextFile& file, std::string_view name) {
   return AttachFile(ctx, file, name, &DosFiles::CreateForWriting, TextFile::Mode::Writing);
 }
 
-int CreateTextReplacement(Context& ctx, TextFile& file, std::string_view name) {
-  return AttachFile(ctx, file, name, &DosFiles::CreateReplacement, TextFile::Mode::Writing);
+int CreateTextReplacement(Context& ctx, TextFile& file, Rewrite& rewrite) {
+  CloseIfOpen(ctx, file);
+  int handle = -1;
+  int code = rewrite.CreateNewVersion(handle);
+  if (code != dos::kOk) return code;
+  file.mode = TextFile::Mode::Writing;
+  file.handle = handle;
+  return dos::kOk;
 }
 
-int CommitText(Context& ctx, TextFile& file, std::string& kept) {
+int CommitText(TextFile& file, Rewrite& rewrite, std::string& kept) {
   kept.clear();
   if (file.mode != TextFile::Mode::Writing) return dos::kFileNotOpen;
-  int code = ctx.files.CommitReplacement(file.handle, kept);
+  int code = rewrite.Commit(file.handle, kept);
   Reset(file);  // the handle is closed either way
   return code;
 }

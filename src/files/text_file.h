@@ -12,13 +12,13 @@
 
 int OpenTextForReading(Context& ctx, TextFile& file, std::string_view name);
 int CreateTextForWriting(Context& ctx, TextFile& file, std::string_view name);
-// The new version of the named file, written beside it under a hidden name
-// until CommitText puts it in place.
-int CreateTextReplacement(Context& ctx, TextFile& file, std::string_view name);
+// The new version of the rewrite's file, written beside it under a hidden
+// name until CommitText puts it in place.
+int CreateTextReplacement(Context& ctx, TextFile& file, Rewrite& rewrite);
 // Flushes the new version, gives it the file's name in one step and closes
 // it; on a failure the file keeps its previous version, and `kept` names
 // where the new version was kept (empty: nowhere).
-int CommitText(Context& ctx, TextFile& file, std::string& kept);
+int CommitText(TextFile& file, Rewrite& rewrite, std::string& kept);
 // Closing a file that is not open gives 103.
 int CloseText(Context& ctx, TextFile& file);
 // A CR ends a line (one LF right behind it is skipped); a LF alone is an

@@ -12,6 +12,8 @@
 // is refused with 5.
 #pragma once
 
+#include <functional>
+#include <string>
 #include <string_view>
 
 namespace dos {
@@ -91,9 +93,9 @@ class DosFiles {
   // immutable folder or file) is refused here with 5.
   virtual int ClaimFile(std::string_view name) = 0;
   // Gives up the claim; a new version and a backup that were not put in
-  // place go. From the claim to its release the services keep current
-  // what a fault that ends the process at once still removes (the hidden
-  // files of the rewrite). 0, or the code of why what was left could not be removed.
+  // place go (a new version still open is closed). From the claim to its release the services keep
+  // current what a fault that ends the process at once still removes (the hidden files of the
+  // rewrite). 0, or the code of why what was left could not be removed.
   virtual int ReleaseFile(std::string_view name) = 0;
   // The new version of the name: a hidden file beside it, created new,
   // open for writing (claimed with the name, if this process has not
@@ -114,3 +116,70 @@ class DosFiles {
   // folder and the drives' folders. Their names go; they are never opened.
   virtual void SweepLeftovers() = 0;
 };
+
+// What a put-back could not clear away: it goes at the next start.
+enum class RewriteLeft {
+  Backup,      // the backup made for the rewrite, under its hidden name
+  NewVersion,  // the unfinished new version, under its hidden name
+  Claim,       // the claim, or what a commit could not finish after its rename
+};
+
+// One rewrite of a file, from its claim to its commit. It holds the claim
+// on the file's base name, the backup waiting for its name and the new
+// version; through them the file services keep current what a fault
+// signal's handler still removes. Unless its commit succeeded, it puts
+// everything back when it goes out of scope, however the scope is left:
+// the command's handles on its files close, the hidden files and the
+// claim go, and the file and its older backup stay as they were.
+class Rewrite {
+ public:
+  struct Hooks {
+    // Closes the command's own handles on the rewrite's files before
+    // they are put back (only once a backup or a new version was made).
+    std::function<void()> closeFiles;
+    // Notes what could not be cleared away, with its DOS code.
+    std::function<void(RewriteLeft, int)> note;
+  };
+
+  Rewrite() = default;  // holds nothing
+  Rewrite(Rewrite&& other) noexcept;
+  Rewrite& operator=(Rewrite&& other);
+  Rewrite(const Rewrite&) = delete;
+  Rewrite& operator=(const Rewrite&) = delete;
+  // The file services never throw; a test's stand-in for a process that
+  // dies (a power loss) may, and is let through.
+  ~Rewrite() noexcept(false) { End(); }
+
+  // 0 when the claim was taken; otherwise its code, and the rewrite holds
+  // nothing.
+  int ClaimCode() const { return claimCode_; }
+  bool Holds() const { return files_ != nullptr; }
+  // The backup that takes the name `backupName` in the commit.
+  [[nodiscard]] int PrepareBackup(std::string_view backupName);
+  // The new version, open for writing.
+  [[nodiscard]] int CreateNewVersion(int& handle);
+  // Puts the new version (open as `handle`, closed either way) in place,
+  // then gives up the claim. On a failure nothing is put back yet: `kept`
+  // names where the new version was kept (empty: nowhere).
+  [[nodiscard]] int Commit(int handle, std::string& kept);
+  // Ends the rewrite now: puts back what was not committed and gives up
+  // the claim. Nothing happens a second time.
+  void End();
+
+ private:
+  friend Rewrite BeginRewrite(DosFiles& files, std::string_view name, Hooks hooks);
+  void Note(RewriteLeft left, int code) const;
+
+  DosFiles* files_ = nullptr;
+  std::string name_;
+  std::string backupName_;
+  Hooks hooks_;
+  int claimCode_ = dos::kOk;
+  bool backupMade_ = false;
+  bool started_ = false;  // a backup or a new version was asked for
+  bool committed_ = false;
+};
+
+// Claims the name for its rewrite (ClaimFile). A claim that is refused
+// gives a rewrite that holds nothing, with the claim's code.
+[[nodiscard]] Rewrite BeginRewrite(DosFiles& files, std::string_view name, Rewrite::Hooks hooks);

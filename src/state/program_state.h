@@ -51,18 +51,6 @@ struct ScreenDriverState {
   std::uint8_t PendingScanCode = 0;
 };
 
-// The file a command rewrites or creates, and what an early end of the
-// program must still clear away: the new version that did not take the
-// file's name, the backup made for it, the claim on the file. The file's
-// name itself holds its previous version throughout. `backupName` is the
-// full backup name, not the 12-byte one.
-struct RestorePlan {
-  bool active = false;      // a new version is being written
-  bool backupMade = false;  // this rewrite made the backup
-  std::string fileName;
-  std::string backupName;
-};
-
 enum class Multitasker : std::uint8_t { Desqview = 0, DoubleDos = 1, None = 2, Unknown = 3 };
 
 // StdinLookahead when no byte was read ahead.
@@ -118,7 +106,6 @@ struct ProgramState {
   bool HasConfigParameter = false;
   std::string ConfigParameter;
 
-  RestorePlan Restore;
   // What a clean-up could not do, for standard error at the end of the run.
   std::string PutBackTrouble;
 };

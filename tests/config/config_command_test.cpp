@@ -246,17 +246,20 @@ TEST(ConfigCommand, NotFoundQuestionTakesOnlyYOrY) {
                   Row{"Y", true}, Row{"y", true}}) {
     ConfigTest t;
     t.Answers({"new", row.reply});
-    OpenConfig(t.ctx);
-    EXPECT_TRUE(t.Shows("NEW.CNF not found.  Do you wish to create a new one (y/n)?"))
-        << "'" << row.reply << "'";
-    EXPECT_EQ(t.ctx.state.AbortToMenu, !row.goesOn) << "'" << row.reply << "'";
-    // The new file is written beside the name and takes it at the end.
-    EXPECT_FALSE(t.folder.Exists("NEW.CNF")) << "'" << row.reply << "'";
-    if (row.goesOn) {
-      EditConfig(t.ctx);
-      WriteConfig(t.ctx);
-      CommitRewrite(t.ctx);
-      EXPECT_EQ(t.folder.Read("NEW.CNF"), kDefaultFile) << "'" << row.reply << "'";
+    {
+      Rewrite rewrite;  // the command's: it ends here
+      OpenConfig(t.ctx, rewrite);
+      EXPECT_TRUE(t.Shows("NEW.CNF not found.  Do you wish to create a new one (y/n)?"))
+          << "'" << row.reply << "'";
+      EXPECT_EQ(t.ctx.state.AbortToMenu, !row.goesOn) << "'" << row.reply << "'";
+      // The new file is written beside the name and takes it at the end.
+      EXPECT_FALSE(t.folder.Exists("NEW.CNF")) << "'" << row.reply << "'";
+      if (row.goesOn) {
+        EditConfig(t.ctx);
+        WriteConfig(t.ctx);
+        CommitRewrite(t.ctx, rewrite);
+        EXPECT_EQ(t.folder.Read("NEW.CNF"), kDefaultFile) << "'" << row.reply << "'";
+      }
     }
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(t.folder.Path()),
                             std::filesystem::directory_iterator()),
@@ -268,7 +271,8 @@ TEST(ConfigCommand, NotFoundQuestionTakesOnlyYOrY) {
 TEST(ConfigCommand, AskedNameGetsCnfAndTheQuestion) {
   ConfigTest t;
   t.Answers({"brindlex", "Y"});
-  OpenConfig(t.ctx);
+  Rewrite rewrite;
+  OpenConfig(t.ctx, rewrite);
   EXPECT_TRUE(t.Shows("   Name of Brindlex configuration file to load? (NO extension please)"));
   EXPECT_EQ(t.ctx.state.CurrentFileName, "BRINDLEX.CNF");
   EXPECT_FALSE(t.ctx.state.AbortToMenu);
@@ -323,7 +327,8 @@ TEST(ConfigCommand, OldValuesAreShownAsCurrentValues) {
   t.folder.Write("CONF.CNF", kOldFile);
   t.NameOnCommandLine("CONF.CNF");
   t.console.TypeLine("");
-  OpenConfig(t.ctx);
+  Rewrite rewrite;
+  OpenConfig(t.ctx, rewrite);
   ASSERT_FALSE(t.ctx.state.AbortToMenu);
   EXPECT_THROW(EditConfig(t.ctx), ScriptExhausted);
   EXPECT_TRUE(t.Shows("Enter = BIOS"));

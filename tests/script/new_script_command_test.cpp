@@ -60,7 +60,8 @@ TEST_F(NewScriptTest, ADialogueEndedAtOnceLeavesAnEmptyScript) {
 
 TEST_F(NewScriptTest, EachLineIsWrittenWhenItsItemIsAccepted) {
   f.Answers({"news", "", "first"});
-  OpenScriptForCreate(f.ctx);
+  Rewrite claim;
+  OpenScriptForCreate(f.ctx, claim);
   ASSERT_FALSE(f.ctx.state.AbortToMenu);
   f.ctx.state.QuestionPhase = false;
   f.ctx.state.ContinueLoop = true;
@@ -84,7 +85,8 @@ TEST_F(NewScriptTest, TheOverwriteQuestion) {
     CommandFixture f;
     folder.Write("OLD.DAT", Lines({"#kept"}));
     f.Answers({"old", row.reply, ""});
-    OpenScriptForCreate(f.ctx);
+    Rewrite claim;
+    OpenScriptForCreate(f.ctx, claim);
     EXPECT_TRUE(f.ShowsLine("OLD.DAT, exists. Do you wish to overwrite the file?  (y/n)"))
         << row.reply;
     EXPECT_EQ(f.ctx.state.AbortToMenu, !row.overwrites) << row.reply;
@@ -102,7 +104,8 @@ TEST_F(NewScriptTest, TheOverwriteQuestion) {
 TEST_F(NewScriptTest, ANewFileThatCannotBeCreated) {
   f.files.failCreateOf = "NEWS.DAT";
   f.Answers({"news", ""});
-  OpenScriptForCreate(f.ctx);
+  Rewrite claim;
+  OpenScriptForCreate(f.ctx, claim);
   EXPECT_TRUE(f.ctx.state.AbortToMenu);
   EXPECT_TRUE(f.ShowsLine("Unable to open NEWS.DAT Press ENTER to continue."));
   EXPECT_TRUE(f.ShowsLine("Error Code =  5"));
@@ -159,7 +162,8 @@ TEST_F(NewScriptTest, InputThatEndsAtTheOverwriteQuestionLeavesTheFile) {
 // D could not find: refused as D refuses it.
 TEST_F(NewScriptTest, ANameOfNineLettersIsRefused) {
   f.Answers({"abcdefghi"});
-  OpenScriptForCreate(f.ctx);
+  Rewrite claim;
+  OpenScriptForCreate(f.ctx, claim);
   EXPECT_TRUE(f.ctx.state.AbortToMenu);
   EXPECT_TRUE(f.ShowsLine("   ABCDEFGHI is too long for a script name. Returning to menu."));
   EXPECT_GE(f.console.ElapsedMs(), 5000);

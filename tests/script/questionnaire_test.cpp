@@ -99,7 +99,8 @@ TEST_F(QuestionnaireTest, ALongPathIsCutTo40) {
 
 TEST_F(QuestionnaireTest, EnterBeforeAnyPathWasTypedCannotBeOpened) {
   f.Answers({"news", "y", ""});
-  OpenScriptForCreate(f.ctx);
+  Rewrite claim;
+  OpenScriptForCreate(f.ctx, claim);
   EXPECT_TRUE(f.ctx.state.AbortToMenu);
   EXPECT_EQ(f.ctx.state.QuestionnairePath, "");
   EXPECT_TRUE(f.ShowsLine("Unable to open"));
@@ -111,7 +112,8 @@ TEST_F(QuestionnaireTest, EnterBeforeAnyPathWasTypedCannotBeOpened) {
 TEST_F(QuestionnaireTest, APathBeginningWithABlankReturnsAtOnce) {
   folder.Write("NEWS.DAT", Lines({"#kept"}));
   f.Answers({"news", "y", "y", " q.txt"});
-  OpenScriptForCreate(f.ctx);
+  Rewrite claim;
+  OpenScriptForCreate(f.ctx, claim);
   EXPECT_TRUE(f.ctx.state.AbortToMenu);
   EXPECT_EQ(f.console.Text().find("Unable to open"), std::string::npos) << "no message";
   EXPECT_EQ(f.console.ElapsedMs(), 0) << "no pause";

@@ -101,8 +101,7 @@ void RefuseUnseenFile(Context& ctx) {
 void OpenNoFile(Context& ctx, Rewrite& rewrite) {
   ProgramState& s = ctx.state;
   s.BackupFileName = s.CurrentFileName;
-  s.LastIoResult =
-      static_cast<std::int16_t>(OpenTextForReading(ctx, s.InputFile, s.CurrentFileName.View()));
+  s.LastIoResult = OpenTextForReading(ctx, s.InputFile, s.CurrentFileName.View());
   if (s.LastIoResult == dos::kOk) {
     RefuseUnseenFile(ctx);
   } else {
@@ -117,8 +116,7 @@ void OpenOldFile(Context& ctx, Rewrite& rewrite) {
   ProgramState& s = ctx.state;
   MakeBackup(ctx, rewrite);
   if (s.AbortToMenu) return;
-  s.LastIoResult = static_cast<std::int16_t>(
-      OpenTextForReading(ctx, s.InputFile, BackupNameOf(s.CurrentFileName).View()));
+  s.LastIoResult = OpenTextForReading(ctx, s.InputFile, BackupNameOf(s.CurrentFileName).View());
   if (s.LastIoResult != dos::kOk) {
     ReportBackupFailure(ctx);
     return;

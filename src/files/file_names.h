@@ -20,7 +20,7 @@ bool FileExists(Context& ctx, std::string_view name);
 BoundedText<128> BackupNameOf(std::string_view name);
 // The backup of `name`, the rewrite's file, that takes the backup name in
 // the rewrite's commit.
-int BackupFile(Context& ctx, Rewrite& rewrite, std::string_view name);
+DosCode BackupFile(Context& ctx, Rewrite& rewrite, std::string_view name);
 void MakeBackup(Context& ctx, Rewrite& rewrite);
 // "Unable to backup NAME.", with LastIoResult's code: every way in which a
 // file cannot be backed up or claimed for its rewrite.

@@ -34,10 +34,10 @@ std::string LeftOver(RewriteLeft left, const std::string& name) {
 Rewrite::Hooks HooksFor(Context& ctx, const std::string& name) {
   Rewrite::Hooks hooks;
   hooks.closeFiles = [&ctx] {
-    CloseText(ctx, ctx.state.OutputFile);
-    CloseText(ctx, ctx.state.InputFile);
+    AbandonText(ctx, ctx.state.OutputFile);
+    AbandonText(ctx, ctx.state.InputFile);
   };
-  hooks.note = [&ctx, name](RewriteLeft left, int code) {
+  hooks.note = [&ctx, name](RewriteLeft left, DosCode code) {
     ctx.state.PutBackTrouble +=
         "brindset: " + LeftOver(left, name) + " (DOS code " + std::to_string(code) + ")\n";
   };
@@ -62,14 +62,14 @@ Rewrite BeginRewrite(Context& ctx) {
   if (RefuseSpecialFile(ctx)) return Rewrite();
   const std::string name = s.CurrentFileName.Str();
   Rewrite rewrite = BeginRewrite(ctx.files, name, HooksFor(ctx, name));
-  s.LastIoResult = static_cast<std::int16_t>(rewrite.ClaimCode());
+  s.LastIoResult = rewrite.ClaimCode();
   if (s.LastIoResult != dos::kOk) ReportBackupFailure(ctx);
   return rewrite;
 }
 
 void CreateNewVersion(Context& ctx, Rewrite& rewrite) {
   ProgramState& s = ctx.state;
-  s.LastIoResult = static_cast<std::int16_t>(CreateTextReplacement(ctx, s.OutputFile, rewrite));
+  s.LastIoResult = CreateTextReplacement(ctx, s.OutputFile, rewrite);
   if (s.LastIoResult != dos::kOk) ReportUnableToOpen(ctx);
 }
 

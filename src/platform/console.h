@@ -17,9 +17,9 @@ struct KeyStroke {
 
 // The program ends: a Q, an operator interrupt (255), a failed halting test
 // (its run-time code) or input that has run out for good. Thrown from deep
-// inside a dialogue and caught by the program entry, which puts the files
-// back, restores the terminal and prints `message` (when not empty) on
-// standard output.
+// inside a dialogue (the command's rewrite puts its files back as it
+// passes) and caught by the program entry, which restores the terminal and
+// prints `message` (when not empty) on standard output.
 struct ProgramExit {
   int status = 0;
   std::string message;

@@ -36,9 +36,9 @@ Rewrite& Rewrite::operator=(Rewrite&& other) {
   return *this;
 }
 
-int Rewrite::PrepareBackup(std::string_view backupName) {
+DosCode Rewrite::PrepareBackup(std::string_view backupName) {
   if (files_ == nullptr) return dos::kAccessDenied;
-  int code = files_->PrepareBackup(name_, backupName);
+  DosCode code = files_->PrepareBackup(name_, backupName);
   if (code != dos::kOk) return code;
   started_ = true;
   backupMade_ = true;
@@ -46,24 +46,24 @@ int Rewrite::PrepareBackup(std::string_view backupName) {
   return code;
 }
 
-int Rewrite::CreateNewVersion(int& handle) {
+DosCode Rewrite::CreateNewVersion(int& handle) {
   handle = -1;
   if (files_ == nullptr) return dos::kAccessDenied;
   started_ = true;
   return files_->CreateReplacement(name_, handle);
 }
 
-int Rewrite::Commit(int handle, std::string& kept) {
+DosCode Rewrite::Commit(int handle, std::string& kept) {
   kept.clear();
   if (files_ == nullptr) return dos::kInvalidHandle;
-  int code = files_->CommitReplacement(handle, kept);
+  DosCode code = files_->CommitReplacement(handle, kept);
   if (code != dos::kOk) return code;
   committed_ = true;
   End();
   return code;
 }
 
-void Rewrite::Note(RewriteLeft left, int code) const {
+void Rewrite::Note(RewriteLeft left, DosCode code) const {
   if (code != dos::kOk && hooks_.note) hooks_.note(left, code);
 }
 

@@ -59,7 +59,7 @@ void DeleteScript(Context& ctx) {
     return;
   }
   if (RefuseSpecialFile(ctx)) return;
-  s.LastIoResult = static_cast<std::int16_t>(DeleteNamedScript(ctx));
+  s.LastIoResult = DeleteNamedScript(ctx);
   if (s.LastIoResult == 0) return;
   s.ErrorText = Join({s.CurrentFileName, kNotFound});
   ReportError(ctx);

@@ -104,8 +104,7 @@ void OpenScriptForCreate(Context& ctx, Rewrite& claim) {
   if (s.AbortToMenu) return;
   // The question is asked whenever a file of the name exists, whether or
   // not it can be read.
-  s.LastIoResult =
-      static_cast<std::int16_t>(OpenTextForReading(ctx, s.InputFile, s.CurrentFileName));
+  s.LastIoResult = OpenTextForReading(ctx, s.InputFile, s.CurrentFileName);
   bool exists = s.LastIoResult == 0 || FileExists(ctx, s.CurrentFileName);
   if (exists && !MayOverwrite(ctx)) return;
   AskQuestionnaire(ctx);

@@ -51,8 +51,7 @@ void ReportNotFound(Context& ctx) {
 // and creates the new script beside the old one.
 void OpenBothFiles(Context& ctx, Rewrite& rewrite) {
   ProgramState& s = ctx.state;
-  s.LastIoResult = static_cast<std::int16_t>(
-      OpenTextForReading(ctx, s.InputFile, BackupNameOf(s.CurrentFileName).View()));
+  s.LastIoResult = OpenTextForReading(ctx, s.InputFile, BackupNameOf(s.CurrentFileName).View());
   if (s.LastIoResult != 0) {
     ReportNotFound(ctx);
     return;

@@ -83,7 +83,7 @@ struct ProgramState {
   TextFile OutputFile;
   TextFile QuestionnaireFile;
 
-  std::int16_t LastIoResult = 0;
+  DosCode LastIoResult;
 
   bool AbortToMenu = false;
   bool QuitRequested = false;

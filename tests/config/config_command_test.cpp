@@ -293,8 +293,8 @@ TEST(ConfigCommand, CommandLineNameIsUsedAsTypedForEveryCommand) {
   t.Answers({"handshake"});
   t.Answers(std::vector<std::string>(16, ""));
   RunConfigCommand(t.ctx);
-  CloseText(t.ctx, t.ctx.state.InputFile);
-  CloseText(t.ctx, t.ctx.state.OutputFile);
+  static_cast<void>(CloseText(t.ctx, t.ctx.state.InputFile));
+  static_cast<void>(CloseText(t.ctx, t.ctx.state.OutputFile));
   EXPECT_FALSE(t.Shows("   Name of Brindlex configuration file to load? (NO extension please)"));
   EXPECT_EQ(t.ctx.state.CurrentFileName, "brindlex.cnf");
   std::string first = t.folder.Read("brindlex.cnf");
@@ -303,8 +303,8 @@ TEST(ConfigCommand, CommandLineNameIsUsedAsTypedForEveryCommand) {
   t.Answers({"interrupt"});
   t.Answers(std::vector<std::string>(16, ""));
   RunConfigCommand(t.ctx);
-  CloseText(t.ctx, t.ctx.state.InputFile);
-  CloseText(t.ctx, t.ctx.state.OutputFile);
+  static_cast<void>(CloseText(t.ctx, t.ctx.state.InputFile));
+  static_cast<void>(CloseText(t.ctx, t.ctx.state.OutputFile));
   EXPECT_EQ(t.folder.Read("brindlex.cnf").substr(0, 11), "INTERRUPT\r\n");
   EXPECT_EQ(t.folder.Read("BRINDLEX.BAK"), first);
 }
@@ -315,8 +315,8 @@ TEST(ConfigCommand, BackupKeepsTheOldFileAndReplacesAnOlderBackup) {
   t.folder.Write("CONF.BAK", "older generation\r\n");
   t.Answers({"conf"});
   RunConfigCommand(t.ctx);
-  CloseText(t.ctx, t.ctx.state.InputFile);
-  CloseText(t.ctx, t.ctx.state.OutputFile);
+  static_cast<void>(CloseText(t.ctx, t.ctx.state.InputFile));
+  static_cast<void>(CloseText(t.ctx, t.ctx.state.OutputFile));
   EXPECT_EQ(t.folder.Read("CONF.BAK"), kOldFile);
   EXPECT_EQ(t.folder.Read("CONF.CNF"), kOldFileRewritten);
   EXPECT_FALSE(t.folder.Exists(".brindset.CONF.CNF.new")) << "no unfinished new version";

@@ -308,7 +308,7 @@ TEST(BackupFile, TheBackupWaitsBesideTheFileAndTakesItsNameInTheCommit) {
       TextFile backup;
       ASSERT_EQ(OpenTextForReading(f.ctx, backup, BackupNameOf(r.argument).View()), 0) << r.name;
       EXPECT_EQ(ReadTextLine(f.ctx, backup, 255), r.files[0].second) << r.name;
-      CloseText(f.ctx, backup);
+      static_cast<void>(CloseText(f.ctx, backup));
       TextFile out;
       ASSERT_EQ(CreateTextReplacement(f.ctx, out, rewrite), 0) << r.name;
       ASSERT_EQ(f.files.WriteFile(out.handle, "v2"), 0) << r.name;
@@ -332,7 +332,7 @@ TEST(MakeBackup, TheFileGetsTheFullBackupNameTheStateTheCutOne) {
   TextFile backup;
   ASSERT_EQ(OpenTextForReading(f.ctx, backup, "ABCDEFGHI.BAK"), 0) << "the full name";
   EXPECT_EQ(ReadTextLine(f.ctx, backup, 255), "script");
-  CloseText(f.ctx, backup);
+  static_cast<void>(CloseText(f.ctx, backup));
   EXPECT_EQ(f.ctx.state.BackupFileName, "ABCDEFGHI.BA");
   EXPECT_EQ(f.ctx.state.LastIoResult, 0);
   EXPECT_FALSE(f.ctx.state.AbortToMenu);
@@ -392,7 +392,7 @@ TEST(CreateOutputFile, CreatesOrEmptiesTheFileInItsExistingCase) {
   EXPECT_FALSE(f.ctx.state.AbortToMenu);
   ASSERT_EQ(f.ctx.state.OutputFile.mode, TextFile::Mode::Writing);
   WriteTextLine(f.ctx, f.ctx.state.OutputFile, "line");
-  CloseText(f.ctx, f.ctx.state.OutputFile);
+  static_cast<void>(CloseText(f.ctx, f.ctx.state.OutputFile));
   EXPECT_EQ(f.Contents(), (std::vector<std::string>{"basic.dat=line\r\n"}));
   EXPECT_EQ(f.console.Text(), "");
 }

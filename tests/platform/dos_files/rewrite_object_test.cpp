@@ -43,15 +43,15 @@ void RewriteAndEnd(DosFiles& files, Told& told, Way way) {
   ASSERT_EQ(files.WriteFile(handle, "v2"), 0);
   std::string kept;
   switch (way) {
-    case Way::ScopeLeft: files.CloseFile(handle); return;
-    case Way::Halted: files.CloseFile(handle); throw Ended{};
+    case Way::ScopeLeft: ASSERT_EQ(files.CloseFile(handle), 0); return;
+    case Way::Halted: ASSERT_EQ(files.CloseFile(handle), 0); throw Ended{};
     case Way::EndedEarly:
-      files.CloseFile(handle);
+      ASSERT_EQ(files.CloseFile(handle), 0);
       rewrite.End();
       rewrite.End();  // nothing happens a second time
       return;
     case Way::Moved: {
-      files.CloseFile(handle);
+      ASSERT_EQ(files.CloseFile(handle), 0);
       Rewrite taken = std::move(rewrite);
       EXPECT_FALSE(rewrite.Holds()) << "what was moved from holds nothing";  // NOLINT
       return;

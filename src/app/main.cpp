@@ -54,7 +54,7 @@ int main(int argc, char** argv) {
   Context ctx(*terminal, files);
   ctx.state.HasConfigParameter = args.hasConfigName;
   ctx.state.ConfigParameter = args.configName;
-  RunResult result = RunProgram(ctx);
+  RunResult result = RunProgram(ctx);  // every halting error ends here as well
   terminal->Shutdown();
   // The message reaches someone: on standard error when standard output
   // fails.

@@ -68,11 +68,13 @@ void ShowMainMenu(Context& ctx) {
 }
 
 void CloseCommandFiles(Context& ctx) {
-  // The result of the last close is taken and nothing reports it: most
-  // commands leave a file unopened, whose close fails.
-  CloseText(ctx, ctx.state.InputFile);
-  CloseText(ctx, ctx.state.OutputFile);
-  ctx.state.LastIoResult = static_cast<std::int16_t>(CloseText(ctx, ctx.state.QuestionnaireFile));
+  // Each close's result is taken as the last I/O result, as the run time
+  // keeps it; nothing reports it: most commands leave a file unopened,
+  // whose close fails.
+  ProgramState& s = ctx.state;
+  s.LastIoResult = CloseText(ctx, s.InputFile);
+  s.LastIoResult = CloseText(ctx, s.OutputFile);
+  s.LastIoResult = CloseText(ctx, s.QuestionnaireFile);
 }
 
 void DispatchKey(Context& ctx, char key) {

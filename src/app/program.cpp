@@ -3,7 +3,6 @@
 #include <utility>
 
 #include "app/main_menu.h"
-#include "files/restore.h"
 #include "files/text_file.h"
 
 namespace {
@@ -18,6 +17,15 @@ RunResult Ending(Context& ctx, int status, std::string message, const std::strin
 
 }  // namespace
 
+// Every halting error reaches this entry by one path: a ProgramExit
+// thrown where the error is met, and caught here. They are a run-time
+// error (HaltWithRuntimeError: a failed read or write of a file or of a
+// standard stream, a commit that could not be done), standard input that
+// has ended where an answer is needed (HaltInputEnded), and the operator's
+// interrupt, a terminating signal or a terminal that hung up (thrown from
+// the terminal's wait). On the way here the command's Rewrite puts its
+// files back; here the files still open are closed, and the exit's status
+// and message become the run's result.
 RunResult RunProgram(Context& ctx) {
   // What a killed run left beside the files it was rewriting goes first.
   ctx.files.SweepLeftovers();
@@ -25,7 +33,7 @@ RunResult RunProgram(Context& ctx) {
     StartUp(ctx);
     return Ending(ctx, RunMainLoop(ctx), {});
   } catch (const ProgramExit& exit) {
-    PutFilesBack(ctx);
+    // The command's rewrite has put its files back on the way here.
     CloseCommandFiles(ctx);  // every way out leaves no file open
     return Ending(ctx, exit.status, exit.message, exit.note);
   }

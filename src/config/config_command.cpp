@@ -75,25 +75,16 @@ void TakeFileName(Context& ctx) {
   AskFileName(ctx);
 }
 
-// A command that gives up leaves the folder as it was: the configuration
-// under its own name, no new version and no backup of this run's.
-void GiveUp(Context& ctx) {
-  ctx.state.AbortToMenu = true;
-  PutFilesBack(ctx);
-}
-
-void StartNewConfig(Context& ctx) {
+void StartNewConfig(Context& ctx, Rewrite& rewrite) {
   ProgramState& s = ctx.state;
   AskReply(ctx, Join({s.CurrentFileName.View(), kNotFound}).View());
   ShowLine(ctx);
   if (s.ReplyText == "Y" || s.ReplyText == "y") {
     SetConfigDefaults(ctx);
-    ArmRestore(ctx, false);
-    CreateNewVersion(ctx);
-    if (s.AbortToMenu) GiveUp(ctx);
+    CreateNewVersion(ctx, rewrite);
     return;
   }
-  GiveUp(ctx);
+  s.AbortToMenu = true;
 }
 
 // A file that the search does not see (a hidden one) but that opens would
@@ -103,65 +94,54 @@ void StartNewConfig(Context& ctx) {
 void RefuseUnseenFile(Context& ctx) {
   ctx.state.LastIoResult = dos::kAccessDenied;
   ReportUnableToOpen(ctx);
-  GiveUp(ctx);
 }
 
 // No file of the name: the not-found question, unless something unseen
 // opens under it.
-void OpenNoFile(Context& ctx) {
+void OpenNoFile(Context& ctx, Rewrite& rewrite) {
   ProgramState& s = ctx.state;
   s.BackupFileName = s.CurrentFileName;
-  s.LastIoResult =
-      static_cast<std::int16_t>(OpenTextForReading(ctx, s.InputFile, s.CurrentFileName.View()));
+  s.LastIoResult = OpenTextForReading(ctx, s.InputFile, s.CurrentFileName.View());
   if (s.LastIoResult == dos::kOk) {
     RefuseUnseenFile(ctx);
   } else {
-    StartNewConfig(ctx);
+    StartNewConfig(ctx, rewrite);
   }
 }
 
 // The file exists: it is backed up and loaded from the backup, under the
 // full name the backup was given. A backup that cannot be opened is a
 // failed backup: the question for a new file is only for a name without one.
-void OpenOldFile(Context& ctx) {
+void OpenOldFile(Context& ctx, Rewrite& rewrite) {
   ProgramState& s = ctx.state;
-  MakeBackup(ctx);
-  if (s.AbortToMenu) {
-    GiveUp(ctx);
-    return;
-  }
-  ArmRestore(ctx, true);
-  s.LastIoResult = static_cast<std::int16_t>(
-      OpenTextForReading(ctx, s.InputFile, BackupNameOf(s.CurrentFileName).View()));
+  MakeBackup(ctx, rewrite);
+  if (s.AbortToMenu) return;
+  s.LastIoResult = OpenTextForReading(ctx, s.InputFile, BackupNameOf(s.CurrentFileName).View());
   if (s.LastIoResult != dos::kOk) {
     ReportBackupFailure(ctx);
-    GiveUp(ctx);
     return;
   }
   SetConfigDefaults(ctx);
-  CreateNewVersion(ctx);
-  if (s.AbortToMenu) {
-    GiveUp(ctx);
-    return;
-  }
+  CreateNewVersion(ctx, rewrite);
+  if (s.AbortToMenu) return;
   ReadConfig(ctx);
 }
 
 }  // namespace
 
-void OpenConfig(Context& ctx) {
+void OpenConfig(Context& ctx, Rewrite& rewrite) {
   ProgramState& s = ctx.state;
   s.NameAccepted = false;
   s.AbortToMenu = false;
   TakeFileName(ctx);
   if (s.AbortToMenu) return;
   const bool found = FileExists(ctx, s.CurrentFileName.View());
-  ClaimCurrentFile(ctx);
+  rewrite = BeginRewrite(ctx);
   if (s.AbortToMenu) return;
   if (found) {
-    OpenOldFile(ctx);
+    OpenOldFile(ctx, rewrite);
   } else {
-    OpenNoFile(ctx);
+    OpenNoFile(ctx, rewrite);
   }
 }
 
@@ -171,12 +151,14 @@ void EditConfig(Context& ctx) {
   EditStartingAccess(ctx);
 }
 
+// A command that gives up (or is cut short) leaves the folder as it was
+// when the rewrite goes: the configuration under its own name, no new
+// version and no backup of this run's.
 void RunConfigCommand(Context& ctx) {
-  OpenConfig(ctx);
-  if (!ctx.state.AbortToMenu) {
-    EditConfig(ctx);
-    WriteConfig(ctx);
-    CommitRewrite(ctx);
-  }
-  PutFilesBack(ctx);
+  Rewrite rewrite;
+  OpenConfig(ctx, rewrite);
+  if (ctx.state.AbortToMenu) return;
+  EditConfig(ctx);
+  WriteConfig(ctx);
+  CommitRewrite(ctx, rewrite);
 }

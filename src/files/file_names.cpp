@@ -42,11 +42,10 @@ void AskNameOnce(Context& ctx) {
 
 // A file that cannot be read cannot be backed up, nor read back: it is
 // refused before the older backup goes (also a link out of the folder).
-int ProbeFile(Context& ctx, std::string_view name) {
+DosCode ProbeFile(Context& ctx, std::string_view name) {
   int handle = -1;
-  int code = ctx.files.OpenForReading(name, handle);
-  if (code == dos::kOk) ctx.files.CloseFile(handle);
-  return code;
+  DosCode code = ctx.files.OpenForReading(name, handle);
+  return code.Ok() ? ctx.files.CloseFile(handle) : code;
 }
 
 }  // namespace
@@ -79,21 +78,21 @@ BoundedText<128> BackupNameOf(std::string_view name) {
 // that step: a name whose file is its backup (the commit would put the
 // previous version over the new one: its own backup name, or a link to
 // it) and a name that names no file.
-int BackupFile(Context& ctx, std::string_view name) {
+DosCode BackupFile(Context& ctx, Rewrite& rewrite, std::string_view name) {
   BoundedText<128> file(name);
   BoundedText<128> backup = BackupNameOf(file);
   if (SameIgnoringCase(file, backup) || ctx.files.LeadsThrough(file, backup)) {
     return dos::kAccessDenied;
   }
   if (ctx.files.FindFirst(file, kOrdinaryFiles) != dos::kOk) return dos::kFileNotFound;
-  int code = ProbeFile(ctx, file);
+  DosCode code = ProbeFile(ctx, file);
   if (code != dos::kOk) return code;
-  return ctx.files.PrepareBackup(file, backup);
+  return rewrite.PrepareBackup(backup);
 }
 
-void MakeBackup(Context& ctx) {
+void MakeBackup(Context& ctx, Rewrite& rewrite) {
   ProgramState& s = ctx.state;
-  s.LastIoResult = static_cast<std::int16_t>(BackupFile(ctx, s.CurrentFileName));
+  s.LastIoResult = BackupFile(ctx, rewrite, s.CurrentFileName);
   s.BackupFileName = Join({StripExtension(s.CurrentFileName), kBackupExtension}).View();
   if (s.LastIoResult == dos::kOk) return;
   ReportBackupFailure(ctx);
@@ -114,8 +113,7 @@ bool RefuseSpecialFile(Context& ctx) {
 
 void CreateOutputFile(Context& ctx) {
   ProgramState& s = ctx.state;
-  s.LastIoResult =
-      static_cast<std::int16_t>(CreateTextForWriting(ctx, s.OutputFile, s.CurrentFileName));
+  s.LastIoResult = CreateTextForWriting(ctx, s.OutputFile, s.CurrentFileName);
   if (s.LastIoResult == dos::kOk) return;
   ReportUnableToOpen(ctx);
 }

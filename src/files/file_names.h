@@ -18,8 +18,10 @@ void AskFileName(Context& ctx);
 bool FileExists(Context& ctx, std::string_view name);
 // The backup name of a file: its name without the last extension, ".BAK".
 BoundedText<128> BackupNameOf(std::string_view name);
-int BackupFile(Context& ctx, std::string_view name);
-void MakeBackup(Context& ctx);
+// The backup of `name`, the rewrite's file, that takes the backup name in
+// the rewrite's commit.
+DosCode BackupFile(Context& ctx, Rewrite& rewrite, std::string_view name);
+void MakeBackup(Context& ctx, Rewrite& rewrite);
 // "Unable to backup NAME.", with LastIoResult's code: every way in which a
 // file cannot be backed up or claimed for its rewrite.
 void ReportBackupFailure(Context& ctx);

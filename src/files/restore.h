@@ -2,10 +2,11 @@
 // file, nothing of the operator's changes: the file keeps its previous
 // version under its own name and its older backup stays as it was; the
 // new version and the new backup are written beside them under hidden
-// names, and take their names in the one commit. An early end of the
-// program (an interrupt, a failed halting test, input that ran out, a
-// fault signal) removes the hidden files: the folder is as it was. A base
-// name is claimed for one Brindset at a time.
+// names, and take their names in the one commit. A command holds its
+// Rewrite for as long as it works on the file: however the command ends
+// (an interrupt, a failed halting test, input that ran out, a refusal),
+// what was not committed goes with it, and a fault signal's handler
+// removes it as well. A base name is claimed for one Brindset at a time.
 #pragma once
 
 #include "state/program_state.h"
@@ -13,22 +14,16 @@
 // Claims CurrentFileName for this command. A claim that cannot be taken,
 // for any reason, refuses the command before anything is touched, with
 // the report of a failed backup and the claim's code (32 when another
-// Brindset holds it) and AbortToMenu. A name that holds a device, a FIFO
-// or a socket is refused with the report of a file that cannot be opened
-// (5).
-void ClaimCurrentFile(Context& ctx);
-// From here until CommitRewrite or PutFilesBack, CurrentFileName is being
-// rewritten; `backupMade` when MakeBackup prepared its backup.
-void ArmRestore(Context& ctx, bool backupMade);
+// Brindset holds it) and AbortToMenu; so does a name that holds a device,
+// a FIFO or a socket, with the report of a file that cannot be opened (5).
+// What cannot be cleared away when the rewrite ends is noted for standard
+// error.
+[[nodiscard]] Rewrite BeginRewrite(Context& ctx);
 // The output file of a rewrite: the hidden new version of CurrentFileName.
 // A failure is reported as CreateOutputFile reports one.
-void CreateNewVersion(Context& ctx);
+void CreateNewVersion(Context& ctx, Rewrite& rewrite);
 // The new version takes the file's name and the backup its own; then the
 // claim goes. A failure ends the program with a run-time error, the file
 // and its older backup keeping what they held, and the new version kept
 // under a visible name that the screen and standard error give.
-void CommitRewrite(Context& ctx);
-// The end of every command, however it went: what a rewrite that is cut
-// short made (its new version and its backup) is removed, and the claim
-// goes; what cannot be removed is noted for standard error.
-void PutFilesBack(Context& ctx);
+void CommitRewrite(Context& ctx, Rewrite& rewrite);

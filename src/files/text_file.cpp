@@ -16,12 +16,23 @@ void Reset(TextFile& file) {
   file.atEnd = false;
 }
 
-// As the run time does, opening a file that is still open closes it first,
-// so that its handle is not lost.
-void CloseIfOpen(Context& ctx, TextFile& file) {
-  if (file.mode != TextFile::Mode::Closed) ctx.files.CloseFile(file.handle);
+}  // namespace
+
+// What the close of a file whose bytes no longer count reports changes
+// nothing: its handle is gone either way.
+void AbandonText(Context& ctx, TextFile& file) {
+  if (file.mode != TextFile::Mode::Closed) {
+    const DosCode closed = ctx.files.CloseFile(file.handle);
+    static_cast<void>(closed);
+  }
   Reset(file);
 }
+
+namespace {
+
+// As the run time does, opening a file that is still open closes it first,
+// so that its handle is not lost.
+void CloseIfOpen(Context& ctx, TextFile& file) { AbandonText(ctx, file); }
 
 void RequireReading(const TextFile& file, std::string_view place) {
   if (file.mode != TextFile::Mode::Reading) HaltWithRuntimeError(dos::kFileNotOpen, place);
@@ -33,7 +44,7 @@ int Peek(Context& ctx, TextFile& file) {
     return static_cast<unsigned char>(file.buffer[file.bufferPos]);
   if (file.atEnd) return kEnd;
   int got = 0;
-  int code = ctx.files.ReadFile(file.handle, file.buffer, sizeof file.buffer, got);
+  DosCode code = ctx.files.ReadFile(file.handle, file.buffer, sizeof file.buffer, got);
   if (code != dos::kOk) HaltWithRuntimeError(dos::kDiskReadError, "ReadTextLine");
   file.bufferPos = 0;
   file.bufferLen = got;
@@ -46,11 +57,11 @@ int Peek(Context& ctx, TextFile& file) {
 
 // Opens a name with one of the file services and makes it the text file's
 // handle; a file still open is closed first.
-int AttachFile(Context& ctx, TextFile& file, std::string_view name,
-               int (DosFiles::*open)(std::string_view, int&), TextFile::Mode mode) {
+DosCode AttachFile(Context& ctx, TextFile& file, std::string_view name,
+                   DosCode (DosFiles::*open)(std::string_view, int&), TextFile::Mode mode) {
   CloseIfOpen(ctx, file);
   int handle = -1;
-  int code = (ctx.files.*open)(name, handle);
+  DosCode code = (ctx.files.*open)(name, handle);
   if (code != dos::kOk) return code;
   file.mode = mode;
   file.handle = handle;
@@ -59,29 +70,35 @@ int AttachFile(Context& ctx, TextFile& file, std::string_view name,
 
 }  // namespace
 
-int OpenTextForReading(Context& ctx, TextFile& file, std::string_view name) {
+DosCode OpenTextForReading(Context& ctx, TextFile& file, std::string_view name) {
   return AttachFile(ctx, file, name, &DosFiles::OpenForReading, TextFile::Mode::Reading);
 }
 
-int CreateTextForWriting(Context& ctx, TextFile& file, std::string_view name) {
+DosCode CreateTextForWriting(Context& ctx, TextFile& file, std::string_view name) {
   return AttachFile(ctx, file, name, &DosFiles::CreateForWriting, TextFile::Mode::Writing);
 }
 
-int CreateTextReplacement(Context& ctx, TextFile& file, std::string_view name) {
-  return AttachFile(ctx, file, name, &DosFiles::CreateReplacement, TextFile::Mode::Writing);
+DosCode CreateTextReplacement(Context& ctx, TextFile& file, Rewrite& rewrite) {
+  CloseIfOpen(ctx, file);
+  int handle = -1;
+  DosCode code = rewrite.CreateNewVersion(handle);
+  if (code != dos::kOk) return code;
+  file.mode = TextFile::Mode::Writing;
+  file.handle = handle;
+  return dos::kOk;
 }
 
-int CommitText(Context& ctx, TextFile& file, std::string& kept) {
+DosCode CommitText(TextFile& file, Rewrite& rewrite, std::string& kept) {
   kept.clear();
   if (file.mode != TextFile::Mode::Writing) return dos::kFileNotOpen;
-  int code = ctx.files.CommitReplacement(file.handle, kept);
+  DosCode code = rewrite.Commit(file.handle, kept);
   Reset(file);  // the handle is closed either way
   return code;
 }
 
-int CloseText(Context& ctx, TextFile& file) {
+DosCode CloseText(Context& ctx, TextFile& file) {
   if (file.mode == TextFile::Mode::Closed) return dos::kFileNotOpen;
-  int code = ctx.files.CloseFile(file.handle);
+  DosCode code = ctx.files.CloseFile(file.handle);
   Reset(file);
   return code;
 }

@@ -10,17 +10,20 @@
 
 #include "state/program_state.h"
 
-int OpenTextForReading(Context& ctx, TextFile& file, std::string_view name);
-int CreateTextForWriting(Context& ctx, TextFile& file, std::string_view name);
-// The new version of the named file, written beside it under a hidden name
-// until CommitText puts it in place.
-int CreateTextReplacement(Context& ctx, TextFile& file, std::string_view name);
+DosCode OpenTextForReading(Context& ctx, TextFile& file, std::string_view name);
+DosCode CreateTextForWriting(Context& ctx, TextFile& file, std::string_view name);
+// The new version of the rewrite's file, written beside it under a hidden
+// name until CommitText puts it in place.
+DosCode CreateTextReplacement(Context& ctx, TextFile& file, Rewrite& rewrite);
 // Flushes the new version, gives it the file's name in one step and closes
 // it; on a failure the file keeps its previous version, and `kept` names
 // where the new version was kept (empty: nowhere).
-int CommitText(Context& ctx, TextFile& file, std::string& kept);
+DosCode CommitText(TextFile& file, Rewrite& rewrite, std::string& kept);
+// Closes a file whose bytes no longer count (it is opened again, or its
+// rewrite is put back); what the close reports changes nothing.
+void AbandonText(Context& ctx, TextFile& file);
 // Closing a file that is not open gives 103.
-int CloseText(Context& ctx, TextFile& file);
+DosCode CloseText(Context& ctx, TextFile& file);
 // A CR ends a line (one LF right behind it is skipped); a LF alone is an
 // ordinary character; Ctrl-Z or the physical end ends the file, and every
 // read there gives an empty line. At most `width` bytes are kept.

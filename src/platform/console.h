@@ -16,9 +16,10 @@ struct KeyStroke {
 
 // The program ends: a Q, an operator interrupt (255), a failed halting test
 // (its run-time code) or input that has run out for good. Thrown from deep
-// inside a dialogue and caught by the program entry, which puts the files
-// back, restores the terminal and prints `message` (the run time's words)
-// on standard output and `note` (the program's own) on standard error.
+// inside a dialogue (the command's rewrite puts its files back as it
+// passes) and caught by the program entry, which restores the terminal and
+// prints `message` (the run time's words, when not empty) on standard
+// output and `note` (the program's own) on standard error.
 struct ProgramExit {
   int status = 0;
   std::string message;

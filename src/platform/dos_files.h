@@ -1,5 +1,5 @@
 // The DOS file services, on names as the program holds them. Every service
-// returns a result code: 0 for success, otherwise a DOS error code (find,
+// returns a DosCode: 0 for success, otherwise a DOS error code (find,
 // open, create, close, link, delete, claim) or the run-time code of a
 // halting failure (read, write).
 //
@@ -12,6 +12,9 @@
 // is refused with 5.
 #pragma once
 
+#include <cstdint>
+#include <functional>
+#include <string>
 #include <string_view>
 
 namespace dos {
@@ -35,6 +38,23 @@ inline constexpr int kHiddenAttribute = 2;
 inline constexpr int kDirectoryAttribute = 16;
 }  // namespace dos
 
+// The result of a file service or of one of its helpers: 0 for success,
+// otherwise a DOS error code or the run-time code of a halting failure.
+// It is never dropped (the compiler refuses a result left unused), and it
+// is what the program keeps as the last I/O result.
+class [[nodiscard]] DosCode {
+ public:
+  constexpr DosCode() = default;
+  // NOLINTNEXTLINE(google-explicit-constructor): from the codes above
+  constexpr DosCode(int code) : code_(static_cast<std::int16_t>(code)) {}
+  // NOLINTNEXTLINE(google-explicit-constructor): compared and shown as a number
+  constexpr operator int() const { return code_; }
+  constexpr bool Ok() const { return code_ == dos::kOk; }
+
+ private:
+  std::int16_t code_ = dos::kOk;
+};
+
 class DosFiles {
  public:
   virtual ~DosFiles() = default;
@@ -42,20 +62,20 @@ class DosFiles {
   // Finds a regular file matching the name (wildcards * and ?) with the
   // attribute mask: 0 when there is one, otherwise kNoMoreFiles, or the
   // code of why the name cannot be searched.
-  virtual int FindFirst(std::string_view name, int attributeMask) = 0;
-  virtual int OpenForReading(std::string_view name, int& handle) = 0;
+  virtual DosCode FindFirst(std::string_view name, int attributeMask) = 0;
+  virtual DosCode OpenForReading(std::string_view name, int& handle) = 0;
   // Creates the file, or empties it in place (a file that has other names
   // as well gets a new file of its own instead, so that they keep theirs).
-  virtual int CreateForWriting(std::string_view name, int& handle) = 0;
+  virtual DosCode CreateForWriting(std::string_view name, int& handle) = 0;
   // Reads up to `size` bytes; `got` 0 at the end of the file.
-  virtual int ReadFile(int handle, char* buffer, int size, int& got) = 0;
+  virtual DosCode ReadFile(int handle, char* buffer, int size, int& got) = 0;
   // Writes all bytes or none: after a short write (a full disk, a size
   // limit) the file is cut back to where it was, and the result is 101.
-  virtual int WriteFile(int handle, std::string_view bytes) = 0;
-  virtual int CloseFile(int handle) = 0;
+  virtual DosCode WriteFile(int handle, std::string_view bytes) = 0;
+  virtual DosCode CloseFile(int handle) = 0;
   // Deletes the name (a link inside the folder goes as a name: the file it
   // leads to stays under its own). A read-only file stays (5).
-  virtual int DeleteFile(std::string_view name) = 0;
+  virtual DosCode DeleteFile(std::string_view name) = 0;
 
   // --- keeping a file whole ---
   //
@@ -76,7 +96,7 @@ class DosFiles {
   // `to` that the commit could not replace (a folder, read-only,
   // immutable or append-only) is refused with 5, as is a `from` that no
   // rename could replace.
-  virtual int PrepareBackup(std::string_view from, std::string_view to) = 0;
+  virtual DosCode PrepareBackup(std::string_view from, std::string_view to) = 0;
   // True when the name, its links followed, leads through the entry
   // `other`: replacing `other` would take the file away from the name.
   virtual bool LeadsThrough(std::string_view name, std::string_view other) = 0;
@@ -89,28 +109,97 @@ class DosFiles {
   // lock call allows it. A name whose new version could not take its name
   // (a mount point, a sticky folder of another owner, an append-only or
   // immutable folder or file) is refused here with 5.
-  virtual int ClaimFile(std::string_view name) = 0;
+  virtual DosCode ClaimFile(std::string_view name) = 0;
   // Gives up the claim; a new version and a backup that were not put in
-  // place go. From the claim to its release the services keep current
-  // what a fault that ends the process at once still removes (the hidden
-  // files of the rewrite). 0, or the code of why what was left could not be removed.
-  virtual int ReleaseFile(std::string_view name) = 0;
+  // place go (a new version still open is closed). From the claim to its release the services keep
+  // current what a fault that ends the process at once still removes (the hidden files of the
+  // rewrite). 0, or the code of why what was left could not be removed.
+  virtual DosCode ReleaseFile(std::string_view name) = 0;
   // The new version of the name: a hidden file beside it, created new,
   // open for writing (claimed with the name, if this process has not
   // claimed it yet).
-  virtual int CreateReplacement(std::string_view name, int& handle) = 0;
+  virtual DosCode CreateReplacement(std::string_view name, int& handle) = 0;
   // Puts the new version in place and closes its handle: flushed to the
   // disk, renamed over the name in one step, the prepared backup renamed
   // over the older one, the folder flushed. On a failure the name and its
   // older backup keep what they held, and the new version is kept under a
   // visible name beside the file, given in `kept` (empty when it could not
   // be kept).
-  virtual int CommitReplacement(int handle, std::string& kept) = 0;
+  virtual DosCode CommitReplacement(int handle, std::string& kept) = 0;
   // Removes the backup prepared for the name `name` that has not taken
   // it; 0 also when there is none. The older backup is never touched.
-  virtual int DeleteOwnFile(std::string_view name) = 0;
+  virtual DosCode DeleteOwnFile(std::string_view name) = 0;
   // Removes what a process that was killed left behind: hidden files and
   // claims of base names that no process claims any more, in the working
   // folder and the drives' folders. Their names go; they are never opened.
   virtual void SweepLeftovers() = 0;
 };
+
+// What a put-back could not clear away: it goes at the next start.
+enum class RewriteLeft {
+  Backup,      // the backup made for the rewrite, under its hidden name
+  NewVersion,  // the unfinished new version, under its hidden name
+  Claim,       // the claim, or what a commit could not finish after its rename
+};
+
+// One rewrite of a file, from its claim to its commit. It holds the claim
+// on the file's base name, the backup waiting for its name and the new
+// version; through them the file services keep current what a fault
+// signal's handler still removes. Unless its commit succeeded, it puts
+// everything back when it goes out of scope, however the scope is left:
+// the command's handles on its files close, the hidden files and the
+// claim go, and the file and its older backup stay as they were.
+class Rewrite {
+ public:
+  struct Hooks {
+    // Closes the command's own handles on the rewrite's files before
+    // they are put back (only once a backup or a new version was made).
+    std::function<void()> closeFiles;
+    // Notes what could not be cleared away, with its DOS code.
+    std::function<void(RewriteLeft, DosCode)> note;
+  };
+
+  Rewrite() = default;  // holds nothing
+  Rewrite(Rewrite&& other) noexcept;
+  // It ends the rewrite it replaces, which a test's power loss may throw
+  // out of, as the destructor may.
+  Rewrite& operator=(Rewrite&& other);  // NOLINT(performance-noexcept-move-constructor)
+  Rewrite(const Rewrite&) = delete;
+  Rewrite& operator=(const Rewrite&) = delete;
+  // The file services never throw; a test's stand-in for a process that
+  // dies (a power loss) may, and is let through.
+  ~Rewrite() noexcept(false) { End(); }
+
+  // 0 when the claim was taken; otherwise its code, and the rewrite holds
+  // nothing.
+  DosCode ClaimCode() const { return claimCode_; }
+  bool Holds() const { return files_ != nullptr; }
+  // The backup that takes the name `backupName` in the commit.
+  [[nodiscard]] DosCode PrepareBackup(std::string_view backupName);
+  // The new version, open for writing.
+  DosCode CreateNewVersion(int& handle);
+  // Puts the new version (open as `handle`, closed either way) in place,
+  // then gives up the claim. On a failure nothing is put back yet: `kept`
+  // names where the new version was kept (empty: nowhere).
+  DosCode Commit(int handle, std::string& kept);
+  // Ends the rewrite now: puts back what was not committed and gives up
+  // the claim. Nothing happens a second time.
+  void End();
+
+ private:
+  friend Rewrite BeginRewrite(DosFiles& files, std::string_view name, Hooks hooks);
+  void Note(RewriteLeft left, DosCode code) const;
+
+  DosFiles* files_ = nullptr;
+  std::string name_;
+  std::string backupName_;
+  Hooks hooks_;
+  DosCode claimCode_;
+  bool backupMade_ = false;
+  bool started_ = false;  // a backup or a new version was asked for
+  bool committed_ = false;
+};
+
+// Claims the name for its rewrite (ClaimFile). A claim that is refused
+// gives a rewrite that holds nothing, with the claim's code.
+[[nodiscard]] Rewrite BeginRewrite(DosFiles& files, std::string_view name, Rewrite::Hooks hooks);

@@ -1,6 +1,7 @@
 #include "script/delete_script.h"
 
 #include <string>
+#include <utility>
 
 #include "console/furniture.h"
 #include "console/pause.h"
@@ -27,14 +28,14 @@ bool IsUnseenFile(Context& ctx, std::string_view name) {
 int DeleteNamedScript(Context& ctx) {
   std::string_view name = ctx.state.CurrentFileName.View();
   if (IsUnseenFile(ctx, name)) return dos::kAccessDenied;
-  int code = ctx.files.ClaimFile(name);
-  if (code != dos::kOk) return code;
-  code = ctx.files.DeleteFile(name);
-  if (ctx.files.ReleaseFile(name) != dos::kOk) {
+  Rewrite::Hooks hooks;
+  hooks.note = [&ctx, name](RewriteLeft, int) {
     ctx.state.PutBackTrouble += "brindset: the claim on " + std::string(name) +
                                 ", left beside it, goes at the next start\n";
-  }
-  return code;
+  };
+  Rewrite claim = BeginRewrite(ctx.files, name, std::move(hooks));
+  if (claim.ClaimCode() != dos::kOk) return claim.ClaimCode();
+  return ctx.files.DeleteFile(name);  // the claim goes with the command
 }
 
 }  // namespace
@@ -58,7 +59,7 @@ void DeleteScript(Context& ctx) {
     return;
   }
   if (RefuseSpecialFile(ctx)) return;
-  s.LastIoResult = static_cast<std::int16_t>(DeleteNamedScript(ctx));
+  s.LastIoResult = DeleteNamedScript(ctx);
   if (s.LastIoResult == 0) return;
   s.ErrorText = Join({s.CurrentFileName, kNotFound});
   ReportError(ctx);

@@ -87,7 +87,7 @@ bool AnswerIsYes(Context& ctx, const char* question, const char* where) {
 
 }  // namespace
 
-void OpenScriptForCreate(Context& ctx) {
+void OpenScriptForCreate(Context& ctx, Rewrite& claim) {
   ProgramState& s = ctx.state;
   s.AbortToMenu = false;
   s.FileExtension = kScriptExtension;
@@ -100,12 +100,11 @@ void OpenScriptForCreate(Context& ctx) {
     RefuseLongScriptName(ctx);
     return;
   }
-  ClaimCurrentFile(ctx);
+  claim = BeginRewrite(ctx);
   if (s.AbortToMenu) return;
   // The question is asked whenever a file of the name exists, whether or
   // not it can be read.
-  s.LastIoResult =
-      static_cast<std::int16_t>(OpenTextForReading(ctx, s.InputFile, s.CurrentFileName));
+  s.LastIoResult = OpenTextForReading(ctx, s.InputFile, s.CurrentFileName);
   bool exists = s.LastIoResult == 0 || FileExists(ctx, s.CurrentFileName);
   if (exists && !MayOverwrite(ctx)) return;
   AskQuestionnaire(ctx);
@@ -134,12 +133,13 @@ void AskMoreItems(Context& ctx) {
   if (!s.BulletinMode && !s.QuestionMode) s.ContinueLoop = false;
 }
 
+// The script is written under its own name line by line; the claim on it
+// goes when the command ends, however it ends.
 void RunNewScriptCommand(Context& ctx) {
-  OpenScriptForCreate(ctx);
-  if (!ctx.state.AbortToMenu) {
-    ctx.state.QuestionPhase = false;
-    ctx.state.ContinueLoop = true;
-    while (ctx.state.ContinueLoop) CreateNextItems(ctx);
-  }
-  PutFilesBack(ctx);
+  Rewrite claim;
+  OpenScriptForCreate(ctx, claim);
+  if (ctx.state.AbortToMenu) return;
+  ctx.state.QuestionPhase = false;
+  ctx.state.ContinueLoop = true;
+  while (ctx.state.ContinueLoop) CreateNextItems(ctx);
 }

@@ -5,9 +5,10 @@
 
 #include "state/program_state.h"
 
-// Asks for the name, asks before overwriting, asks about a questionnaire
-// and creates the new file; leaves AbortToMenu set when it gives up.
-void OpenScriptForCreate(Context& ctx);
+// Asks for the name, claims it for the command (held by `claim` until the
+// command ends), asks before overwriting, asks about a questionnaire and
+// creates the new file; leaves AbortToMenu set when it gives up.
+void OpenScriptForCreate(Context& ctx, Rewrite& claim);
 // One step: the bulletin group or the question group, then AskMoreItems.
 void CreateNextItems(Context& ctx);
 // Asks whether another bulletin or question follows and moves the dialogue

@@ -35,8 +35,7 @@ void AskPath(Context& ctx) {
 
 void OpenQuestionnaire(Context& ctx) {
   ProgramState& s = ctx.state;
-  s.LastIoResult =
-      static_cast<std::int16_t>(OpenTextForReading(ctx, s.QuestionnaireFile, s.QuestionnairePath));
+  s.LastIoResult = OpenTextForReading(ctx, s.QuestionnaireFile, s.QuestionnairePath);
   if (s.LastIoResult == 0) return;
   s.ErrorText = Join({kUnableToOpen, s.QuestionnairePath});
   ReportError(ctx);

@@ -48,25 +48,21 @@ void ReportNotFound(Context& ctx) {
 }
 
 // Opens the backup copy (under the full name that the backup was given)
-// and creates the new script beside the old one; on failure the folder is
-// put back as it was before the menu returns.
-void OpenBothFiles(Context& ctx) {
+// and creates the new script beside the old one.
+void OpenBothFiles(Context& ctx, Rewrite& rewrite) {
   ProgramState& s = ctx.state;
-  s.LastIoResult = static_cast<std::int16_t>(
-      OpenTextForReading(ctx, s.InputFile, BackupNameOf(s.CurrentFileName).View()));
+  s.LastIoResult = OpenTextForReading(ctx, s.InputFile, BackupNameOf(s.CurrentFileName).View());
   if (s.LastIoResult != 0) {
     ReportNotFound(ctx);
-    PutFilesBack(ctx);
     return;
   }
   ResetScriptItems(ctx);
-  CreateNewVersion(ctx);
-  if (s.AbortToMenu) PutFilesBack(ctx);
+  CreateNewVersion(ctx, rewrite);
 }
 
 }  // namespace
 
-void OpenScriptForReview(Context& ctx) {
+void OpenScriptForReview(Context& ctx, Rewrite& rewrite) {
   ProgramState& s = ctx.state;
   s.AbortToMenu = false;
   s.ItemKept = true;  // a "$" line at the very start is kept
@@ -78,35 +74,32 @@ void OpenScriptForReview(Context& ctx) {
     ReportNotFound(ctx);
     return;
   }
-  ClaimCurrentFile(ctx);
+  rewrite = BeginRewrite(ctx);
   if (s.AbortToMenu) return;
-  MakeBackup(ctx);
-  if (s.AbortToMenu) {
-    PutFilesBack(ctx);
-    return;
-  }
-  ArmRestore(ctx, true);
-  OpenBothFiles(ctx);
+  MakeBackup(ctx, rewrite);
+  if (s.AbortToMenu) return;
+  OpenBothFiles(ctx, rewrite);
 }
 
-void ReviewNextLine(Context& ctx) {
+void ReviewNextLine(Context& ctx, Rewrite& rewrite) {
   ProgramState& s = ctx.state;
   ReadScriptLine(ctx);
   void (*edit)(Context&) = EditorFor(s.Marker);
   if (edit == nullptr) {
     s.ContinueLoop = false;
-    CommitRewrite(ctx);  // the review has ended: the new script takes the name
+    CommitRewrite(ctx, rewrite);  // the review has ended: the new script takes the name
     return;
   }
   edit(ctx);
   if (s.ItemKept) WriteScriptLine(ctx);
 }
 
+// Whatever ends the review before its commit, the rewrite puts the folder
+// back as it was when it goes.
 void RunReviewCommand(Context& ctx) {
-  OpenScriptForReview(ctx);
-  if (!ctx.state.AbortToMenu) {
-    ctx.state.ContinueLoop = true;
-    while (ctx.state.ContinueLoop) ReviewNextLine(ctx);
-  }
-  PutFilesBack(ctx);
+  Rewrite rewrite;
+  OpenScriptForReview(ctx, rewrite);
+  if (ctx.state.AbortToMenu) return;
+  ctx.state.ContinueLoop = true;
+  while (ctx.state.ContinueLoop) ReviewNextLine(ctx, rewrite);
 }

@@ -51,18 +51,6 @@ struct ScreenDriverState {
   std::uint8_t PendingScanCode = 0;
 };
 
-// The file a command rewrites or creates, and what an early end of the
-// program must still clear away: the new version that did not take the
-// file's name, the backup made for it, the claim on the file. The file's
-// name itself holds its previous version throughout. `backupName` is the
-// full backup name, not the 12-byte one.
-struct RestorePlan {
-  bool active = false;      // a new version is being written
-  bool backupMade = false;  // this rewrite made the backup
-  std::string fileName;
-  std::string backupName;
-};
-
 // StdinLookahead when no byte was read ahead.
 inline constexpr int kNoLookahead = -3;
 
@@ -93,7 +81,7 @@ struct ProgramState {
   TextFile OutputFile;
   TextFile QuestionnaireFile;
 
-  std::int16_t LastIoResult = 0;
+  DosCode LastIoResult;
 
   bool AbortToMenu = false;
   bool QuitRequested = false;
@@ -115,7 +103,6 @@ struct ProgramState {
   bool HasConfigParameter = false;
   std::string ConfigParameter;
 
-  RestorePlan Restore;
   // What a clean-up could not do, for standard error at the end of the run.
   std::string PutBackTrouble;
 };

@@ -74,7 +74,7 @@ Outcome RunOnce(const Rewrite& w, bool noHardLinks, int lossAt) {
     o.lost = files.Lost();
     o.committed = files.Committed();
     if (o.lost) {
-      ctx.files.ReleaseFile(w.file);  // the process is gone; what it held goes
+      static_cast<void>(ctx.files.ReleaseFile(w.file));  // the process is gone; what it held goes
       files.RestoreDisk();
     }
   }

@@ -50,7 +50,7 @@ std::vector<std::string> ProgramLines(const std::string& name) {
   EXPECT_EQ(OpenTextForReading(f.ctx, file, name), 0);
   std::vector<std::string> lines;
   while (!TextAtEnd(f.ctx, file)) lines.push_back(ReadTextLine(f.ctx, file, kScriptLineWidth));
-  CloseText(f.ctx, file);
+  static_cast<void>(CloseText(f.ctx, file));
   return lines;
 }
 
@@ -160,7 +160,7 @@ TEST(SameReading, TheConfigurationFieldsAreThoseOfTheProgramsReader) {
       EXPECT_EQ(config.values[i], ConfigLines()[i].field.get(f.ctx.config))
           << row.name << ", line " << i + 1;
     }
-    CloseText(f.ctx, f.ctx.state.InputFile);
+    static_cast<void>(CloseText(f.ctx, f.ctx.state.InputFile));
   }
 }
 

@@ -246,19 +246,22 @@ TEST(ConfigCommand, NotFoundQuestionTakesOnlyYOrY) {
                   Row{"Y", true}, Row{"y", true}}) {
     ConfigTest t;
     t.Answers({"new", row.reply});
-    OpenConfig(t.ctx);
-    // Going on, the new version is begun beside the name.
-    EXPECT_EQ(t.folder.HiddenFiles("NEW", ".new").size(), row.goesOn ? 1U : 0U)
-        << "'" << row.reply << "'";
-    EXPECT_TRUE(t.Shows("NEW.CNF not found.  Do you wish to create a new one (y/n)?"))
-        << "'" << row.reply << "'";
-    // The new file is written beside the name and takes it at the end.
-    EXPECT_FALSE(t.folder.Exists("NEW.CNF")) << "'" << row.reply << "'";
-    if (row.goesOn) {
-      EditConfig(t.ctx);
-      WriteConfig(t.ctx);
-      CommitRewrite(t.ctx);
-      EXPECT_EQ(t.folder.Read("NEW.CNF"), kDefaultFile) << "'" << row.reply << "'";
+    {
+      Rewrite rewrite;  // the command's: it ends here
+      OpenConfig(t.ctx, rewrite);
+      EXPECT_TRUE(t.Shows("NEW.CNF not found.  Do you wish to create a new one (y/n)?"))
+          << "'" << row.reply << "'";
+      // Going on, the new version is begun beside the name.
+      EXPECT_EQ(t.folder.HiddenFiles("NEW", ".new").size(), row.goesOn ? 1U : 0U)
+          << "'" << row.reply << "'";
+      // The new file is written beside the name and takes it at the end.
+      EXPECT_FALSE(t.folder.Exists("NEW.CNF")) << "'" << row.reply << "'";
+      if (row.goesOn) {
+        EditConfig(t.ctx);
+        WriteConfig(t.ctx);
+        CommitRewrite(t.ctx, rewrite);
+        EXPECT_EQ(t.folder.Read("NEW.CNF"), kDefaultFile) << "'" << row.reply << "'";
+      }
     }
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(t.folder.Path()),
                             std::filesystem::directory_iterator()),
@@ -270,7 +273,8 @@ TEST(ConfigCommand, NotFoundQuestionTakesOnlyYOrY) {
 TEST(ConfigCommand, AskedNameGetsCnfAndTheQuestion) {
   ConfigTest t;
   t.Answers({"brindlex", "Y"});
-  OpenConfig(t.ctx);
+  Rewrite rewrite;
+  OpenConfig(t.ctx, rewrite);
   EXPECT_TRUE(t.Shows("   Name of Brindlex configuration file to load? (NO extension please)"));
   EXPECT_EQ(t.ctx.state.CurrentFileName, "BRINDLEX.CNF");
   EXPECT_EQ(t.folder.HiddenFiles("BRINDLEX", ".new").size(), 1U) << "the new version is begun";
@@ -291,8 +295,8 @@ TEST(ConfigCommand, CommandLineNameIsUsedAsTypedForEveryCommand) {
   t.Answers({"handshake"});
   t.Answers(std::vector<std::string>(16, ""));
   RunConfigCommand(t.ctx);
-  CloseText(t.ctx, t.ctx.state.InputFile);
-  CloseText(t.ctx, t.ctx.state.OutputFile);
+  static_cast<void>(CloseText(t.ctx, t.ctx.state.InputFile));
+  static_cast<void>(CloseText(t.ctx, t.ctx.state.OutputFile));
   EXPECT_FALSE(t.Shows("   Name of Brindlex configuration file to load? (NO extension please)"));
   EXPECT_EQ(t.ctx.state.CurrentFileName, "brindlex.cnf");
   std::string first = t.folder.Read("brindlex.cnf");
@@ -301,8 +305,8 @@ TEST(ConfigCommand, CommandLineNameIsUsedAsTypedForEveryCommand) {
   t.Answers({"interrupt"});
   t.Answers(std::vector<std::string>(16, ""));
   RunConfigCommand(t.ctx);
-  CloseText(t.ctx, t.ctx.state.InputFile);
-  CloseText(t.ctx, t.ctx.state.OutputFile);
+  static_cast<void>(CloseText(t.ctx, t.ctx.state.InputFile));
+  static_cast<void>(CloseText(t.ctx, t.ctx.state.OutputFile));
   EXPECT_EQ(t.folder.Read("brindlex.cnf").substr(0, 11), "INTERRUPT\r\n");
   EXPECT_EQ(t.folder.Read("BRINDLEX.BAK"), first);
 }
@@ -313,8 +317,8 @@ TEST(ConfigCommand, BackupKeepsTheOldFileAndReplacesAnOlderBackup) {
   t.folder.Write("CONF.BAK", "older generation\r\n");
   t.Answers({"conf"});
   RunConfigCommand(t.ctx);
-  CloseText(t.ctx, t.ctx.state.InputFile);
-  CloseText(t.ctx, t.ctx.state.OutputFile);
+  static_cast<void>(CloseText(t.ctx, t.ctx.state.InputFile));
+  static_cast<void>(CloseText(t.ctx, t.ctx.state.OutputFile));
   EXPECT_EQ(t.folder.Read("CONF.BAK"), kOldFile);
   EXPECT_EQ(t.folder.Read("CONF.CNF"), kOldFileRewritten);
   EXPECT_TRUE(t.folder.HiddenFiles("CONF", ".new").empty()) << "no unfinished new version";
@@ -325,7 +329,8 @@ TEST(ConfigCommand, OldValuesAreShownAsCurrentValues) {
   t.folder.Write("CONF.CNF", kOldFile);
   t.NameOnCommandLine("CONF.CNF");
   t.console.TypeLine("");
-  OpenConfig(t.ctx);
+  Rewrite rewrite;
+  OpenConfig(t.ctx, rewrite);
   const std::vector<std::string> backup = t.folder.HiddenFiles("CONF", ".bak");
   ASSERT_EQ(backup.size(), 1U) << "backed up beside the name, to be read from there";
   ASSERT_EQ(t.folder.Read(backup.front()), kOldFile);

@@ -18,6 +18,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// A rewrite's put-back notes the code of what it could not clear away.
+Rewrite::Hooks NotedIn(std::string& left) {
+  Rewrite::Hooks hooks;
+  hooks.note = [&left](RewriteLeft, int code) { left += std::to_string(code) + " "; };
+  return hooks;
+}
+
 const std::string kQuestion = "   Name of script?";
 const std::string kTemplate = "       [----------------------------------------]";
 const std::string kNoExtension = "   Please do NOT add an extension!";
@@ -289,7 +296,9 @@ TEST(BackupFile, TheBackupWaitsBesideTheFileAndTakesItsNameInTheCommit) {
       }
     }
     const std::vector<std::string> before = f.Contents();
-    EXPECT_EQ(BackupFile(f.ctx, r.argument), r.code) << r.name;
+    std::string left;
+    Rewrite rewrite = BeginRewrite(f.files, r.argument, NotedIn(left));
+    EXPECT_EQ(BackupFile(f.ctx, rewrite, r.argument), r.code) << r.name;
     std::vector<std::string> visible;
     for (const std::string& e : f.Contents()) {
       if (e[0] != '.') visible.push_back(e);
@@ -299,14 +308,15 @@ TEST(BackupFile, TheBackupWaitsBesideTheFileAndTakesItsNameInTheCommit) {
       TextFile backup;
       ASSERT_EQ(OpenTextForReading(f.ctx, backup, BackupNameOf(r.argument).View()), 0) << r.name;
       EXPECT_EQ(ReadTextLine(f.ctx, backup, 255), r.files[0].second) << r.name;
-      CloseText(f.ctx, backup);
+      static_cast<void>(CloseText(f.ctx, backup));
       TextFile out;
-      ASSERT_EQ(CreateTextReplacement(f.ctx, out, r.argument), 0) << r.name;
+      ASSERT_EQ(CreateTextReplacement(f.ctx, out, rewrite), 0) << r.name;
       ASSERT_EQ(f.files.WriteFile(out.handle, "v2"), 0) << r.name;
       std::string kept;
-      EXPECT_EQ(CommitText(f.ctx, out, kept), 0) << r.name;
+      EXPECT_EQ(CommitText(out, rewrite, kept), 0) << r.name;
     }
-    EXPECT_EQ(f.files.ReleaseFile(r.argument), 0) << r.name;
+    rewrite.End();
+    EXPECT_EQ(left, "") << r.name << ": every clean-up was done";
     EXPECT_EQ(f.Contents(), r.code == 0 ? r.committed : before) << r.name;
     EXPECT_EQ(f.console.Text(), "") << r.name << ": nothing is shown";
   }
@@ -316,17 +326,20 @@ TEST(MakeBackup, TheFileGetsTheFullBackupNameTheStateTheCutOne) {
   FileFixture f;
   f.folder.Write("ABCDEFGHI.DA", "script");
   f.ctx.state.CurrentFileName = "ABCDEFGHI.DA";
-  MakeBackup(f.ctx);
+  std::string left;
+  Rewrite rewrite = BeginRewrite(f.files, "ABCDEFGHI.DA", NotedIn(left));
+  MakeBackup(f.ctx, rewrite);
   TextFile backup;
   ASSERT_EQ(OpenTextForReading(f.ctx, backup, "ABCDEFGHI.BAK"), 0) << "the full name";
   EXPECT_EQ(ReadTextLine(f.ctx, backup, 255), "script");
-  CloseText(f.ctx, backup);
+  static_cast<void>(CloseText(f.ctx, backup));
   EXPECT_EQ(f.ctx.state.BackupFileName, "ABCDEFGHI.BA");
   EXPECT_EQ(f.ctx.state.LastIoResult, 0);
   EXPECT_FALSE(f.ctx.state.AbortToMenu);
   EXPECT_EQ(f.console.Text(), "");
   EXPECT_EQ(f.console.ElapsedMs(), 0);
-  EXPECT_EQ(f.files.ReleaseFile("ABCDEFGHI.DA"), 0);
+  rewrite.End();
+  EXPECT_EQ(left, "") << "every clean-up was done";
   EXPECT_EQ(f.Contents(), std::vector<std::string>{"ABCDEFGHI.DA=script"});
 }
 
@@ -351,7 +364,9 @@ TEST(MakeBackup, AFailedBackupIsReportedAndTheFileStays) {
     f.folder.Write(r.fileName, "data");
     if (r.oldBackupIsFolder) fs::create_directory(f.folder.Path() / "BASIC.BAK");
     f.ctx.state.CurrentFileName = r.fileName;
-    MakeBackup(f.ctx);
+    std::string left;
+    Rewrite rewrite = BeginRewrite(f.files, r.fileName, NotedIn(left));
+    MakeBackup(f.ctx, rewrite);
     EXPECT_EQ(f.ScreenLines(),
               (std::vector<std::string>{"Unable to backup " + std::string(r.fileName) + ".",
                                         "Error Code =  5"}))
@@ -360,7 +375,8 @@ TEST(MakeBackup, AFailedBackupIsReportedAndTheFileStays) {
     EXPECT_TRUE(f.ctx.state.AbortToMenu) << r.name;
     EXPECT_GE(f.console.ElapsedMs(), 5000) << r.name;
     EXPECT_EQ(f.ctx.state.BackupFileName, r.backupName) << r.name << ": set even so";
-    EXPECT_EQ(f.files.ReleaseFile(r.fileName), 0) << r.name;
+    rewrite.End();
+    EXPECT_EQ(left, "") << r.name << ": every clean-up was done";
     EXPECT_EQ(f.Contents(), r.after) << r.name;
   }
 }
@@ -376,7 +392,7 @@ TEST(CreateOutputFile, CreatesOrEmptiesTheFileInItsExistingCase) {
   EXPECT_FALSE(f.ctx.state.AbortToMenu);
   ASSERT_EQ(f.ctx.state.OutputFile.mode, TextFile::Mode::Writing);
   WriteTextLine(f.ctx, f.ctx.state.OutputFile, "line");
-  CloseText(f.ctx, f.ctx.state.OutputFile);
+  static_cast<void>(CloseText(f.ctx, f.ctx.state.OutputFile));
   EXPECT_EQ(f.Contents(), (std::vector<std::string>{"basic.dat=line\r\n"}));
   EXPECT_EQ(f.console.Text(), "");
 }

@@ -129,7 +129,7 @@ TEST(TextFileReading, AFileThatIsNotOpenForReadingHaltsWith103) {
 class FailingReads : public ConsoleFiles {
  public:
   using ConsoleFiles::ConsoleFiles;
-  int ReadFile(int, char*, int, int& got) override {
+  DosCode ReadFile(int, char*, int, int& got) override {
     got = 0;
     return dos::kDiskReadError;
   }
@@ -147,7 +147,7 @@ TEST(TextFileReading, AFailedReadHaltsWith100) {
   EXPECT_EQ(HaltStatus([&] { ReadTextLine(ctx, file, 10); }, &message), 100);
   EXPECT_EQ(message, "Runtime error 100 at ReadTextLine.\r\n");
   EXPECT_EQ(HaltStatus([&] { TextAtEnd(ctx, file); }), 100);
-  CloseText(ctx, file);
+  static_cast<void>(CloseText(ctx, file));
 }
 
 TEST(TextFileWriting, EachLineReachesTheFileAtOnceWithCrLf) {

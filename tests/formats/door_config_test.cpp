@@ -45,12 +45,12 @@ struct ConfigFileFixture {
     SetConfigDefaults(f.ctx);
     ASSERT_EQ(OpenTextForReading(f.ctx, f.ctx.state.InputFile, "IN.CNF"), 0);
     ReadConfig(f.ctx);
-    CloseText(f.ctx, f.ctx.state.InputFile);
+    static_cast<void>(CloseText(f.ctx, f.ctx.state.InputFile));
   }
   std::string WriteToFile() {
     EXPECT_EQ(CreateTextForWriting(f.ctx, f.ctx.state.OutputFile, "OUT.CNF"), 0);
     WriteConfig(f.ctx);
-    CloseText(f.ctx, f.ctx.state.OutputFile);
+    static_cast<void>(CloseText(f.ctx, f.ctx.state.OutputFile));
     return folder.Read("OUT.CNF");
   }
 };

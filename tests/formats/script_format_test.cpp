@@ -309,7 +309,7 @@ std::vector<ReadCase> ReadAll(Fixture& f, const std::string& bytes, int reads) {
     EXPECT_EQ(f.ctx.state.Answer.Str(), " ") << "read " << i;
     got.push_back({f.ctx.state.Marker.Str(), f.ctx.state.LineText.Str()});
   }
-  CloseText(f.ctx, f.ctx.state.InputFile);
+  static_cast<void>(CloseText(f.ctx, f.ctx.state.InputFile));
   return got;
 }
 
@@ -357,7 +357,7 @@ TEST(WriteScriptLine, WritesTheLineWithCrLfAndLeavesBlanks) {
     EXPECT_EQ(s.LineText.Str(), " ") << line;
     EXPECT_EQ(s.Answer.Str(), " ") << line;
   }
-  CloseText(f.ctx, s.OutputFile);
+  static_cast<void>(CloseText(f.ctx, s.OutputFile));
   EXPECT_EQ(folder.Read("NEW.DAT"), std::string("%BULLETIN\r\n#\r\n") + kDefaultLine + "\r\n");
 }
 
@@ -381,7 +381,7 @@ TEST(ScriptFile, AParsedAndComposedLineIsWrittenAndReadBackUnchanged) {
   ParseAnswerCheck(f.ctx);
   ComposeAnswerCheck(f.ctx);
   WriteScriptLine(f.ctx);
-  CloseText(f.ctx, s.OutputFile);
+  static_cast<void>(CloseText(f.ctx, s.OutputFile));
   const auto got = ReadAll(f, folder.Read("A.DAT"), 1);
   EXPECT_EQ(got[0].marker, "$");
   EXPECT_EQ(got[0].text, "03;20;w;RED;Y;20;60;~;~;~;~;N;NONE;");

@@ -24,13 +24,13 @@ void ReadFrom(Context& ctx, const char* name) {
   if (OpenTextForReading(ctx, ctx.state.InputFile, name) != 0) std::abort();
   SetConfigDefaults(ctx);
   ReadConfig(ctx);
-  CloseText(ctx, ctx.state.InputFile);
+  if (CloseText(ctx, ctx.state.InputFile) != 0) std::abort();
 }
 
 void WriteTo(Context& ctx, const char* name) {
   if (CreateTextForWriting(ctx, ctx.state.OutputFile, name) != 0) std::abort();
   WriteConfig(ctx);
-  CloseText(ctx, ctx.state.OutputFile);
+  if (CloseText(ctx, ctx.state.OutputFile) != 0) std::abort();
 }
 
 }  // namespace

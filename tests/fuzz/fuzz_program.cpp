@@ -9,7 +9,6 @@
 
 #include "app/main_menu.h"
 #include "app/program.h"
-#include "files/restore.h"
 #include "fuzz_support.h"
 #include "platform/virtual/console_files.h"
 #include "state/program_state.h"
@@ -71,8 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     RunProgram(ctx);
   } catch (const ScriptExhausted&) {
     // The keys ran out in the middle of a command: end it as the program
-    // would.
-    PutFilesBack(ctx);
+    // would (its rewrite has put its files back on the way here).
     CloseCommandFiles(ctx);
   }
   if (OpenDescriptors() != openBefore) std::abort();  // a file left open

@@ -26,6 +26,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   ReadScriptLine(ctx);  // at the end: an empty line, no error
   if (!ctx.state.Marker.Empty() || !ctx.state.LineText.Empty()) std::abort();
-  CloseText(ctx, ctx.state.InputFile);
+  if (CloseText(ctx, ctx.state.InputFile) != 0) std::abort();
   return 0;
 }

@@ -15,13 +15,13 @@
 class SandboxFiles : public ConsoleFiles {
  public:
   explicit SandboxFiles(VirtualConsole& console) : ConsoleFiles(console) { SetFlushing(false); }
-  int FindFirst(std::string_view name, int attributeMask) override;
-  int OpenForReading(std::string_view name, int& handle) override;
-  int CreateForWriting(std::string_view name, int& handle) override;
-  int DeleteFile(std::string_view name) override;
-  int PrepareBackup(std::string_view from, std::string_view to) override;
-  int ClaimFile(std::string_view name) override;
-  int CreateReplacement(std::string_view name, int& handle) override;
+  DosCode FindFirst(std::string_view name, int attributeMask) override;
+  DosCode OpenForReading(std::string_view name, int& handle) override;
+  DosCode CreateForWriting(std::string_view name, int& handle) override;
+  DosCode DeleteFile(std::string_view name) override;
+  DosCode PrepareBackup(std::string_view from, std::string_view to) override;
+  DosCode ClaimFile(std::string_view name) override;
+  DosCode CreateReplacement(std::string_view name, int& handle) override;
 };
 
 // Makes a scratch folder the working directory (once per process, removed

@@ -64,7 +64,8 @@ TEST_F(NewScriptTest, ADialogueEndedAtOnceLeavesAnEmptyScript) {
 
 TEST_F(NewScriptTest, EachLineIsWrittenWhenItsItemIsAccepted) {
   f.Answers({"news", "", "first"});
-  OpenScriptForCreate(f.ctx);
+  Rewrite claim;
+  OpenScriptForCreate(f.ctx, claim);
   ASSERT_EQ(folder.Read("NEWS.DAT"), "") << "created";
   f.ctx.state.QuestionPhase = false;
   f.ctx.state.ContinueLoop = true;
@@ -88,7 +89,8 @@ TEST_F(NewScriptTest, TheOverwriteQuestion) {
     CommandFixture f;
     folder.Write("OLD.DAT", Lines({"#kept"}));
     f.Answers({"old", row.reply, ""});
-    OpenScriptForCreate(f.ctx);
+    Rewrite claim;
+    OpenScriptForCreate(f.ctx, claim);
     EXPECT_TRUE(f.ShowsLine("OLD.DAT, exists. Do you wish to overwrite the file?  (y/n)"))
         << row.reply;
     EXPECT_EQ(f.ShowsLine(kConvertQuestion), row.overwrites)

@@ -25,8 +25,8 @@ std::string Convert(TempFolder& folder, CommandFixture& f, const std::string& qu
   EXPECT_EQ(CreateTextForWriting(f.ctx, f.ctx.state.OutputFile, "OUT.DAT"), 0);
   ResetScriptItems(f.ctx);
   for (int i = 0; i < steps; ++i) ConvertNextLine(f.ctx);
-  CloseText(f.ctx, f.ctx.state.OutputFile);
-  CloseText(f.ctx, f.ctx.state.QuestionnaireFile);
+  static_cast<void>(CloseText(f.ctx, f.ctx.state.OutputFile));
+  static_cast<void>(CloseText(f.ctx, f.ctx.state.QuestionnaireFile));
   return folder.Read("OUT.DAT");
 }
 
@@ -81,7 +81,7 @@ TEST_F(QuestionnaireTest, ThePathIsKeptForTheRestOfTheRun) {
   f.Answers({"y", "q.txt"});
   AskQuestionnaire(f.ctx);
   ASSERT_EQ(f.console.Text().find("Unable to open"), std::string::npos);
-  CloseText(f.ctx, f.ctx.state.QuestionnaireFile);
+  static_cast<void>(CloseText(f.ctx, f.ctx.state.QuestionnaireFile));
   f.Answers({"y", ""});
   AskQuestionnaire(f.ctx);
   EXPECT_EQ(f.console.Text().find("Unable to open"), std::string::npos);

@@ -31,41 +31,41 @@ bool FaultFiles::CreateRefused(std::string_view name) {
   return CallIsDue(createsBeforeFailure);
 }
 
-int FaultFiles::FindFirst(std::string_view name, int attributeMask) {
+DosCode FaultFiles::FindFirst(std::string_view name, int attributeMask) {
   Count();
   return LinuxFiles::FindFirst(name, attributeMask);
 }
 
-int FaultFiles::OpenForReading(std::string_view name, int& handle) {
+DosCode FaultFiles::OpenForReading(std::string_view name, int& handle) {
   Count();
   VanishIfNamed(name);
   return LinuxFiles::OpenForReading(name, handle);
 }
 
-int FaultFiles::CreateForWriting(std::string_view name, int& handle) {
+DosCode FaultFiles::CreateForWriting(std::string_view name, int& handle) {
   Count();
   if (CreateRefused(name)) return dos::kAccessDenied;
   return LinuxFiles::CreateForWriting(name, handle);
 }
 
-int FaultFiles::ReadFile(int handle, char* buffer, int size, int& got) {
+DosCode FaultFiles::ReadFile(int handle, char* buffer, int size, int& got) {
   Count();
   if (CallIsDue(readsBeforeFailure)) return dos::kDiskReadError;
   return LinuxFiles::ReadFile(handle, buffer, size, got);
 }
 
-int FaultFiles::WriteFile(int handle, std::string_view bytes) {
+DosCode FaultFiles::WriteFile(int handle, std::string_view bytes) {
   Count();
   if (CallIsDue(writesBeforeFailure)) return dos::kDiskWriteError;
   return LinuxFiles::WriteFile(handle, bytes);
 }
 
-int FaultFiles::CloseFile(int handle) {
+DosCode FaultFiles::CloseFile(int handle) {
   Count();
   return LinuxFiles::CloseFile(handle);
 }
 
-int FaultFiles::DeleteFile(std::string_view name) {
+DosCode FaultFiles::DeleteFile(std::string_view name) {
   Count();
   VanishIfNamed(name);
   return LinuxFiles::DeleteFile(name);
@@ -76,7 +76,7 @@ bool FaultFiles::IsSpecialFile(std::string_view name) {
   return LinuxFiles::IsSpecialFile(name);
 }
 
-int FaultFiles::PrepareBackup(std::string_view from, std::string_view to) {
+DosCode FaultFiles::PrepareBackup(std::string_view from, std::string_view to) {
   Count();
   VanishIfNamed(from);
   return LinuxFiles::PrepareBackup(from, to);
@@ -87,34 +87,34 @@ bool FaultFiles::LeadsThrough(std::string_view name, std::string_view other) {
   return LinuxFiles::LeadsThrough(name, other);
 }
 
-int FaultFiles::ClaimFile(std::string_view name) {
+DosCode FaultFiles::ClaimFile(std::string_view name) {
   Count();
   return LinuxFiles::ClaimFile(name);
 }
 
-int FaultFiles::ReleaseFile(std::string_view name) {
+DosCode FaultFiles::ReleaseFile(std::string_view name) {
   Count();
   return LinuxFiles::ReleaseFile(name);
 }
 
-int FaultFiles::CreateReplacement(std::string_view name, int& handle) {
+DosCode FaultFiles::CreateReplacement(std::string_view name, int& handle) {
   Count();
   if (CreateRefused(name)) return dos::kAccessDenied;
   return LinuxFiles::CreateReplacement(name, handle);
 }
 
-int FaultFiles::CommitReplacement(int handle, std::string& kept) {
+DosCode FaultFiles::CommitReplacement(int handle, std::string& kept) {
   Count();
   return LinuxFiles::CommitReplacement(handle, kept);
 }
 
-int FaultFiles::RenameEntry(int fromFolder, const std::string& from, int toFolder,
-                            const std::string& to) {
-  if (CallIsDue(commitsBeforeFailure)) return EACCES;
+DosCode FaultFiles::RenameEntry(int fromFolder, const std::string& from, int toFolder,
+                                const std::string& to) {
+  if (CallIsDue(commitsBeforeFailure)) return dos::kAccessDenied;
   return LinuxFiles::RenameEntry(fromFolder, from, toFolder, to);
 }
 
-int FaultFiles::DeleteOwnFile(std::string_view name) {
+DosCode FaultFiles::DeleteOwnFile(std::string_view name) {
   Count();
   if (backupStays) return dos::kAccessDenied;
   return LinuxFiles::DeleteOwnFile(name);

@@ -42,29 +42,29 @@ class FaultFiles : public ConsoleFiles {
   // is there.
   std::string vanishingFile;
 
-  int FindFirst(std::string_view name, int attributeMask) override;
-  int OpenForReading(std::string_view name, int& handle) override;
-  int CreateForWriting(std::string_view name, int& handle) override;
-  int ReadFile(int handle, char* buffer, int size, int& got) override;
-  int WriteFile(int handle, std::string_view bytes) override;
-  int CloseFile(int handle) override;
-  int DeleteFile(std::string_view name) override;
+  DosCode FindFirst(std::string_view name, int attributeMask) override;
+  DosCode OpenForReading(std::string_view name, int& handle) override;
+  DosCode CreateForWriting(std::string_view name, int& handle) override;
+  DosCode ReadFile(int handle, char* buffer, int size, int& got) override;
+  DosCode WriteFile(int handle, std::string_view bytes) override;
+  DosCode CloseFile(int handle) override;
+  DosCode DeleteFile(std::string_view name) override;
   bool IsSpecialFile(std::string_view name) override;
-  int PrepareBackup(std::string_view from, std::string_view to) override;
+  DosCode PrepareBackup(std::string_view from, std::string_view to) override;
   bool LeadsThrough(std::string_view name, std::string_view other) override;
-  int ClaimFile(std::string_view name) override;
-  int ReleaseFile(std::string_view name) override;
-  int CreateReplacement(std::string_view name, int& handle) override;
-  int CommitReplacement(int handle, std::string& kept) override;
-  int DeleteOwnFile(std::string_view name) override;
+  DosCode ClaimFile(std::string_view name) override;
+  DosCode ReleaseFile(std::string_view name) override;
+  DosCode CreateReplacement(std::string_view name, int& handle) override;
+  DosCode CommitReplacement(int handle, std::string& kept) override;
+  DosCode DeleteOwnFile(std::string_view name) override;
   void SweepLeftovers() override;
 
   // The file services called so far.
   int Calls() const { return calls_; }
 
  protected:
-  int RenameEntry(int fromFolder, const std::string& from, int toFolder,
-                  const std::string& to) override;
+  DosCode RenameEntry(int fromFolder, const std::string& from, int toFolder,
+                      const std::string& to) override;
 
  private:
   void VanishIfNamed(std::string_view name);

@@ -65,10 +65,10 @@ void PowerLossFiles::Done() {
   throw PowerLost{};
 }
 
-int PowerLossFiles::FlushHandle(int fd) {
-  int err = ConsoleFiles::FlushHandle(fd);
+DosCode PowerLossFiles::FlushHandle(int fd) {
+  DosCode err = ConsoleFiles::FlushHandle(fd);
   struct stat st {};
-  if (err == 0 && fstat(fd, &st) == 0) {
+  if (err.Ok() && fstat(fd, &st) == 0) {
     if (S_ISDIR(st.st_mode)) {
       flushedEntries_.clear();
       for (const auto& e : fs::directory_iterator(".")) {
@@ -82,9 +82,9 @@ int PowerLossFiles::FlushHandle(int fd) {
   return err;
 }
 
-int PowerLossFiles::RenameEntry(int fromFolder, const std::string& from, int toFolder,
-                                const std::string& to) {
-  int err = ConsoleFiles::RenameEntry(fromFolder, from, toFolder, to);
+DosCode PowerLossFiles::RenameEntry(int fromFolder, const std::string& from, int toFolder,
+                                    const std::string& to) {
+  DosCode err = ConsoleFiles::RenameEntry(fromFolder, from, toFolder, to);
   Done();
   return err;
 }
@@ -101,48 +101,50 @@ int PowerLossFiles::LinkEntry(const std::string& from, int folderFd, const std::
   Done();                      \
   return result
 
-int PowerLossFiles::FindFirst(std::string_view name, int attributeMask) {
+DosCode PowerLossFiles::FindFirst(std::string_view name, int attributeMask) {
   AFTER_CALL(ConsoleFiles::FindFirst(name, attributeMask));
 }
-int PowerLossFiles::OpenForReading(std::string_view name, int& handle) {
+DosCode PowerLossFiles::OpenForReading(std::string_view name, int& handle) {
   AFTER_CALL(ConsoleFiles::OpenForReading(name, handle));
 }
-int PowerLossFiles::CreateForWriting(std::string_view name, int& handle) {
+DosCode PowerLossFiles::CreateForWriting(std::string_view name, int& handle) {
   AFTER_CALL(ConsoleFiles::CreateForWriting(name, handle));
 }
-int PowerLossFiles::ReadFile(int handle, char* buffer, int size, int& got) {
+DosCode PowerLossFiles::ReadFile(int handle, char* buffer, int size, int& got) {
   AFTER_CALL(ConsoleFiles::ReadFile(handle, buffer, size, got));
 }
-int PowerLossFiles::WriteFile(int handle, std::string_view bytes) {
+DosCode PowerLossFiles::WriteFile(int handle, std::string_view bytes) {
   AFTER_CALL(ConsoleFiles::WriteFile(handle, bytes));
 }
-int PowerLossFiles::CloseFile(int handle) { AFTER_CALL(ConsoleFiles::CloseFile(handle)); }
-int PowerLossFiles::DeleteFile(std::string_view name) {
+DosCode PowerLossFiles::CloseFile(int handle) { AFTER_CALL(ConsoleFiles::CloseFile(handle)); }
+DosCode PowerLossFiles::DeleteFile(std::string_view name) {
   AFTER_CALL(ConsoleFiles::DeleteFile(name));
 }
 bool PowerLossFiles::IsSpecialFile(std::string_view name) {
   AFTER_CALL(ConsoleFiles::IsSpecialFile(name));
 }
-int PowerLossFiles::PrepareBackup(std::string_view from, std::string_view to) {
+DosCode PowerLossFiles::PrepareBackup(std::string_view from, std::string_view to) {
   AFTER_CALL(ConsoleFiles::PrepareBackup(from, to));
 }
 bool PowerLossFiles::LeadsThrough(std::string_view name, std::string_view other) {
   AFTER_CALL(ConsoleFiles::LeadsThrough(name, other));
 }
-int PowerLossFiles::ClaimFile(std::string_view name) { AFTER_CALL(ConsoleFiles::ClaimFile(name)); }
-int PowerLossFiles::ReleaseFile(std::string_view name) {
+DosCode PowerLossFiles::ClaimFile(std::string_view name) {
+  AFTER_CALL(ConsoleFiles::ClaimFile(name));
+}
+DosCode PowerLossFiles::ReleaseFile(std::string_view name) {
   AFTER_CALL(ConsoleFiles::ReleaseFile(name));
 }
-int PowerLossFiles::CreateReplacement(std::string_view name, int& handle) {
+DosCode PowerLossFiles::CreateReplacement(std::string_view name, int& handle) {
   AFTER_CALL(ConsoleFiles::CreateReplacement(name, handle));
 }
-int PowerLossFiles::CommitReplacement(int handle, std::string& kept) {
+DosCode PowerLossFiles::CommitReplacement(int handle, std::string& kept) {
   int result = ConsoleFiles::CommitReplacement(handle, kept);
   if (result == 0 && !lost_) committed_ = true;
   Done();
   return result;
 }
-int PowerLossFiles::DeleteOwnFile(std::string_view name) {
+DosCode PowerLossFiles::DeleteOwnFile(std::string_view name) {
   AFTER_CALL(ConsoleFiles::DeleteOwnFile(name));
 }
 void PowerLossFiles::SweepLeftovers() {

@@ -36,27 +36,27 @@ class PowerLossFiles : public ConsoleFiles {
   // was never flushed).
   void RestoreDisk() const;
 
-  int FindFirst(std::string_view name, int attributeMask) override;
-  int OpenForReading(std::string_view name, int& handle) override;
-  int CreateForWriting(std::string_view name, int& handle) override;
-  int ReadFile(int handle, char* buffer, int size, int& got) override;
-  int WriteFile(int handle, std::string_view bytes) override;
-  int CloseFile(int handle) override;
-  int DeleteFile(std::string_view name) override;
+  DosCode FindFirst(std::string_view name, int attributeMask) override;
+  DosCode OpenForReading(std::string_view name, int& handle) override;
+  DosCode CreateForWriting(std::string_view name, int& handle) override;
+  DosCode ReadFile(int handle, char* buffer, int size, int& got) override;
+  DosCode WriteFile(int handle, std::string_view bytes) override;
+  DosCode CloseFile(int handle) override;
+  DosCode DeleteFile(std::string_view name) override;
   bool IsSpecialFile(std::string_view name) override;
-  int PrepareBackup(std::string_view from, std::string_view to) override;
+  DosCode PrepareBackup(std::string_view from, std::string_view to) override;
   bool LeadsThrough(std::string_view name, std::string_view other) override;
-  int ClaimFile(std::string_view name) override;
-  int ReleaseFile(std::string_view name) override;
-  int CreateReplacement(std::string_view name, int& handle) override;
-  int CommitReplacement(int handle, std::string& kept) override;
-  int DeleteOwnFile(std::string_view name) override;
+  DosCode ClaimFile(std::string_view name) override;
+  DosCode ReleaseFile(std::string_view name) override;
+  DosCode CreateReplacement(std::string_view name, int& handle) override;
+  DosCode CommitReplacement(int handle, std::string& kept) override;
+  DosCode DeleteOwnFile(std::string_view name) override;
   void SweepLeftovers() override;
 
  protected:
-  int RenameEntry(int fromFolder, const std::string& from, int toFolder,
-                  const std::string& to) override;
-  int FlushHandle(int fd) override;
+  DosCode RenameEntry(int fromFolder, const std::string& from, int toFolder,
+                      const std::string& to) override;
+  DosCode FlushHandle(int fd) override;
   int LinkEntry(const std::string& from, int folderFd, const std::string& to) override;
 
  private:

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/dos_files.h"
+
 namespace dospath {
 
 using EnvLookup = std::function<std::optional<std::string>(std::string_view)>;
@@ -44,7 +46,7 @@ std::string JoinPath(const std::string& folder, std::string_view entry);
 
 // Where a name leads on the Linux side.
 struct Location {
-  int code = 0;                         // 0, or the DOS code why the name names no file
+  DosCode code;                         // 0, or the DOS code why the name names no file
   std::string start;                    // the folder the name starts from: a drive's, "." or "/"
   std::string folder;                   // the Linux path of the folder, each part found
   std::string part;                     // the last part as given (a pattern for a search)

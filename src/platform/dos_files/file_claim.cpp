@@ -121,7 +121,7 @@ Held Claim(int folderFd, const std::string& name) {
     // else stands at its name (a link, a file nobody may read, a folder)
     // was planted there, and is neither used nor kept when it can go.
     if (fd < 0 && (errno == ELOOP || errno == EACCES) && RemovePlanted(folderFd, name)) continue;
-    if (fd < 0) return {errno == ELOOP ? dos::kAccessDenied : DosCodeFromErrno(errno)};
+    if (fd < 0) return {errno == ELOOP ? DosCode(dos::kAccessDenied) : SystemResult(false)};
     struct stat st {};
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
       close(fd);
@@ -170,13 +170,13 @@ void RemoveIfAbandoned(int folderFd, const std::string& name) {
   Release(folderFd, claimName, held);
 }
 
-int RemoveIfSame(int folderFd, const std::string& name, dev_t dev, ino_t ino) {
+DosCode RemoveIfSame(int folderFd, const std::string& name, dev_t dev, ino_t ino) {
   struct stat st {};
   if (fstatat(folderFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || st.st_dev != dev ||
       st.st_ino != ino) {
-    return 0;
+    return dos::kOk;
   }
-  return unlinkat(folderFd, name.c_str(), 0) == 0 ? 0 : errno;
+  return SystemResult(unlinkat(folderFd, name.c_str(), 0) == 0);
 }
 
 }  // namespace fileclaim

@@ -19,6 +19,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/dos_files.h"
+
 namespace fileclaim {
 
 enum class Kind { NewVersion, Backup };
@@ -37,7 +39,7 @@ bool IsClaimName(std::string_view entry);
 std::string BaseOf(std::string_view entry);
 
 struct Held {
-  int code = 0;  // 0, 32 when another process holds it, or why it cannot be taken
+  DosCode code;  // 0, 32 when another process holds it, or why it cannot be taken
   int fd = -1;   // open for reading only
   dev_t dev = 0;
   ino_t ino = 0;
@@ -53,7 +55,7 @@ void Release(int folderFd, const std::string& name, const Held& held);
 // its base name; the entry is unlinked, never opened.
 void RemoveIfAbandoned(int folderFd, const std::string& name);
 // Removes the entry `name` of the folder when it is still the file
-// dev/ino; 0, or the errno of a failed removal.
-[[nodiscard]] int RemoveIfSame(int folderFd, const std::string& name, dev_t dev, ino_t ino);
+// dev/ino; 0, or the code of a failed removal.
+DosCode RemoveIfSame(int folderFd, const std::string& name, dev_t dev, ino_t ino);
 
 }  // namespace fileclaim

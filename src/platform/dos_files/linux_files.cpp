@@ -32,21 +32,21 @@ int OpenRetrying(const std::string& path, int flags, mode_t mode = 0) {
 
 // A text file is a regular file: a folder, a device or a pipe is refused.
 // The descriptor was opened without blocking; from here on it blocks.
-int KeepRegularFile(int fd) {
+DosCode KeepRegularFile(int fd) {
   struct stat st {};
-  if (fstat(fd, &st) != 0) return DosCodeFromErrno(errno);
+  if (fstat(fd, &st) != 0) return SystemResult(false);
   if (!S_ISREG(st.st_mode)) return dos::kAccessDenied;
   int flags = fcntl(fd, F_GETFL);
-  if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0) return DosCodeFromErrno(errno);
+  if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0) return SystemResult(false);
   return dos::kOk;
 }
 
 // Never through a link at the last step: the path is a real one already,
 // and a link put there meanwhile is refused.
-int OpenChecked(const std::string& path, int flags, int& handle) {
+DosCode OpenChecked(const std::string& path, int flags, int& handle) {
   int fd = OpenRetrying(path, flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW, 0666);
-  if (fd < 0) return errno == ELOOP ? dos::kAccessDenied : DosCodeFromErrno(errno);
-  int code = KeepRegularFile(fd);
+  if (fd < 0) return errno == ELOOP ? DosCode(dos::kAccessDenied) : SystemResult(false);
+  DosCode code = KeepRegularFile(fd);
   if (code != dos::kOk) {
     close(fd);
     return code;
@@ -74,10 +74,10 @@ bool IsReadOnlyFile(const struct stat& st) {
 
 // Emptying a file with other names would empty those too (a backup that
 // is a link of it): the name gets a new file of its own instead.
-int EmptyInPlace(const std::string& path, bool& fresh) {
+DosCode EmptyInPlace(const std::string& path, bool& fresh) {
   struct stat st {};
   fresh = lstat(path.c_str(), &st) != 0;
-  if (fresh) return errno == ENOENT ? dos::kOk : DosCodeFromErrno(errno);
+  if (fresh) return errno == ENOENT ? DosCode(dos::kOk) : SystemResult(false);
   if (!S_ISREG(st.st_mode) || IsReadOnlyFile(st)) return dos::kAccessDenied;
   if (st.st_nlink <= 1) return dos::kOk;
   if (unlink(path.c_str()) != 0) return dos::kAccessDenied;
@@ -87,7 +87,7 @@ int EmptyInPlace(const std::string& path, bool& fresh) {
 
 }  // namespace
 
-int DosCodeFromErrno(int err) {
+DosCode DosCodeFromErrno(int err) {
   switch (err) {
     case 0: return dos::kOk;
     case ENOENT: return dos::kFileNotFound;
@@ -117,6 +117,8 @@ int DosCodeFromErrno(int err) {
   }
 }
 
+DosCode SystemResult(bool succeeded) { return succeeded ? DosCode() : DosCodeFromErrno(errno); }
+
 dospath::Location LinuxFiles::Locate(std::string_view name) { return dospath::Locate(name, env_); }
 
 // A name for anything but a search: wildcards name no DOS file.
@@ -139,7 +141,7 @@ dospath::RealEntry LinuxFiles::Resolve(std::string_view name) {
   return dospath::Resolve(loc, UpperCaseCopy(loc.part));
 }
 
-int LinuxFiles::FindFirst(std::string_view name, int attributeMask) {
+DosCode LinuxFiles::FindFirst(std::string_view name, int attributeMask) {
   dospath::Location loc = Locate(name);
   if (loc.code != dos::kOk) return loc.code;
   if (!dospath::HasWildcards(loc.part)) {
@@ -155,7 +157,7 @@ int LinuxFiles::FindFirst(std::string_view name, int attributeMask) {
   return dos::kNoMoreFiles;
 }
 
-int LinuxFiles::OpenForReading(std::string_view name, int& handle) {
+DosCode LinuxFiles::OpenForReading(std::string_view name, int& handle) {
   handle = -1;
   // A backup that waits for its name is read where it waits.
   if (Claim* claim = ClaimOfBackup(name)) {
@@ -167,19 +169,19 @@ int LinuxFiles::OpenForReading(std::string_view name, int& handle) {
   return OpenChecked(file.Path(), O_RDONLY, handle);
 }
 
-int LinuxFiles::CreateForWriting(std::string_view name, int& handle) {
+DosCode LinuxFiles::CreateForWriting(std::string_view name, int& handle) {
   handle = -1;
   dospath::RealEntry file = Resolve(name);
   if (file.code != dos::kOk) return file.code;
   const std::string path = file.Path();
   bool fresh = false;
-  int code = EmptyInPlace(path, fresh);
+  DosCode code = EmptyInPlace(path, fresh);
   if (code != dos::kOk) return code;
   // A new file never follows whatever may have been put at its name.
   return OpenChecked(path, O_WRONLY | O_CREAT | (fresh ? O_EXCL : O_TRUNC), handle);
 }
 
-int LinuxFiles::ReadFile(int handle, char* buffer, int size, int& got) {
+DosCode LinuxFiles::ReadFile(int handle, char* buffer, int size, int& got) {
   ssize_t n = -1;
   do {
     n = read(handle, buffer, static_cast<size_t>(size));
@@ -188,7 +190,7 @@ int LinuxFiles::ReadFile(int handle, char* buffer, int size, int& got) {
   return n < 0 ? dos::kDiskReadError : dos::kOk;
 }
 
-int LinuxFiles::WriteFile(int handle, std::string_view bytes) {
+DosCode LinuxFiles::WriteFile(int handle, std::string_view bytes) {
   const off_t start = lseek(handle, 0, SEEK_CUR);
   bool written = false;
   while (!bytes.empty()) {
@@ -205,16 +207,16 @@ int LinuxFiles::WriteFile(int handle, std::string_view bytes) {
   return dos::kDiskWriteError;
 }
 
-int LinuxFiles::CloseFile(int handle) {
+DosCode LinuxFiles::CloseFile(int handle) {
   // A new version closed without being put in place stays its claim's, to
   // go with it; its handle is gone.
   if (Claim* claim = ClaimOfHandle(handle)) claim->replacement = -1;
   // On Linux the descriptor is gone even when close reports EINTR.
   if (close(handle) == 0 || errno == EINTR) return dos::kOk;
-  return DosCodeFromErrno(errno);
+  return SystemResult(false);
 }
 
-int LinuxFiles::DeleteFile(std::string_view name) {
+DosCode LinuxFiles::DeleteFile(std::string_view name) {
   dospath::Location loc = LocateFile(name);
   if (loc.code != dos::kOk) return loc.code;
   dospath::RealEntry file = dospath::Resolve(loc, loc.part);
@@ -222,5 +224,5 @@ int LinuxFiles::DeleteFile(std::string_view name) {
   if (!loc.existing) return dos::kFileNotFound;
   struct stat st {};
   if (stat(loc.Path().c_str(), &st) == 0 && IsReadOnlyFile(st)) return dos::kAccessDenied;
-  return unlink(loc.Path().c_str()) == 0 ? dos::kOk : DosCodeFromErrno(errno);
+  return unlink(loc.Path().c_str()) == 0 ? DosCode(dos::kOk) : SystemResult(false);
 }

@@ -21,21 +21,21 @@ class LinuxFiles : public DosFiles {
   LinuxFiles(const LinuxFiles&) = delete;
   LinuxFiles& operator=(const LinuxFiles&) = delete;
 
-  int FindFirst(std::string_view name, int attributeMask) override;
-  int OpenForReading(std::string_view name, int& handle) override;
-  int CreateForWriting(std::string_view name, int& handle) override;
-  int ReadFile(int handle, char* buffer, int size, int& got) override;
-  int WriteFile(int handle, std::string_view bytes) override;
-  int CloseFile(int handle) override;
-  int DeleteFile(std::string_view name) override;
+  DosCode FindFirst(std::string_view name, int attributeMask) override;
+  DosCode OpenForReading(std::string_view name, int& handle) override;
+  DosCode CreateForWriting(std::string_view name, int& handle) override;
+  DosCode ReadFile(int handle, char* buffer, int size, int& got) override;
+  DosCode WriteFile(int handle, std::string_view bytes) override;
+  DosCode CloseFile(int handle) override;
+  DosCode DeleteFile(std::string_view name) override;
   bool IsSpecialFile(std::string_view name) override;
-  int PrepareBackup(std::string_view from, std::string_view to) override;
+  DosCode PrepareBackup(std::string_view from, std::string_view to) override;
   bool LeadsThrough(std::string_view name, std::string_view other) override;
-  int ClaimFile(std::string_view name) override;
-  int ReleaseFile(std::string_view name) override;
-  int CreateReplacement(std::string_view name, int& handle) override;
-  int CommitReplacement(int handle, std::string& kept) override;
-  int DeleteOwnFile(std::string_view name) override;
+  DosCode ClaimFile(std::string_view name) override;
+  DosCode ReleaseFile(std::string_view name) override;
+  DosCode CreateReplacement(std::string_view name, int& handle) override;
+  DosCode CommitReplacement(int handle, std::string& kept) override;
+  DosCode DeleteOwnFile(std::string_view name) override;
   void SweepLeftovers() override;
 
   // Whether a new version and a copied backup are flushed to the disk
@@ -43,11 +43,12 @@ class LinuxFiles : public DosFiles {
   void SetFlushing(bool on) { flushing_ = on; }
 
  protected:
-  // The steps of a commit that a test can make fail or record; errno on a
-  // failure, as the system call gives it.
-  virtual int RenameEntry(int fromFolder, const std::string& from, int toFolder,
-                          const std::string& to);
-  virtual int FlushHandle(int fd);
+  // The steps of a commit that a test can make fail or record.
+  virtual DosCode RenameEntry(int fromFolder, const std::string& from, int toFolder,
+                              const std::string& to);
+  virtual DosCode FlushHandle(int fd);
+  // The errno of a failed link, as the system call gives it: whether the
+  // file system has no links decides that the backup is a copy.
   virtual int LinkEntry(const std::string& from, int folderFd, const std::string& to);
 
  private:
@@ -75,7 +76,7 @@ class LinuxFiles : public DosFiles {
     int backupFolderFd = -1;  // the older backup's folder
     std::string backupEntry;  // the older backup's entry, to be replaced
     bool committed = false;
-    int trouble = 0;  // what the commit could not finish after the rename
+    DosCode trouble;  // what the commit could not finish after the rename
   };
 
   dospath::Location Locate(std::string_view name);
@@ -84,9 +85,9 @@ class LinuxFiles : public DosFiles {
   // Where a name leads, its links followed: the existing entry, or a new
   // one in capitals, as DOS stores names.
   dospath::RealEntry Resolve(std::string_view name);
-  int CopyInto(const std::string& from, int folderFd, const std::string& to);
-  int MakeHidden(Claim& claim, const std::string& source);
-  int CommitSteps(Claim& claim, int handle);
+  DosCode CopyInto(const std::string& from, int folderFd, const std::string& to);
+  DosCode MakeHidden(Claim& claim, const std::string& source);
+  DosCode CommitSteps(Claim& claim, int handle);
   void KeepVisible(Claim& claim, std::string& kept);
   Claim* ClaimOfHandle(int handle);
   Claim* ClaimOfBackup(std::string_view backupName);
@@ -98,4 +99,8 @@ class LinuxFiles : public DosFiles {
 };
 
 // The DOS code for an errno value.
-int DosCodeFromErrno(int err);
+DosCode DosCodeFromErrno(int err);
+// The result of the system call just made, which succeeded or not: 0, or
+// the DOS code of its errno. Called right after the call, before anything
+// else can change errno.
+DosCode SystemResult(bool succeeded);

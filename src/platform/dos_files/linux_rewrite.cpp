@@ -54,17 +54,17 @@ bool HasNoLinks(int err) {
   return err == EPERM || err == EOPNOTSUPP || err == EMLINK || err == EXDEV || err == ENOSYS;
 }
 
-int CopyBytes(int from, int to) {
+DosCode CopyBytes(int from, int to) {
   char buffer[16384];
   for (;;) {
     ssize_t n = read(from, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return errno;
-    if (n == 0) return 0;
+    if (n <= 0) return SystemResult(n == 0);
     for (ssize_t done = 0; done < n;) {
       ssize_t w = write(to, buffer + done, static_cast<std::size_t>(n - done));
       if (w < 0 && errno == EINTR) continue;
-      if (w <= 0) return w < 0 ? errno : ENOSPC;
+      if (w == 0) return dos::kAccessDenied;  // no room left
+      if (w < 0) return SystemResult(false);
       done += w;
     }
   }
@@ -173,14 +173,14 @@ LinuxFiles::~LinuxFiles() {
   while (!claims_.empty()) (void)LinuxFiles::ReleaseFile(claims_.begin()->first);
 }
 
-int LinuxFiles::RenameEntry(int fromFolder, const std::string& from, int toFolder,
-                            const std::string& to) {
-  return renameat(fromFolder, from.c_str(), toFolder, to.c_str()) == 0 ? 0 : errno;
+DosCode LinuxFiles::RenameEntry(int fromFolder, const std::string& from, int toFolder,
+                                const std::string& to) {
+  return SystemResult(renameat(fromFolder, from.c_str(), toFolder, to.c_str()) == 0);
 }
 
-int LinuxFiles::FlushHandle(int fd) {
-  if (!flushing_) return 0;
-  return fsync(fd) == 0 ? 0 : errno;
+DosCode LinuxFiles::FlushHandle(int fd) {
+  if (!flushing_) return dos::kOk;
+  return SystemResult(fsync(fd) == 0);
 }
 
 int LinuxFiles::LinkEntry(const std::string& from, int folderFd, const std::string& to) {
@@ -196,39 +196,43 @@ bool LinuxFiles::IsSpecialFile(std::string_view name) {
 
 // A copy of `from` as the new entry `to` of the folder: flushed, with the
 // file's attributes.
-int LinuxFiles::CopyInto(const std::string& from, int folderFd, const std::string& to) {
+DosCode LinuxFiles::CopyInto(const std::string& from, int folderFd, const std::string& to) {
   int in = open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-  if (in < 0) return errno;
+  if (in < 0) return SystemResult(false);
   struct stat st {};
   int out = -1;
-  int err = fstat(in, &st) == 0 ? 0 : errno;
-  if (err == 0) {
+  DosCode code = SystemResult(fstat(in, &st) == 0);
+  if (code.Ok()) {
     out = openat(folderFd, to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (out < 0) err = errno;
+    code = SystemResult(out >= 0);
   }
-  if (err == 0) err = CopyBytes(in, out);
-  if (err == 0 && fchmod(out, st.st_mode & 07777) != 0) err = errno;
-  if (err == 0) err = FlushHandle(out);
-  close(in);
-  if (out >= 0 && close(out) != 0 && err == 0) err = errno;
-  if (err != 0 && out >= 0 && unlinkat(folderFd, to.c_str(), 0) != 0) {
+  if (code.Ok()) code = CopyBytes(in, out);
+  if (code.Ok()) code = SystemResult(fchmod(out, st.st_mode & 07777) == 0);
+  if (code.Ok()) code = FlushHandle(out);
+  close(in);  // read only: nothing of the copy depends on it
+  if (out >= 0) {
+    const DosCode closed = SystemResult(close(out) == 0 || errno == EINTR);
+    if (code.Ok()) code = closed;
+  }
+  if (!code.Ok() && out >= 0 && unlinkat(folderFd, to.c_str(), 0) != 0) {
     // A half copy under a hidden name goes at the next start.
   }
-  return err;
+  return code;
 }
 
 // The hidden backup of the claim's file: a second name of it, or a copy.
-int LinuxFiles::MakeHidden(Claim& claim, const std::string& source) {
+DosCode LinuxFiles::MakeHidden(Claim& claim, const std::string& source) {
   const std::string base = fileclaim::BaseOf(claim.claimEntry);
   for (int i = 0; i < kNameTries; ++i) {
     std::string entry = fileclaim::HiddenName(base, fileclaim::Kind::Backup);
-    int err = LinkEntry(source, claim.folderFd, entry);
-    if (err != 0 && HasNoLinks(err)) err = CopyInto(source, claim.folderFd, entry);
-    if (err == EEXIST) continue;
-    if (err != 0) return DosCodeFromErrno(err);
+    const int linkErr = LinkEntry(source, claim.folderFd, entry);
+    DosCode code =
+        HasNoLinks(linkErr) ? CopyInto(source, claim.folderFd, entry) : DosCodeFromErrno(linkErr);
+    if (code == dos::kFileExists) continue;  // taken meanwhile: another name
+    if (!code.Ok()) return code;
     struct stat st {};
     if (fstatat(claim.folderFd, entry.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-      return DosCodeFromErrno(errno);
+      return SystemResult(false);
     }
     claim.backup = Hidden{entry, st.st_dev, st.st_ino};
     PublishCrashRestore(&claim);
@@ -237,15 +241,15 @@ int LinuxFiles::MakeHidden(Claim& claim, const std::string& source) {
   return dos::kAccessDenied;
 }
 
-int LinuxFiles::PrepareBackup(std::string_view from, std::string_view to) {
-  int code = ClaimFile(from);
+DosCode LinuxFiles::PrepareBackup(std::string_view from, std::string_view to) {
+  DosCode code = ClaimFile(from);
   if (code != dos::kOk) return code;
   Claim& claim = claims_.find(from)->second;
   dospath::RealEntry source = Resolve(from);
   if (source.code != dos::kOk) return source.code;
   if (!source.exists) return dos::kFileNotFound;
   struct stat st {};
-  if (lstat(source.Path().c_str(), &st) != 0) return DosCodeFromErrno(errno);
+  if (lstat(source.Path().c_str(), &st) != 0) return SystemResult(false);
   if (!S_ISREG(st.st_mode) || CannotBeReplaced(claim.folderFd, claim.entry)) {
     return dos::kAccessDenied;
   }
@@ -256,8 +260,8 @@ int LinuxFiles::PrepareBackup(std::string_view from, std::string_view to) {
     return dos::kAccessDenied;
   }
   int olderFolder = OpenFolder(older.folder);
-  if (olderFolder < 0) return DosCodeFromErrno(errno);
-  code = OlderBackupRefused(olderFolder, older) ? dos::kAccessDenied
+  if (olderFolder < 0) return SystemResult(false);
+  code = OlderBackupRefused(olderFolder, older) ? DosCode(dos::kAccessDenied)
                                                 : MakeHidden(claim, source.Path());
   if (code != dos::kOk) {
     close(olderFolder);
@@ -275,7 +279,7 @@ bool LinuxFiles::LeadsThrough(std::string_view name, std::string_view other) {
   return a.code == dos::kOk && b.code == dos::kOk && dospath::PassesThrough(a, b);
 }
 
-int LinuxFiles::ClaimFile(std::string_view name) {
+DosCode LinuxFiles::ClaimFile(std::string_view name) {
   if (claims_.find(name) != claims_.end()) return dos::kOk;
   dospath::RealEntry file = Resolve(name);
   if (file.code != dos::kOk) return file.code;
@@ -286,7 +290,7 @@ int LinuxFiles::ClaimFile(std::string_view name) {
   const std::string base = fileclaim::BaseOfFile(file.entry);
   claim.claimEntry = fileclaim::ClaimName(base);
   claim.folderFd = OpenFolder(file.folder);
-  if (claim.folderFd < 0) return DosCodeFromErrno(errno);
+  if (claim.folderFd < 0) return SystemResult(false);
   if (AttributesFix(claim.folderFd)) {
     // A folder that keeps its entries would keep the claim's as well.
     close(claim.folderFd);
@@ -305,18 +309,18 @@ int LinuxFiles::ClaimFile(std::string_view name) {
   return dos::kOk;
 }
 
-int LinuxFiles::ReleaseFile(std::string_view name) {
+DosCode LinuxFiles::ReleaseFile(std::string_view name) {
   auto it = claims_.find(name);
   if (it == claims_.end()) return dos::kOk;
   Claim& claim = it->second;
   if (claim.replacement >= 0) close(claim.replacement);
-  int err = 0;
+  DosCode removed;
   if (!claim.committed && !claim.newVersion.entry.empty()) {
     const Hidden& h = claim.newVersion;
-    err = fileclaim::RemoveIfSame(claim.folderFd, h.entry, h.dev, h.ino);
+    removed = fileclaim::RemoveIfSame(claim.folderFd, h.entry, h.dev, h.ino);
   }
-  int code = LinuxFiles::DeleteOwnFile(claim.backupName);
-  if (code == dos::kOk) code = DosCodeFromErrno(err);
+  DosCode code = LinuxFiles::DeleteOwnFile(claim.backupName);
+  if (code.Ok()) code = removed;
   if (code == dos::kOk) code = claim.trouble;
   PublishCrashRestore(nullptr);
   fileclaim::Release(claim.folderFd, claim.claimEntry,
@@ -327,9 +331,9 @@ int LinuxFiles::ReleaseFile(std::string_view name) {
   return code;
 }
 
-int LinuxFiles::CreateReplacement(std::string_view name, int& handle) {
+DosCode LinuxFiles::CreateReplacement(std::string_view name, int& handle) {
   handle = -1;
-  int code = ClaimFile(name);
+  DosCode code = ClaimFile(name);
   if (code != dos::kOk) return code;
   Claim& claim = claims_.find(name)->second;
   if (claim.committed || !claim.newVersion.entry.empty() ||
@@ -343,10 +347,10 @@ int LinuxFiles::CreateReplacement(std::string_view name, int& handle) {
     int fd = openat(claim.folderFd, entry.c_str(),
                     O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, mode);
     if (fd < 0 && errno == EEXIST) continue;
-    if (fd < 0) return DosCodeFromErrno(errno);
+    if (fd < 0) return SystemResult(false);
     claim.newVersion.entry = entry;
     if (fchmod(fd, mode) != 0 || !Identify(fd, claim.newVersion.dev, claim.newVersion.ino)) {
-      code = DosCodeFromErrno(errno);
+      code = SystemResult(false);
       close(fd);
       return code;  // the entry goes with the claim
     }
@@ -374,7 +378,7 @@ LinuxFiles::Claim* LinuxFiles::ClaimOfBackup(std::string_view backupName) {
 
 // Steps 1 and 2 of the commit; 0, or the DOS code of the failure, the
 // file and its older backup untouched.
-int LinuxFiles::CommitSteps(Claim& claim, int handle) {
+DosCode LinuxFiles::CommitSteps(Claim& claim, int handle) {
   bool written = fchmod(handle, CreateMode()) == 0 && FlushHandle(handle) == 0;
   int closed = close(handle);
   if (!written || (closed != 0 && errno != EINTR)) return dos::kDiskWriteError;
@@ -384,11 +388,10 @@ int LinuxFiles::CommitSteps(Claim& claim, int handle) {
       st.st_dev != h.dev || st.st_ino != h.ino) {
     return dos::kAccessDenied;  // not the file written: never put in place
   }
-  int err = RenameEntry(claim.folderFd, h.entry, claim.folderFd, claim.entry);
-  return err == 0 ? dos::kOk : DosCodeFromErrno(err);
+  return RenameEntry(claim.folderFd, h.entry, claim.folderFd, claim.entry);
 }
 
-int LinuxFiles::CommitReplacement(int handle, std::string& kept) {
+DosCode LinuxFiles::CommitReplacement(int handle, std::string& kept) {
   kept.clear();
   Claim* claim = ClaimOfHandle(handle);
   if (claim == nullptr) {
@@ -396,7 +399,7 @@ int LinuxFiles::CommitReplacement(int handle, std::string& kept) {
     return dos::kInvalidHandle;
   }
   claim->replacement = -1;
-  int code = CommitSteps(*claim, handle);
+  DosCode code = CommitSteps(*claim, handle);
   if (code != dos::kOk) {
     KeepVisible(*claim, kept);
     return code;
@@ -405,15 +408,15 @@ int LinuxFiles::CommitReplacement(int handle, std::string& kept) {
   claim->newVersion = Hidden{};
   PublishCrashRestore(claim);
   if (!claim->backup.entry.empty()) {
-    int err = RenameEntry(claim->folderFd, claim->backup.entry, claim->backupFolderFd,
-                          claim->backupEntry);
-    if (err == 0) claim->backup = Hidden{};
-    claim->trouble = DosCodeFromErrno(err);
+    const DosCode renamed = RenameEntry(claim->folderFd, claim->backup.entry, claim->backupFolderFd,
+                                        claim->backupEntry);
+    if (renamed.Ok()) claim->backup = Hidden{};
+    claim->trouble = renamed;
     PublishCrashRestore(claim);
   }
   // Once renamed, the name holds a whole version whatever the folder's
   // flush gives: at worst, after a power loss, the previous one.
-  if (FlushHandle(claim->folderFd) != 0 && claim->trouble == dos::kOk) {
+  if (!FlushHandle(claim->folderFd).Ok() && claim->trouble.Ok()) {
     claim->trouble = dos::kDiskWriteError;
   }
   return dos::kOk;
@@ -430,8 +433,10 @@ void LinuxFiles::KeepVisible(Claim& claim, std::string& kept) {
   }
   const std::string base = fileclaim::BaseOf(claim.claimEntry);
   for (int i = 0; i < kVisibleNames; ++i) {
-    std::string number = std::to_string(i);
-    std::string entry = base + (i == 0 ? ".NEW" : (i < 10 ? ".N0" : ".N") + number);
+    // NAME.NEW, then NAME.N01 to NAME.N99.
+    std::string entry = base;
+    entry += i == 0 ? ".NEW" : (i < 10 ? ".N0" : ".N");
+    if (i > 0) entry += std::to_string(i);
     if (linkat(claim.folderFd, h.entry.c_str(), claim.folderFd, entry.c_str(), 0) != 0) continue;
     if (unlinkat(claim.folderFd, h.entry.c_str(), 0) == 0) claim.newVersion = Hidden{};
     kept = dospath::JoinPath(claim.folder, entry);
@@ -439,13 +444,13 @@ void LinuxFiles::KeepVisible(Claim& claim, std::string& kept) {
   }
 }
 
-int LinuxFiles::DeleteOwnFile(std::string_view name) {
+DosCode LinuxFiles::DeleteOwnFile(std::string_view name) {
   Claim* claim = name.empty() ? nullptr : ClaimOfBackup(name);
   if (claim == nullptr) return dos::kOk;
   const Hidden h = claim->backup;
   claim->backup = Hidden{};
   PublishCrashRestore(claim);
-  return DosCodeFromErrno(fileclaim::RemoveIfSame(claim->folderFd, h.entry, h.dev, h.ino));
+  return fileclaim::RemoveIfSame(claim->folderFd, h.entry, h.dev, h.ino);
 }
 
 void LinuxFiles::SweepLeftovers() {

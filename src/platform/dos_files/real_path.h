@@ -14,7 +14,7 @@
 namespace dospath {
 
 struct RealEntry {
-  int code = 0;        // 0, or 5 for a link that leads out or nowhere
+  DosCode code;        // 0, or 5 for a link that leads out or nowhere
   std::string folder;  // the real folder that holds the entry
   std::string entry;   // its name there: a link's target, or the name to create
   bool exists = false;

@@ -45,7 +45,7 @@ ReadResult ReadWhole(DosFiles& p, std::string_view name) {
   int got = 0;
   while (p.ReadFile(handle, buffer, sizeof buffer, got) == 0 && got > 0)
     r.bytes.append(buffer, got);
-  p.CloseFile(handle);
+  static_cast<void>(p.CloseFile(handle));
   return r;
 }
 
@@ -54,7 +54,7 @@ int WriteWhole(DosFiles& p, std::string_view name, std::string_view bytes) {
   int code = p.CreateForWriting(name, handle);
   if (code != 0) return code;
   code = p.WriteFile(handle, bytes);
-  p.CloseFile(handle);
+  static_cast<void>(p.CloseFile(handle));
   return code;
 }
 
@@ -277,7 +277,7 @@ TEST_F(DosFileServices, CreatedFilesHaveMode0666LessTheUmaskAndHandlesCloseOnExe
     umask(previous);
     ASSERT_EQ(code, 0) << "umask " << r.mask;
     EXPECT_NE(fcntl(handle, F_GETFD) & FD_CLOEXEC, 0) << "umask " << r.mask;
-    files.CloseFile(handle);
+    static_cast<void>(files.CloseFile(handle));
     EXPECT_EQ(fs::status(folder.Path() / "MODE.DAT").permissions(), fs::perms(r.mode))
         << "umask " << r.mask;
     EXPECT_EQ(files.DeleteFile("MODE.DAT"), 0);
@@ -286,7 +286,7 @@ TEST_F(DosFileServices, CreatedFilesHaveMode0666LessTheUmaskAndHandlesCloseOnExe
   int handle = -1;
   ASSERT_EQ(files.OpenForReading("READ.DAT", handle), 0);
   EXPECT_NE(fcntl(handle, F_GETFD) & FD_CLOEXEC, 0) << "read handle";
-  files.CloseFile(handle);
+  static_cast<void>(files.CloseFile(handle));
 }
 
 TEST_F(DosFileServices, ABackupFindsTheFileAndTouchesNoOtherBeforeTheCommit) {

@@ -55,7 +55,7 @@ std::string ReadName(DosFiles& files, std::string_view name) {
   int got = 0;
   while (files.ReadFile(handle, buffer, sizeof buffer, got) == 0 && got > 0)
     bytes.append(buffer, got);
-  files.CloseFile(handle);
+  static_cast<void>(files.CloseFile(handle));
   return bytes;
 }
 
@@ -63,9 +63,9 @@ std::string ReadName(DosFiles& files, std::string_view name) {
 struct FailingRenames : ConsoleFiles {
   using ConsoleFiles::ConsoleFiles;
   int renamesBeforeFailure = 0;
-  int RenameEntry(int fromFolder, const std::string& from, int toFolder,
-                  const std::string& to) override {
-    if (renamesBeforeFailure-- <= 0) return EACCES;
+  DosCode RenameEntry(int fromFolder, const std::string& from, int toFolder,
+                      const std::string& to) override {
+    if (renamesBeforeFailure-- <= 0) return dos::kAccessDenied;
     return ConsoleFiles::RenameEntry(fromFolder, from, toFolder, to);
   }
 };
@@ -319,7 +319,7 @@ TEST_F(RewriteServices, TheProgramsOwnFilesAreItsOwnWhateverTheUmask) {
         seen = stat((folder.Path() / e).c_str(), &st) == 0;
       }
     }
-    int written = code == 0 ? files.WriteFile(handle, "b") : -1;
+    int written = code == 0 ? int(files.WriteFile(handle, "b")) : -1;
     int released = files.ReleaseFile("A.DAT");
     umask(previous);
     EXPECT_EQ(code, 0) << "umask " << mask;
@@ -343,7 +343,7 @@ TEST_F(RewriteServices, EmptyingAFileLeavesItsOtherNamesTheirContent) {
   int handle = -1;
   ASSERT_EQ(files.CreateForWriting("A.DAT", handle), 0);
   ASSERT_EQ(files.WriteFile(handle, "new"), 0);
-  files.CloseFile(handle);
+  static_cast<void>(files.CloseFile(handle));
   EXPECT_EQ(folder.Read("A.DAT"), "new");
   EXPECT_EQ(folder.Read("A.BAK"), "previous");
 }
@@ -410,15 +410,15 @@ TEST_F(RewriteServices, ALinkIsFollowedInsideTheFolderAndRefusedOutOfIt) {
   for (const Row& r : rows) {
     int handle = -1;
     EXPECT_EQ(files.OpenForReading(r.dosName, handle), r.read) << r.name << ": read";
-    if (handle >= 0) files.CloseFile(handle);
+    if (handle >= 0) static_cast<void>(files.CloseFile(handle));
     EXPECT_EQ(files.ClaimFile(r.dosName), r.create) << r.name << ": claim";
-    files.ReleaseFile(r.dosName);
+    static_cast<void>(files.ReleaseFile(r.dosName));
     std::string backup = std::string(r.dosName).substr(0, std::strlen(r.dosName) - 4) + ".BAK";
     EXPECT_EQ(files.PrepareBackup(r.dosName, backup), r.create == 0 ? 0 : 5) << r.name;
-    files.ReleaseFile(r.dosName);
+    static_cast<void>(files.ReleaseFile(r.dosName));
     EXPECT_EQ(files.PrepareBackup("real.dat", r.dosName), r.backupOver)
         << r.name << ": a backup over it";
-    files.ReleaseFile("real.dat");
+    static_cast<void>(files.ReleaseFile("real.dat"));
     if (r.create != 0) {
       EXPECT_EQ(files.CreateForWriting(r.dosName, handle), 5) << r.name << ": create";
       EXPECT_EQ(files.CreateReplacement(r.dosName, handle), 5) << r.name << ": new version";
@@ -430,10 +430,10 @@ TEST_F(RewriteServices, ALinkIsFollowedInsideTheFolderAndRefusedOutOfIt) {
   // Inside, a new version replaces the link's target, not the link.
   int handle = -1;
   ASSERT_EQ(files.CreateReplacement("IN.DAT", handle), 0);
-  files.WriteFile(handle, "replaced");
+  static_cast<void>(files.WriteFile(handle, "replaced"));
   std::string kept;
   EXPECT_EQ(files.CommitReplacement(handle, kept), 0);
-  files.ReleaseFile("IN.DAT");
+  static_cast<void>(files.ReleaseFile("IN.DAT"));
   EXPECT_TRUE(fs::is_symlink(w / "IN.DAT"));
   EXPECT_EQ(folder.Read("real.dat"), "replaced");
   EXPECT_EQ(files.DeleteFile("IN.DAT"), 0) << "a link inside goes as a name";
@@ -451,7 +451,7 @@ TEST_F(RewriteServices, AFaultsHandlerRemovesTheHiddenFilesAndNothingElse) {
   EXPECT_EQ(SortedEntries(folder.Path()), (std::vector<std::string>{"S.BAK", "S.DAT"}));
   EXPECT_EQ(folder.Read("S.DAT"), "previous");
   EXPECT_EQ(folder.Read("S.BAK"), "older");
-  files.CloseFile(handle);
+  static_cast<void>(files.CloseFile(handle));
   EXPECT_EQ(files.ReleaseFile("S.DAT"), 0);
 
   // Once committed, the names are the versions they hold.
@@ -494,7 +494,7 @@ TEST_F(RewriteServices, ANameThatNoRenameCanReplaceIsRefusedAtTheStart) {
   int handle = -1;
   EXPECT_EQ(files.CreateReplacement("DIRN.CNF", handle), 5) << "a folder";
   EXPECT_EQ(handle, -1);
-  files.ReleaseFile("DIRN.CNF");
+  static_cast<void>(files.ReleaseFile("DIRN.CNF"));
   fs::create_directory(folder.Path() / "AP");
   folder.Write("AP/OLD.DAT", "kept");
   folder.Write("IM.DAT", "kept");
@@ -503,9 +503,9 @@ TEST_F(RewriteServices, ANameThatNoRenameCanReplaceIsRefusedAtTheStart) {
   }
   EXPECT_EQ(files.PrepareBackup("IM.DAT", "IM.BAK"), 5) << "the backup of an immutable file";
   EXPECT_EQ(files.CreateReplacement("IM.DAT", handle), 5) << "its new version";
-  files.ReleaseFile("IM.DAT");
+  static_cast<void>(files.ReleaseFile("IM.DAT"));
   EXPECT_EQ(files.CreateReplacement("AP\\OLD.DAT", handle), 5) << "in an append-only folder";
-  files.ReleaseFile("AP\\OLD.DAT");
+  static_cast<void>(files.ReleaseFile("AP\\OLD.DAT"));
   SetImmutable(folder.Path() / "IM.DAT", false);
   std::vector<std::string> left = SortedEntries(folder.Path() / "AP");
   SetAppendOnly(folder.Path() / "AP", false);

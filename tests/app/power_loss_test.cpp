@@ -14,7 +14,7 @@
 
 namespace {
 
-struct Rewrite {
+struct RewriteCase {
   const char* name;
   char key;
   std::vector<std::string> answers;
@@ -25,14 +25,8 @@ struct Rewrite {
   std::string after;
 };
 
-std::vector<Rewrite> Rewrites() {
-  std::vector<std::string> config(17, "~");
-  config[0] = "BIOS";
-  std::vector<std::string> changed = config;
-  changed[0] = "HANDSHAKE";
-  std::vector<std::string> configAnswers(18, "");
-  configAnswers[0] = "door";
-  configAnswers[1] = "handshake";
+std::vector<RewriteCase> Rewrites() {
+  const DriverChange config = HandshakeForBios();
   return {
       {"C",
        'c',
@@ -42,8 +36,8 @@ std::vector<Rewrite> Rewrites() {
        Lines({"%OLDER"}),
        Lines({"%ONE", "%TWO", "%THREE"}),
        Lines({"%NEW ONE", "%TWO", "%NEW THREE"})},
-      {"S", 's', configAnswers, "DOOR.CNF", "DOOR.BAK", Lines({"OLDER"}), Lines(config),
-       Lines(changed)},
+      {"S", 's', config.answers, "DOOR.CNF", "DOOR.BAK", Lines({"OLDER"}), Lines(config.before),
+       Lines(config.after)},
   };
 }
 
@@ -56,7 +50,7 @@ struct Outcome {
 
 // One run of the command, the power going after `lossAt` calls (-1: never);
 // the folder is then what the disk held.
-Outcome RunOnce(const Rewrite& w, bool noHardLinks, int lossAt) {
+Outcome RunOnce(const RewriteCase& w, bool noHardLinks, int lossAt) {
   VirtualConsole console;
   Outcome o;
   {
@@ -82,7 +76,7 @@ Outcome RunOnce(const Rewrite& w, bool noHardLinks, int lossAt) {
 }
 
 TEST(PowerLoss, AfterEveryCallTheNameHoldsAWholeVersionAndASecondRunCompletes) {
-  for (const Rewrite& w : Rewrites()) {
+  for (const RewriteCase& w : Rewrites()) {
     for (bool noHardLinks : {false, true}) {
       const std::string kind = std::string(w.name) + (noHardLinks ? ", copied backup" : ", linked");
       int total = 0;

@@ -27,7 +27,7 @@ int OpenDescriptors() {
 }
 
 // A command with its answers, the file it rewrites, and its two versions.
-struct Rewrite {
+struct RewriteCase {
   const char* name;
   char key;
   std::vector<std::string> answers;
@@ -37,7 +37,7 @@ struct Rewrite {
   std::string after;
 };
 
-std::vector<Rewrite> Rewrites() {
+std::vector<RewriteCase> Rewrites() {
   std::vector<std::string> script;
   std::vector<std::string> reviewed;
   std::vector<std::string> answers = {"old"};
@@ -46,20 +46,14 @@ std::vector<Rewrite> Rewrites() {
     reviewed.push_back(i % 3 == 0 ? "%NEW " + std::to_string(i) : script.back());
     answers.push_back(i % 3 == 0 ? "new " + std::to_string(i) : "");
   }
-  std::vector<std::string> config(17, "~");
-  config[0] = "BIOS";
-  std::vector<std::string> changed = config;
-  changed[0] = "HANDSHAKE";
-  std::vector<std::string> configAnswers(18, "");
-  configAnswers[0] = "door";
-  configAnswers[1] = "handshake";
+  const DriverChange config = HandshakeForBios();
   return {
       {"C", 'c', answers, "OLD.DAT", "OLD.BAK", Lines(script), Lines(reviewed)},
-      {"S", 's', configAnswers, "DOOR.CNF", "DOOR.BAK", Lines(config), Lines(changed)},
+      {"S", 's', config.answers, "DOOR.CNF", "DOOR.BAK", Lines(config.before), Lines(config.after)},
   };
 }
 
-RunResult RunCommand(const Rewrite& w, int stopAfter = -1) {
+RunResult RunCommand(const RewriteCase& w, int stopAfter = -1) {
   FaultConsole console;
   FaultFiles files(console);
   files.callsBeforeStop = stopAfter;
@@ -74,7 +68,7 @@ RunResult RunCommand(const Rewrite& w, int stopAfter = -1) {
 // time, and the next run sweeps what was left and completes, the version
 // it replaced under the backup name.
 TEST(CrashConsistency, AStopAtAnyFileServiceLeavesAWholeVersion) {
-  for (const Rewrite& w : Rewrites()) {
+  for (const RewriteCase& w : Rewrites()) {
     bool completed = false;
     int stoppedBefore = 0;
     int stoppedAfter = 0;

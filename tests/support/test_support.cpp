@@ -84,6 +84,18 @@ std::string UnreadInput(VirtualConsole& console) {
   return rest;
 }
 
+DriverChange HandshakeForBios() {
+  DriverChange change;
+  change.before.assign(17, "~");
+  change.before[0] = "BIOS";
+  change.after = change.before;
+  change.after[0] = "HANDSHAKE";
+  change.answers.assign(18, "");
+  change.answers[0] = "door";
+  change.answers[1] = "handshake";
+  return change;
+}
+
 std::vector<std::string> SortedEntries(const std::filesystem::path& folder) {
   std::vector<std::string> names;
   for (const auto& e : std::filesystem::directory_iterator(folder)) {

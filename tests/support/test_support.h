@@ -37,6 +37,16 @@ class TempFolder {
   std::filesystem::path previous_;
 };
 
+// A configuration of the defaults with the BIOS driver, the same with the
+// HANDSHAKE driver, and S's answers for a configuration DOOR that make the
+// one the other (ENTER at every other prompt).
+struct DriverChange {
+  std::vector<std::string> before;
+  std::vector<std::string> after;
+  std::vector<std::string> answers;
+};
+DriverChange HandshakeForBios();
+
 // The names in a folder, sorted.
 std::vector<std::string> SortedEntries(const std::filesystem::path& folder);
 

@@ -103,21 +103,46 @@ struct RowPainter {
     pen.placed = true;
   }
 
-  void Draw(int column) {
-    if (!pen.placed || pen.at != Position{row, column}) MoveTo(column);
-    out += glyphs[Want(column).code];
-    blanked = blanked || Want(column).code == ' ';
-    shown[column] = Want(column);
-    pen.at.column = column + 1;
-    if (pen.at.column >= clip.columns) pen.placed = false;  // a pending wrap
+  // Draws the cells from `from` up to `to`, each as it is wanted.
+  void DrawRun(int from, int to) {
+    if (!pen.placed || pen.at != Position{row, from}) MoveTo(from);
+    // The run's bytes gather here and go to `out` at once.
+    char bytes[kScreenColumns * 4];
+    std::size_t n = 0;
+    for (int c = from; c < to; ++c) {
+      const std::string_view glyph = glyphs[Want(c).code];
+      if (n + glyph.size() > sizeof bytes) {
+        out.append(bytes, n);
+        n = 0;
+      }
+      std::memcpy(bytes + n, glyph.data(), glyph.size());
+      n += glyph.size();
+      blanked = blanked || Want(c).code == ' ';
+    }
+    out.append(bytes, n);
+    std::memcpy(&shown[static_cast<std::size_t>(from)], &Want(from),
+                static_cast<std::size_t>(to - from) * sizeof(Cell));
+    pen.at.column = to;
+    if (to >= clip.columns) pen.placed = false;  // a pending wrap
   }
 
-  void Paint(int end) {
-    for (int c = 0; c < end; ++c) {
-      if (c == split) MarkSplit();
-      if (Changed(c)) Draw(c);
+  // Each run of changed cells from `from` up to `end` drawn.
+  void PaintSpan(int from, int end) {
+    for (int c = from; c < end;) {
+      while (c < end && !Changed(c)) ++c;
+      const int runStart = c;
+      while (c < end && Changed(c)) ++c;
+      if (c > runStart) DrawRun(runStart, c);
     }
-    if (end == split) MarkSplit();
+  }
+
+  // The changed cells before `end`; where the painting stands at the split
+  // column is kept as it comes there.
+  void Paint(int end) {
+    PaintSpan(0, std::min(split, end));
+    if (split > end) return;
+    MarkSplit();
+    PaintSpan(split, end);
   }
   void MarkSplit() {
     splitBytes = out.size();
@@ -188,7 +213,7 @@ bool PaintRow(const ScreenGrid& wanted, TerminalView& view, int row, Clip clip, 
   RowPainter p = StartRow(wanted, view, row, clip, out);
   const int tail = BlankTailStart(wanted, row, clip.columns);
   bool tailChanged = false;
-  for (int c = tail; c < clip.columns; ++c) tailChanged = tailChanged || p.Changed(c);
+  for (int c = tail; c < clip.columns && !tailChanged; ++c) tailChanged = p.Changed(c);
   p.split = tail;
   p.Paint(clip.columns);
   // The erase paints the same up to the tail, then blanks it at once.

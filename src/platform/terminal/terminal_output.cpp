@@ -92,36 +92,44 @@ struct RowPainter {
     if (move.rewriteFrom < 0) {
       AppendMotion(pen, {row, column}, out);
     } else {
-      out += VerticalMotion(pen.at.row, row);
+      if (pen.at.row != row) out += VerticalMotion(pen.at.row, row);
       if (move.toStart) out += seq::kCarriageReturn;
-      for (int c = move.rewriteFrom; c < column; ++c) {
-        out += glyphs[Want(c).code];
-        shown[c] = Want(c);
-      }
+      if (move.rewriteFrom < column) AppendGlyphs(move.rewriteFrom, column);
     }
     pen.at = {row, column};
     pen.placed = true;
   }
 
-  // Draws the cells from `from` up to `to`, each as it is wanted.
-  void DrawRun(int from, int to) {
-    if (!pen.placed || pen.at != Position{row, from}) MoveTo(from);
-    // The run's bytes gather here and go to `out` at once.
+  // The glyphs of the cells from `from` up to `to` as they are wanted,
+  // gathered and appended at once; true when one of them is a blank.
+  bool AppendGlyphs(int from, int to) {
     char bytes[kScreenColumns * 4];
     std::size_t n = 0;
+    bool blank = false;
     for (int c = from; c < to; ++c) {
       const std::string_view glyph = glyphs[Want(c).code];
       if (n + glyph.size() > sizeof bytes) {
         out.append(bytes, n);
         n = 0;
       }
-      std::memcpy(bytes + n, glyph.data(), glyph.size());
+      if (glyph.size() == 1) {
+        bytes[n] = glyph[0];  // most glyphs are one byte
+      } else {
+        std::memcpy(bytes + n, glyph.data(), glyph.size());
+      }
       n += glyph.size();
-      blanked = blanked || Want(c).code == ' ';
+      blank = blank || Want(c).code == ' ';
     }
     out.append(bytes, n);
     std::memcpy(&shown[static_cast<std::size_t>(from)], &Want(from),
                 static_cast<std::size_t>(to - from) * sizeof(Cell));
+    return blank;
+  }
+
+  // Draws the cells from `from` up to `to`, each as it is wanted.
+  void DrawRun(int from, int to) {
+    if (!pen.placed || pen.at != Position{row, from}) MoveTo(from);
+    blanked = AppendGlyphs(from, to) || blanked;
     pen.at.column = to;
     if (to >= clip.columns) pen.placed = false;  // a pending wrap
   }

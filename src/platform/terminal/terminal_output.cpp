@@ -186,8 +186,15 @@ struct RowPainter {
 int BlankTailStart(const ScreenGrid& grid, int row, int columns) {
   static const ScreenGrid kBlankRow(1);
   if (grid.SameCells(row, kBlankRow, 0, columns)) return 0;
+  // Blank cells in the default colours are passed a stretch at a time.
+  constexpr int kStretch = 16;
+  const Cell* cells = grid.RowCells(row);
   int c = columns;
-  while (c > 0 && IsBlank(grid.At(row, c - 1))) --c;
+  while (c >= kStretch &&
+         std::memcmp(cells + c - kStretch, kBlankRow.RowCells(0), kStretch * sizeof(Cell)) == 0) {
+    c -= kStretch;
+  }
+  while (c > 0 && IsBlank(cells[c - 1])) --c;
   return c;
 }
 

@@ -22,7 +22,6 @@
 //                                                         the window's own
 #pragma once
 
-#include <charconv>
 #include <string>
 #include <string_view>
 
@@ -57,41 +56,20 @@ inline constexpr Form kForms[] = {kDefaultColours, kCursorPosition, kCursorUp,  
 // A sequence without parameters.
 inline std::string Plain(Form form) { return std::string(kCsi) + form.final; }
 
-// A number in decimal, appended to `out`.
-inline void AppendNumber(std::string& out, int n) {
-  char digits[16];
-  const auto [end, error] = std::to_chars(digits, digits + sizeof digits, n);
-  out.append(digits, end);
-}
-
-// A sequence with one count, left out where it is 1 (the default), appended
-// to `out`.
-inline void AppendCounted(std::string& out, Form form, int count) {
-  out += kCsi;
-  if (count != 1) AppendNumber(out, count);
-  out += form.final;
-}
+// A sequence with one count, left out where it is 1 (the default).
 inline std::string Counted(Form form, int count) {
-  std::string s;
-  AppendCounted(s, form, count);
-  return s;
+  std::string s(kCsi);
+  if (count != 1) s += std::to_string(count);
+  return s + form.final;
 }
 
 // The cursor to a row and column counted from 0; the parts that are 1 (as
 // the terminal counts) are left out.
-inline void AppendCursorTo(std::string& out, int row, int column) {
-  out += kCsi;
-  if (row != 0 || column != 0) AppendNumber(out, row + 1);
-  if (column != 0) {
-    out += ';';
-    AppendNumber(out, column + 1);
-  }
-  out += kCursorPosition.final;
-}
 inline std::string CursorTo(int row, int column) {
-  std::string s;
-  AppendCursorTo(s, row, column);
-  return s;
+  std::string s(kCsi);
+  if (row != 0 || column != 0) s += std::to_string(row + 1);
+  if (column != 0) s += ';' + std::to_string(column + 1);
+  return s + kCursorPosition.final;
 }
 
 }  // namespace seq

@@ -54,21 +54,20 @@ HorizontalChoice ChooseHorizontal(int from, int to) {
   return best;
 }
 
-void AppendHorizontalMotion(int from, int to, std::string& out) {
+std::string HorizontalMotion(int from, int to) {
   const HorizontalChoice choice = ChooseHorizontal(from, to);
   switch (choice.way) {
-    case Along::None: return;
-    case Along::Right: seq::AppendCounted(out, seq::kCursorRight, to - from); return;
-    case Along::Absolute: seq::AppendCounted(out, seq::kCursorColumn, to + 1); return;
-    case Along::Left: seq::AppendCounted(out, seq::kCursorLeft, from - to); return;
+    case Along::None: return {};
+    case Along::Right: return seq::Counted(seq::kCursorRight, to - from);
+    case Along::Absolute: return seq::Counted(seq::kCursorColumn, to + 1);
+    case Along::Left: return seq::Counted(seq::kCursorLeft, from - to);
     case Along::FromStart:
-      out += seq::kCarriageReturn;
-      if (to > 0) seq::AppendCounted(out, seq::kCursorRight, to);
-      return;
+      return std::string(1, seq::kCarriageReturn) +
+             (to > 0 ? seq::Counted(seq::kCursorRight, to) : std::string());
     case Along::Backspaces:
-      out.append(static_cast<std::size_t>(from - to), seq::kBackspace);
-      return;
+      return std::string(static_cast<std::size_t>(from - to), seq::kBackspace);
   }
+  return {};
 }
 
 // Down by line feeds where they are shorter than the sequence.
@@ -89,24 +88,12 @@ int VerticalCost(int from, int to) {
   return DownByLineFeeds(down) ? down : CountedCost(down);
 }
 
-void AppendVerticalMotion(int from, int to, std::string& out) {
-  if (to == from) return;
-  if (to < from) {
-    seq::AppendCounted(out, seq::kCursorUp, from - to);
-    return;
-  }
-  const int down = to - from;
-  if (DownByLineFeeds(down)) {
-    out.append(static_cast<std::size_t>(down), seq::kLineFeed);
-  } else {
-    seq::AppendCounted(out, seq::kCursorDown, down);
-  }
-}
-
 std::string VerticalMotion(int from, int to) {
-  std::string out;
-  AppendVerticalMotion(from, to, out);
-  return out;
+  if (to == from) return {};
+  if (to < from) return seq::Counted(seq::kCursorUp, from - to);
+  const int down = to - from;
+  if (DownByLineFeeds(down)) return std::string(static_cast<std::size_t>(down), seq::kLineFeed);
+  return seq::Counted(seq::kCursorDown, down);
 }
 
 int MotionCost(const Pen& pen, Position to) {
@@ -120,12 +107,12 @@ int MotionCost(const Pen& pen, Position to) {
 
 void AppendMotion(const Pen& pen, Position to, std::string& out) {
   if (!pen.placed || (pen.at != to && !RelativeIsShorter(pen, to))) {
-    seq::AppendCursorTo(out, to.row, to.column);
+    out += seq::CursorTo(to.row, to.column);
     return;
   }
   if (pen.at == to) return;
-  AppendVerticalMotion(pen.at.row, to.row, out);
-  AppendHorizontalMotion(pen.at.column, to.column, out);
+  out += VerticalMotion(pen.at.row, to.row);
+  out += HorizontalMotion(pen.at.column, to.column);
 }
 
 std::string CursorMotion(const Pen& pen, Position to) {

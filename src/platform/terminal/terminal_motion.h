@@ -27,5 +27,4 @@ void AppendMotion(const Pen& pen, Position to, std::string& out);
 int MotionCost(const Pen& pen, Position to);
 // Moving up or down a column from one row to another, and its bytes.
 std::string VerticalMotion(int from, int to);
-void AppendVerticalMotion(int from, int to, std::string& out);
 int VerticalCost(int from, int to);

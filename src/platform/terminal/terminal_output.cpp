@@ -92,7 +92,7 @@ struct RowPainter {
     if (move.rewriteFrom < 0) {
       AppendMotion(pen, {row, column}, out);
     } else {
-      AppendVerticalMotion(pen.at.row, row, out);
+      if (pen.at.row != row) out += VerticalMotion(pen.at.row, row);
       if (move.toStart) out += seq::kCarriageReturn;
       if (move.rewriteFrom < column) AppendGlyphs(move.rewriteFrom, column);
     }
@@ -172,11 +172,8 @@ struct RowPainter {
   // the terminal is wider.
   void EraseFrom(int column) {
     MoveTo(column);
-    if (clip.rightEdge) {
-      out += seq::Plain(seq::kEraseLine);
-    } else {
-      seq::AppendCounted(out, seq::kEraseCells, clip.columns - column);
-    }
+    out += clip.rightEdge ? seq::Plain(seq::kEraseLine)
+                          : seq::Counted(seq::kEraseCells, clip.columns - column);
     for (int c = column; c < clip.columns; ++c) shown[c] = kBlankCell;
     blanked = true;
   }

@@ -89,3 +89,8 @@ void ScreenGrid::SetRow(int row, const Cell* cells) {
   std::memcpy(&cells_[static_cast<std::size_t>(from)], cells, kScreenColumns * sizeof(Cell));
   changed_[static_cast<std::size_t>(row)] = 1;
 }
+
+void ScreenGrid::SetKnownRow(int row, const Cell* cells) {
+  std::memcpy(&cells_[Index(row, 0)], cells, kScreenColumns * sizeof(Cell));
+  changed_[static_cast<std::size_t>(row)] = 1;
+}

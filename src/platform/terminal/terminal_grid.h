@@ -49,6 +49,9 @@ class ScreenGrid {
   // A row's cells, kScreenColumns of them, and the same set at once.
   const Cell* RowCells(int row) const { return &cells_[Index(row, 0)]; }
   void SetRow(int row, const Cell* cells);
+  // The same where the grid is all known and so are the cells: nothing is
+  // counted.
+  void SetKnownRow(int row, const Cell* cells);
   // Sets rows from `first` up to `end` to the cell.
   void FillRows(int first, int end, const Cell& cell);
   // True when every cell is known.

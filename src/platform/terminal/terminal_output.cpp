@@ -204,8 +204,14 @@ RowPainter StartRow(const ScreenGrid& wanted, const TerminalView& view, int row,
   return p;
 }
 
+// On a screen all known, the painted row is all known too: its cells are
+// the view's, the wanted cells it drew (only known ones are) and blanks.
 void FinishRow(const RowPainter& p, TerminalView& view) {
-  view.cells.SetRow(p.row, p.shown.data());
+  if (view.cells.AllKnown()) {
+    view.cells.SetKnownRow(p.row, p.shown.data());
+  } else {
+    view.cells.SetRow(p.row, p.shown.data());
+  }
   view.pen = p.pen;
 }
 

@@ -13,18 +13,34 @@ constexpr char kReturn = 13;
 // The cursor's last column, counted from 0.
 constexpr int kLastColumn = kScreenColumns - 1;
 
-void DrawOrdinary(Context& ctx, Position& at, unsigned char c) {
+bool IsControl(char c) {
+  return c == kBell || c == kBackspace || c == kTab || c == kLineFeed || c == kReturn;
+}
+
+// The characters at the start of `text` that are glyphs on the cursor's
+// row: up to a control character or the row's end (one at least, where
+// the cursor stands in the last column or beyond it).
+std::string_view OrdinaryRun(std::string_view text, int column) {
+  const std::size_t room =
+      column >= kLastColumn ? 1 : static_cast<std::size_t>(kScreenColumns - column);
+  std::size_t n = 0;
+  while (n < text.size() && n < room && !IsControl(text[n])) ++n;
+  return text.substr(0, n);
+}
+
+// The glyphs go on the row from the cursor on; a glyph in the last column
+// takes the cursor to the start of the next row, scrolling at the bottom.
+void DrawRun(Context& ctx, Position& at, std::string_view run) {
   ScreenDriverState& s = ctx.state.Screen;
-  ctx.console.WriteGlyph(c, s.TextAttribute);
-  if (at.column >= kLastColumn) {
-    at.column = 0;
-    if (at.row >= s.ScreenRows - 1) {
-      ScrollUpOneLine(ctx);
-    } else {
-      ++at.row;
-    }
+  ctx.console.SetCursorPosition(at);
+  ctx.console.WriteGlyphs(run, s.TextAttribute);
+  at.column += static_cast<int>(run.size());
+  if (at.column <= kLastColumn) return;
+  at.column = 0;
+  if (at.row >= s.ScreenRows - 1) {
+    ScrollUpOneLine(ctx);
   } else {
-    ++at.column;
+    ++at.row;
   }
 }
 
@@ -35,9 +51,13 @@ int NextTabStop(int column) {
   return ((column + 1 + 8) & ~7) - 1;
 }
 
-void DrawOne(Context& ctx, Position& at, char c) {
+void DrawControl(Context& ctx, Position& at, char c) {
   switch (c) {
-    case kBell: WriteBell(ctx); break;
+    case kBell:
+      // The bell may wait for the terminal: the cursor is where it belongs.
+      ctx.console.SetCursorPosition(at);
+      WriteBell(ctx);
+      break;
     case kBackspace:
       if (at.column > 0) --at.column;
       break;
@@ -49,10 +69,8 @@ void DrawOne(Context& ctx, Position& at, char c) {
         ++at.row;
       }
       break;
-    case kReturn: at.column = 0; break;
-    default: DrawOrdinary(ctx, at, static_cast<unsigned char>(c)); break;
+    default: at.column = 0; break;  // a carriage return
   }
-  ctx.console.SetCursorPosition(at);
 }
 
 }  // namespace
@@ -64,13 +82,24 @@ void InitScreenDriver(Context& ctx) {
   s.ScreenRows = s.QueryRows ? static_cast<std::uint8_t>(ctx.console.StartRows()) : 25;
 }
 
-// The characters are drawn on the console's screen; the console shows them
-// when the program next waits, all that was drawn since the last wait in
-// one frame.
+// The characters are drawn on the console's screen, a run of glyphs at a
+// time, and the cursor is put where the last one leaves it; the console
+// shows them when the program next waits, all that was drawn since the
+// last wait in one frame.
 void ScreenWrite(Context& ctx, std::string_view text) {
   if (text.empty()) return;
   Position at = ctx.console.ReadCursor();
-  for (char c : text) DrawOne(ctx, at, c);
+  while (!text.empty()) {
+    const std::string_view run = OrdinaryRun(text, at.column);
+    if (run.empty()) {
+      DrawControl(ctx, at, text.front());
+      text.remove_prefix(1);
+    } else {
+      DrawRun(ctx, at, run);
+      text.remove_prefix(run.size());
+    }
+  }
+  ctx.console.SetCursorPosition(at);
 }
 
 // Blanks rows 1 to ScreenRows, columns 1 to 80, and nothing beyond them.

@@ -1,7 +1,7 @@
-// The screen driver: every console write is drawn here, character by
-// character, on the text screen; and the few screen and keyboard operations
-// that the dialogues use. Cells are Positions; the dialogues' own numbers
-// (columns and rows counted from 1) become one in DialogueCell alone.
+// The screen driver: every console write is drawn here on the text screen,
+// its control characters obeyed and its glyphs drawn a run at a time; and
+// the few screen and keyboard operations that the dialogues use. Cells are Positions; the
+// dialogues' own numbers (columns and rows counted from 1) become one in DialogueCell alone.
 #pragma once
 
 #include <cstdint>

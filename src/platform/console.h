@@ -53,6 +53,10 @@ class Console {
   virtual void SetCursorPosition(Position at) = 0;
   // Draws one glyph (any code 0 to 255) at the cursor without moving it.
   virtual void WriteGlyph(std::uint8_t code, std::uint8_t attribute) = 0;
+  // Draws a run of glyphs from the cursor rightward along its row, without
+  // moving it; those that would fall right of the last column are not
+  // drawn.
+  virtual void WriteGlyphs(std::string_view codes, std::uint8_t attribute) = 0;
   // Scrolls rows 0..rows-1, columns 0..79 up; 0 lines blanks the window.
   virtual void ScrollWindowUp(std::uint8_t lines, std::uint8_t attribute, std::uint8_t rows) = 0;
   // The rows the screen has at start (the terminal's own).

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "console/prompts.h"
 #include "support/test_support.h"
 
@@ -36,6 +40,53 @@ TEST(ScreenDriver, CursorMovesByTheCharacterRules) {
     DriverFixture f;
     f.At(r.column, r.row);
     ScreenWrite(f.ctx, r.text);
+    EXPECT_EQ(f.console.CursorColumn(), r.endColumn) << r.name;
+    EXPECT_EQ(f.console.CursorRow(), r.endRow) << r.name;
+  }
+}
+
+// Glyphs are drawn a run at a time: a run ends at a control character and
+// at the row's end, where the cursor wraps (and the bottom row scrolls).
+TEST(ScreenDriver, RunsOfGlyphsWrapScrollAndStopAtControlCharacters) {
+  struct Row {
+    const char* name;
+    Position start;  // counted from 0
+    std::string text;
+    std::vector<std::pair<int, std::string>> lines;  // row (from 1) and its text
+    int endColumn, endRow;
+  };
+  const std::string ninety = std::string(10, 'a') + std::string(80, 'b');
+  const Row rows[] = {
+      {"a run wraps at the row's end",
+       {2, 74},
+       "abcdefghij",
+       {{3, std::string(74, ' ') + "abcdef"}, {4, "ghij"}},
+       5,
+       4},
+      {"control characters split the runs",
+       {2, 0},
+       "ab\bX\tY\rZ",
+       {{3, "ZX     Y"}, {4, ""}},
+       2,
+       3},
+      {"a run on the bottom row scrolls at each wrap",
+       {24, 70},
+       ninety,
+       {{23, std::string(70, ' ') + std::string(10, 'a')}, {24, std::string(80, 'b')}, {25, ""}},
+       1,
+       25},
+      {"past the last column a glyph is not drawn, and wraps",
+       {2, 99},
+       "ab",
+       {{3, ""}, {4, "b"}},
+       2,
+       4},
+  };
+  for (const Row& r : rows) {
+    DriverFixture f;
+    SetCursor(f.ctx, r.start);
+    ScreenWrite(f.ctx, r.text);
+    for (const auto& [row, text] : r.lines) EXPECT_EQ(f.console.Line(row), text) << r.name;
     EXPECT_EQ(f.console.CursorColumn(), r.endColumn) << r.name;
     EXPECT_EQ(f.console.CursorRow(), r.endRow) << r.name;
   }

@@ -177,6 +177,11 @@ void TerminalPlatform::WriteGlyph(std::uint8_t code, std::uint8_t) {
   Changed();
 }
 
+void TerminalPlatform::WriteGlyphs(std::string_view codes, std::uint8_t) {
+  screen_.PutRun(cursor_.row, cursor_.column, codes, kDefaultAttribute);
+  Changed();
+}
+
 void TerminalPlatform::ScrollWindowUp(std::uint8_t lines, std::uint8_t, std::uint8_t rows) {
   screen_.ScrollUp(lines, kDefaultAttribute, rows);
   Changed();

@@ -49,6 +49,7 @@ class TerminalPlatform : public Console {
   Position ReadCursor() override { return cursor_; }
   void SetCursorPosition(Position at) override;
   void WriteGlyph(std::uint8_t code, std::uint8_t attribute) override;
+  void WriteGlyphs(std::string_view codes, std::uint8_t attribute) override;
   void ScrollWindowUp(std::uint8_t lines, std::uint8_t attribute, std::uint8_t rows) override;
   int StartRows() override { return startRows_; }
   KeyStroke WaitForKey() override;

@@ -16,6 +16,18 @@ void ScreenGrid::Put(int row, int column, std::uint8_t code, std::uint8_t attrib
   Set(row, column, Cell{code == 0 ? std::uint8_t{' '} : code, attribute, true});
 }
 
+void ScreenGrid::PutRun(int row, int column, std::string_view codes, std::uint8_t attribute) {
+  if (row < 0 || row >= rows_ || column < 0 || column >= kScreenColumns) return;
+  const std::size_t n = std::min(codes.size(), static_cast<std::size_t>(kScreenColumns - column));
+  Cell* at = &cells_[Index(row, column)];
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto code = static_cast<std::uint8_t>(codes[i]);
+    unknown_ -= at[i].known ? 0 : 1;
+    at[i] = Cell{code == 0 ? std::uint8_t{' '} : code, attribute, true};
+  }
+  changed_[static_cast<std::size_t>(row)] = 1;
+}
+
 void ScreenGrid::FillRows(int first, int end, const Cell& cell) {
   first = std::clamp(first, 0, rows_);
   end = std::clamp(end, first, rows_);
@@ -75,5 +87,10 @@ void ScreenGrid::SetRow(int row, const Cell* cells) {
   if (unknown_ != 0) unknown_ -= unknown(&cells_[static_cast<std::size_t>(from)]);
   unknown_ += unknown(cells);
   std::memcpy(&cells_[static_cast<std::size_t>(from)], cells, kScreenColumns * sizeof(Cell));
+  changed_[static_cast<std::size_t>(row)] = 1;
+}
+
+void ScreenGrid::SetKnownRow(int row, const Cell* cells) {
+  std::memcpy(&cells_[Index(row, 0)], cells, kScreenColumns * sizeof(Cell));
   changed_[static_cast<std::size_t>(row)] = 1;
 }

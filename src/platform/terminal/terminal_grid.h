@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
@@ -36,6 +37,9 @@ class ScreenGrid {
   bool SameCells(int row, const ScreenGrid& other, int otherRow, int columns) const;
   // Draws a glyph; 0 is drawn as a blank. Outside the grid nothing happens.
   void Put(int row, int column, std::uint8_t code, std::uint8_t attribute);
+  // The same for each glyph of a run along the row, from `column` on, up
+  // to the row's end.
+  void PutRun(int row, int column, std::string_view codes, std::uint8_t attribute);
   void Set(int row, int column, const Cell& cell) {
     Cell& at = cells_[Index(row, column)];
     unknown_ += (cell.known ? 0 : 1) - (at.known ? 0 : 1);
@@ -45,6 +49,9 @@ class ScreenGrid {
   // A row's cells, kScreenColumns of them, and the same set at once.
   const Cell* RowCells(int row) const { return &cells_[Index(row, 0)]; }
   void SetRow(int row, const Cell* cells);
+  // The same where the grid is all known and so are the cells: nothing is
+  // counted.
+  void SetKnownRow(int row, const Cell* cells);
   // Sets rows from `first` up to `end` to the cell.
   void FillRows(int first, int end, const Cell& cell);
   // True when every cell is known.

@@ -92,32 +92,65 @@ struct RowPainter {
     if (move.rewriteFrom < 0) {
       AppendMotion(pen, {row, column}, out);
     } else {
-      out += VerticalMotion(pen.at.row, row);
+      if (pen.at.row != row) out += VerticalMotion(pen.at.row, row);
       if (move.toStart) out += seq::kCarriageReturn;
-      for (int c = move.rewriteFrom; c < column; ++c) {
-        out += glyphs[Want(c).code];
-        shown[c] = Want(c);
-      }
+      if (move.rewriteFrom < column) AppendGlyphs(move.rewriteFrom, column);
     }
     pen.at = {row, column};
     pen.placed = true;
   }
 
-  void Draw(int column) {
-    if (!pen.placed || pen.at != Position{row, column}) MoveTo(column);
-    out += glyphs[Want(column).code];
-    blanked = blanked || Want(column).code == ' ';
-    shown[column] = Want(column);
-    pen.at.column = column + 1;
-    if (pen.at.column >= clip.columns) pen.placed = false;  // a pending wrap
+  // The glyphs of the cells from `from` up to `to` as they are wanted,
+  // gathered and appended at once; true when one of them is a blank.
+  bool AppendGlyphs(int from, int to) {
+    char bytes[kScreenColumns * 4];
+    std::size_t n = 0;
+    bool blank = false;
+    for (int c = from; c < to; ++c) {
+      const std::string_view glyph = glyphs[Want(c).code];
+      if (n + glyph.size() > sizeof bytes) {
+        out.append(bytes, n);
+        n = 0;
+      }
+      if (glyph.size() == 1) {
+        bytes[n] = glyph[0];  // most glyphs are one byte
+      } else {
+        std::memcpy(bytes + n, glyph.data(), glyph.size());
+      }
+      n += glyph.size();
+      blank = blank || Want(c).code == ' ';
+    }
+    out.append(bytes, n);
+    std::memcpy(&shown[static_cast<std::size_t>(from)], &Want(from),
+                static_cast<std::size_t>(to - from) * sizeof(Cell));
+    return blank;
   }
 
-  void Paint(int end) {
-    for (int c = 0; c < end; ++c) {
-      if (c == split) MarkSplit();
-      if (Changed(c)) Draw(c);
+  // Draws the cells from `from` up to `to`, each as it is wanted.
+  void DrawRun(int from, int to) {
+    if (!pen.placed || pen.at != Position{row, from}) MoveTo(from);
+    blanked = AppendGlyphs(from, to) || blanked;
+    pen.at.column = to;
+    if (to >= clip.columns) pen.placed = false;  // a pending wrap
+  }
+
+  // Each run of changed cells from `from` up to `end` drawn.
+  void PaintSpan(int from, int end) {
+    for (int c = from; c < end;) {
+      while (c < end && !Changed(c)) ++c;
+      const int runStart = c;
+      while (c < end && Changed(c)) ++c;
+      if (c > runStart) DrawRun(runStart, c);
     }
-    if (end == split) MarkSplit();
+  }
+
+  // The changed cells before `end`; where the painting stands at the split
+  // column is kept as it comes there.
+  void Paint(int end) {
+    PaintSpan(0, std::min(split, end));
+    if (split > end) return;
+    MarkSplit();
+    PaintSpan(split, end);
   }
   void MarkSplit() {
     splitBytes = out.size();
@@ -150,8 +183,15 @@ struct RowPainter {
 int BlankTailStart(const ScreenGrid& grid, int row, int columns) {
   static const ScreenGrid kBlankRow(1);
   if (grid.SameCells(row, kBlankRow, 0, columns)) return 0;
+  // Blank cells in the default colours are passed a stretch at a time.
+  constexpr int kStretch = 16;
+  const Cell* cells = grid.RowCells(row);
   int c = columns;
-  while (c > 0 && IsBlank(grid.At(row, c - 1))) --c;
+  while (c >= kStretch &&
+         std::memcmp(cells + c - kStretch, kBlankRow.RowCells(0), kStretch * sizeof(Cell)) == 0) {
+    c -= kStretch;
+  }
+  while (c > 0 && IsBlank(cells[c - 1])) --c;
   return c;
 }
 
@@ -164,8 +204,14 @@ RowPainter StartRow(const ScreenGrid& wanted, const TerminalView& view, int row,
   return p;
 }
 
+// On a screen all known, the painted row is all known too: its cells are
+// the view's, the wanted cells it drew (only known ones are) and blanks.
 void FinishRow(const RowPainter& p, TerminalView& view) {
-  view.cells.SetRow(p.row, p.shown.data());
+  if (view.cells.AllKnown()) {
+    view.cells.SetKnownRow(p.row, p.shown.data());
+  } else {
+    view.cells.SetRow(p.row, p.shown.data());
+  }
   view.pen = p.pen;
 }
 
@@ -188,7 +234,7 @@ bool PaintRow(const ScreenGrid& wanted, TerminalView& view, int row, Clip clip, 
   RowPainter p = StartRow(wanted, view, row, clip, out);
   const int tail = BlankTailStart(wanted, row, clip.columns);
   bool tailChanged = false;
-  for (int c = tail; c < clip.columns; ++c) tailChanged = tailChanged || p.Changed(c);
+  for (int c = tail; c < clip.columns && !tailChanged; ++c) tailChanged = p.Changed(c);
   p.split = tail;
   p.Paint(clip.columns);
   // The erase paints the same up to the tail, then blanks it at once.

@@ -75,6 +75,10 @@ void VirtualConsole::WriteGlyph(std::uint8_t code, std::uint8_t attribute) {
   grid_.Put(cursor_.row, cursor_.column, code, attribute);
 }
 
+void VirtualConsole::WriteGlyphs(std::string_view codes, std::uint8_t attribute) {
+  grid_.PutRun(cursor_.row, cursor_.column, codes, attribute);
+}
+
 void VirtualConsole::ScrollWindowUp(std::uint8_t lines, std::uint8_t attribute, std::uint8_t rows) {
   int window = std::min<int>(rows, rows_);
   if (keepTranscript_) {

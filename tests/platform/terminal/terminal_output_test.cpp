@@ -277,6 +277,32 @@ ScreenGrid GridOf(const std::vector<std::string>& lines, int rows = 25) {
 const std::vector<std::string>& kMenu = kMenuScreen;
 constexpr Position kPromptCursor{14, 61};
 
+// A run of glyphs is drawn up to its row's end, 0 as a blank, and counts
+// the cells it makes known; a run off the grid draws nothing.
+TEST(ScreenGrid, ARunIsDrawnUpToItsRowsEndAndCountsTheCellsItMakesKnown) {
+  ScreenGrid grid(2, kUnknownCell);
+  grid.ClearChanges();
+  grid.PutRun(0, 76, std::string("ab\0cdef", 7), kDefaultAttribute);
+  const std::string tail = {
+      static_cast<char>(grid.At(0, 76).code), static_cast<char>(grid.At(0, 77).code),
+      static_cast<char>(grid.At(0, 78).code), static_cast<char>(grid.At(0, 79).code)};
+  EXPECT_EQ(tail, "ab c");
+  EXPECT_TRUE(grid.At(0, 79).known);
+  EXPECT_FALSE(grid.At(0, 75).known);
+  EXPECT_FALSE(grid.At(1, 0).known) << "nothing spills onto the next row";
+  EXPECT_TRUE(grid.RowChanged(0));
+  EXPECT_FALSE(grid.RowChanged(1));
+  grid.PutRun(0, 0, std::string(76, 'x'), kDefaultAttribute);
+  EXPECT_FALSE(grid.AllKnown()) << "the second row is still unknown";
+  for (const Position off : {Position{2, 0}, Position{-1, 0}, Position{1, 80}, Position{1, -1}}) {
+    grid.PutRun(off.row, off.column, "z", kDefaultAttribute);
+    EXPECT_FALSE(grid.RowChanged(1)) << off.row << "," << off.column;
+  }
+  grid.PutRun(1, 0, std::string(100, 'y'), kDefaultAttribute);
+  EXPECT_TRUE(grid.AllKnown());
+  EXPECT_EQ(grid.At(1, 79).code, 'y');
+}
+
 TEST(TerminalOutput, TheFirstDrawingSetsTheColoursAndClearsWhatAnotherProgramLeft) {
   Painting p;
   ScreenGrid menu = GridOf(kMenu);

@@ -4,10 +4,13 @@
 // 10-line script with the same answers: memory must not grow with the file.
 #include "review_throughput.h"
 
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
+#include <string_view>
 
 #include "app/program.h"
 #include "bench_support.h"
@@ -155,6 +158,22 @@ ReviewFigures Review(const Place& place, const ReviewScript& script, const std::
   return figures;
 }
 
+// The fastest of a few runs, for the program and for cat alike: on a shared
+// machine a run is only ever slowed down by others, never sped up.
+constexpr int kRuns = 3;
+
+ReviewFigures BestReview(const Place& place, const ReviewScript& script,
+                         const std::string& answers) {
+  ReviewFigures best = Review(place, script, answers);
+  for (int run = 1; run < kRuns && place.onPty && best.done; ++run) {
+    const ReviewFigures again = Review(place, script, answers);
+    best.done = again.done && again.sameScript;
+    best.seconds = std::min(best.seconds, again.seconds);
+    best.catSeconds = std::min(best.catSeconds, again.catSeconds);
+  }
+  return best;
+}
+
 void Report(const std::string& what, const Place& place, const ReviewFigures& shortRun,
             const ReviewFigures& longRun) {
   if (!shortRun.done || !longRun.done || !shortRun.sameScript || !longRun.sameScript) {
@@ -184,32 +203,101 @@ constexpr const char* kConfig =
     "INTERRUPT\r\nLantern Harbor\r\nYES\r\nYES\r\nYES\r\nWELCOME\r\nCLOSE\r\n"
     "C:\\PCB\\DOORS\\BRINDLEX\\BRINDLEX.LOG\r\nBASIC.DAT\r\n0\r\n"
     "~\r\n~\r\n~\r\n~\r\n~\r\n~\r\nWould you like to continue with registration?\r\n";
+constexpr const char* kBackupOfConfig = "CFG.BAK";
 
-}  // namespace
+struct SetupFigures {
+  bool done = false;
+  double seconds = 0;
+  double catSeconds = 0;
+  std::size_t bytes = 0;
+};
 
-void RunSetupThroughput() {
-  const std::string what = Format("S %d times, program on a pty", kSetups);
+SetupFigures SetupOnPty() {
+  SetupFigures figures;
   ScratchFolder folder;
   folder.Write(kConfigFile, kConfig);
   std::string answers;
   for (int i = 0; i < kSetups * kSetupPrompts; ++i) answers += "\r\n";
   folder.Write(kAnswersFile, answers);
   DrainedRun run(folder.Path(), folder.Path() + "/" + kAnswersFile, {kConfigFile});
-  if (!run.DrainUntilSeen(kMenuPrompt, 1, kWaitMs)) {
-    PrintFailure(what, "the menu did not come");
-    return;
-  }
+  if (!run.DrainUntilSeen(kMenuPrompt, 1, kWaitMs)) return figures;
   run.StartCapture();
   const long long start = NowNs();
   run.Send(std::string(kSetups, 's') + "q");
-  const bool done = run.DrainUntilExit(kReviewBoundMs) == 0;
-  const double seconds = MillisSince(start) / 1000.0;
+  const bool ended = run.DrainUntilExit(kReviewBoundMs) == 0;
+  figures.seconds = MillisSince(start) / 1000.0;
   const std::string output = run.TakeCaptured();
-  if (!done || folder.Read(kConfigFile) != kConfig) {
-    PrintFailure(what, "the runs did not end with Q and the configuration as it was");
+  figures.done =
+      ended && folder.Read(kConfigFile) == kConfig && folder.Read(kBackupOfConfig) == kConfig;
+  figures.bytes = output.size();
+  figures.catSeconds = CatSeconds(folder, output);
+  return figures;
+}
+
+bool WriteWhole(int fd, std::string_view bytes) {
+  return write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+}
+
+// One rewrite that keeps one backup generation and survives a power loss,
+// done directly with the fewest calls: the file read, a new version created
+// exclusively beside it, written and flushed, the file linked as the hidden
+// backup, both renamed into place, the folder flushed.
+bool BareRewrite(int folderFd) {
+  char buffer[512];
+  const int old = openat(folderFd, kConfigFile, O_RDONLY | O_CLOEXEC);
+  const bool gotOld = old >= 0 && read(old, buffer, sizeof buffer) > 0;
+  if (old >= 0) close(old);
+  const int fresh = openat(folderFd, ".new", O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (fresh < 0) return false;
+  const bool written = gotOld && WriteWhole(fresh, kConfig) && fsync(fresh) == 0;
+  return close(fresh) == 0 && written && linkat(folderFd, kConfigFile, folderFd, ".bak", 0) == 0 &&
+         renameat(folderFd, ".new", folderFd, kConfigFile) == 0 &&
+         renameat(folderFd, ".bak", folderFd, kBackupOfConfig) == 0 && fsync(folderFd) == 0;
+}
+
+// As many bare rewrites as S makes, in a folder of the same file system:
+// what the disk alone takes for S's promise. 0 when one fails.
+double BareRewritesSeconds() {
+  ScratchFolder folder;
+  folder.Write(kConfigFile, kConfig);
+  const int folderFd = open(folder.Path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folderFd < 0) return 0;
+  const long long start = NowNs();
+  bool done = true;
+  for (int i = 0; i < kSetups && done; ++i) done = BareRewrite(folderFd);
+  const double seconds = MillisSince(start) / 1000.0;
+  close(folderFd);
+  return done ? seconds : 0;
+}
+
+}  // namespace
+
+// S's limit is the terminal's speed for its output and the disk's for its
+// rewrites: cat of the output, and the same number of bare rewrites.
+void RunSetupThroughput() {
+  const std::string what = Format("S %d times, program on a pty", kSetups);
+  SetupFigures best = SetupOnPty();
+  double bare = BareRewritesSeconds();
+  for (int run = 1; run < kRuns && best.done; ++run) {
+    const SetupFigures again = SetupOnPty();
+    best.done = again.done;
+    best.seconds = std::min(best.seconds, again.seconds);
+    best.catSeconds = std::min(best.catSeconds, again.catSeconds);
+    bare = std::min(bare, BareRewritesSeconds());
+  }
+  if (!best.done || best.catSeconds <= 0 || bare <= 0) {
+    PrintFailure(what,
+                 "the runs did not end with Q and both files as they were, or cat or a "
+                 "bare rewrite failed");
     return;
   }
-  PrintCatRatio(what, seconds, CatSeconds(folder, output), output.size());
+  const double limit = best.catSeconds + bare;
+  PrintFigure(what,
+              Format("%.2f times cat + bare rewrites: %.2f s against %.3f s + %.3f s for %.1f MB "
+                     "(%.1f times cat alone)",
+                     best.seconds / limit, best.seconds, best.catSeconds, bare,
+                     static_cast<double>(best.bytes) / 1e6, best.seconds / best.catSeconds),
+              "<= 3 times cat + rewrites", best.seconds / limit <= kCatRatioGoal);
 }
 
 void RunReviewThroughput() {
@@ -229,7 +317,7 @@ void RunReviewThroughput() {
     const std::string answers = ReviewAnswers(kScriptName, longScript.prompts);
     for (const Place& place : places) {
       const ReviewFigures shortRun = Review(place, shortScript, answers);
-      const ReviewFigures longRun = Review(place, longScript, answers);
+      const ReviewFigures longRun = BestReview(place, longScript, answers);
       Report(std::string(mix.name) + ", " + place.name, place, shortRun, longRun);
     }
   }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -30,7 +31,7 @@ void PrintRow(std::string_view name, const std::string& figure, std::string_view
   std::printf("| %.*s | %s | %.*s | %.*s |\n", static_cast<int>(name.size()), name.data(),
               figure.c_str(), static_cast<int>(goal.size()), goal.data(),
               static_cast<int>(verdict.size()), verdict.data());
-  std::fflush(stdout);
+  (void)std::fflush(stdout);
 }
 
 }  // namespace
@@ -47,14 +48,14 @@ void PrintMeasure(std::string_view name, const std::string& figure) {
 void PrintFailure(std::string_view name, std::string_view why) {
   std::printf("| %.*s | not measured: %.*s | | |\n", static_cast<int>(name.size()), name.data(),
               static_cast<int>(why.size()), why.data());
-  std::fflush(stdout);
+  (void)std::fflush(stdout);
 }
 
 std::string Format(const char* format, ...) {
   char text[256];
   va_list args;
   va_start(args, format);
-  std::vsnprintf(text, sizeof text, format, args);
+  (void)std::vsnprintf(text, sizeof text, format, args);
   va_end(args);
   return text;
 }
@@ -130,7 +131,7 @@ double Median(std::vector<double> values) { return Percentile(std::move(values),
 double Percentile(std::vector<double> values, double share) {
   if (values.empty()) return 0;
   std::sort(values.begin(), values.end());
-  auto at = static_cast<std::size_t>(share * static_cast<double>(values.size() - 1) + 0.5);
+  auto at = static_cast<std::size_t>(std::lround(share * static_cast<double>(values.size() - 1)));
   return values[std::min(at, values.size() - 1)];
 }
 

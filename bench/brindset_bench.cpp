@@ -43,9 +43,10 @@ int main(int argc, char** argv) {
     bool known = false;
     for (const Group& g : kGroups) known = known || std::strcmp(argv[i], g.name) == 0;
     if (!known) {
-      std::fprintf(stderr,
-                   "usage: brindset_bench [bytes] [start] [echo] [review] [setup] [cpu] [wake] "
-                   "[check] [rewrite]\n");
+      (void)std::fprintf(
+          stderr,
+          "usage: brindset_bench [bytes] [start] [echo] [review] [setup] [cpu] [wake] "
+          "[check] [rewrite]\n");
       return 2;
     }
   }

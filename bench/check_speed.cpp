@@ -28,7 +28,7 @@ constexpr long kMemoryGoalKiB = 1024;
 constexpr int kChainScripts = 3000;
 constexpr int kShortChain = 10;
 constexpr rlim_t kChainAddressSpace = 48u << 20;
-constexpr long kChainOutputGoal = 1000 * 1000;
+constexpr long kChainOutputGoal = 1000L * 1000;
 
 // Every line kind, a "$" line after each question with every field in
 // use and a branch to a script that is there.

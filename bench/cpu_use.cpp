@@ -47,7 +47,7 @@ bool IdleAtMenu(PtySession& s) {
 
 // A report that pauses: the command's key, a name that is not there, the
 // report's text, then the menu back once the pause is over.
-std::function<bool(PtySession&)> ReportPause(std::string key, std::string report) {
+std::function<bool(PtySession&)> ReportPause(const std::string& key, const std::string& report) {
   return [key, report](PtySession& s) {
     s.Send(key);
     if (!ArrowPromptIsUp(s)) return false;

@@ -35,6 +35,7 @@ using Clock = std::chrono::steady_clock;
   close(in);
   setenv("TERM", "xterm", 1);
   std::vector<char*> args;
+  args.reserve(argv.size() + 1);
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
   execvp(args[0], args.data());

@@ -35,7 +35,7 @@ ReviewScript MakeScript(int lines, ScriptMix mix) {
   char text[128];
   for (int i = 0; i < lines; ++i) {
     const LineKind& kind = KindOf(i, mix);
-    std::snprintf(text, sizeof text, kind.format, i);
+    (void)std::snprintf(text, sizeof text, kind.format, i);
     script.text += text;
     script.text += "\r\n";
     script.prompts += kind.prompts;

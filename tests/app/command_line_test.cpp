@@ -16,6 +16,7 @@ namespace {
 CommandLine Parse(std::vector<std::string> args) {
   args.insert(args.begin(), "brindset");
   std::vector<char*> argv;
+  argv.reserve(args.size() + 1);
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
   return ParseCommandLine(static_cast<int>(args.size()), argv.data());
@@ -202,7 +203,7 @@ TEST(CommandLine, TheCheckTakesQuietAndStrictAmongItsFiles) {
 
 // What a stream got, read back from the start.
 std::string Contents(std::FILE* stream) {
-  std::fflush(stream);
+  EXPECT_EQ(std::fflush(stream), 0);
   std::rewind(stream);
   std::string text;
   char buffer[4096];
@@ -230,9 +231,9 @@ TEST(CommandLine, OutputThatCannotBeWrittenIsReportedAndFails) {
     ASSERT_NE(full, nullptr) << row.name;
     std::FILE* err = std::tmpfile();
     const int status = RunWithoutTerminal(Parse(row.args), full, err, noEnv);
-    std::fclose(full);
+    (void)std::fclose(full);  // fails again as the device is full
     const std::string said = Contents(err);
-    std::fclose(err);
+    EXPECT_EQ(std::fclose(err), 0) << row.name;
     EXPECT_EQ(status, row.status) << row.name;
     EXPECT_EQ(said.rfind("brindset: write error: ", 0), 0u) << row.name << ": " << said;
     EXPECT_EQ(said.find('\n'), said.size() - 1) << row.name << ": one line";
@@ -242,8 +243,8 @@ TEST(CommandLine, OutputThatCannotBeWrittenIsReportedAndFails) {
     EXPECT_EQ(RunWithoutTerminal(Parse(row.args), out, err, noEnv), 0) << row.name;
     EXPECT_NE(Contents(out), "") << row.name;
     EXPECT_EQ(Contents(err), "") << row.name;
-    std::fclose(out);
-    std::fclose(err);
+    EXPECT_EQ(std::fclose(out), 0) << row.name;
+    EXPECT_EQ(std::fclose(err), 0) << row.name;
   }
 }
 
@@ -254,8 +255,8 @@ TEST(CommandLine, ARefusedCommandLineGoesToStandardError) {
   EXPECT_EQ(RunWithoutTerminal(Parse({"--show"}), out, err, noEnv), 2);
   EXPECT_EQ(Contents(out), "");
   EXPECT_EQ(Contents(err), std::string("brindset: --show takes one FILE\n") + kTryHelp);
-  std::fclose(out);
-  std::fclose(err);
+  EXPECT_EQ(std::fclose(out), 0);
+  EXPECT_EQ(std::fclose(err), 0);
 }
 
 // Read-only services whose every look-up fails as an exhausted heap does.
@@ -274,8 +275,8 @@ TEST(CommandLine, AFailureOfTheCheckItselfIsStatusTwoWithAMessage) {
     std::FILE* err = std::tmpfile();
     EXPECT_EQ(RunWithoutTerminal(Parse({mode, "A.DAT"}), out, err, files), 2) << mode;
     EXPECT_EQ(Contents(err), "brindset: out of memory\n") << mode;
-    std::fclose(out);
-    std::fclose(err);
+    EXPECT_EQ(std::fclose(out), 0) << mode;
+    EXPECT_EQ(std::fclose(err), 0) << mode;
   }
 }
 

@@ -107,7 +107,7 @@ TEST(Golden, EveryCaseGivesTheExpectedOutputAndChangesNoFile) {
   for (const auto& entry : fs::directory_iterator(GoldenRoot())) {
     if (!entry.is_directory()) continue;
     ++cases;
-    const fs::path caseFolder = entry.path();
+    const fs::path& caseFolder = entry.path();
     const std::string name = caseFolder.filename().string();
     TempFolder folder;  // the working folder, a copy of files/
     fs::copy(caseFolder / "files", folder.Path(),

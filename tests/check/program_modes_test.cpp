@@ -62,10 +62,12 @@ Ran RunProgram(const std::vector<std::string>& args, const std::vector<std::stri
     std::vector<std::string> argv = {Program().string()};
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<char*> a;
+    a.reserve(argv.size() + 1);
     for (std::string& s : argv) a.push_back(s.data());
     a.push_back(nullptr);
     std::vector<std::string> envCopy = env;
     std::vector<char*> e2;
+    e2.reserve(envCopy.size() + 1);
     for (std::string& s : envCopy) e2.push_back(s.data());
     e2.push_back(nullptr);
     execve(a[0], a.data(), e2.data());

@@ -83,7 +83,7 @@ TEST(VisibleText, TheLocaleDecidesTheCharacterSet) {
   EXPECT_EQ(CharsetOfLocale(), Charset::Ascii);
   setenv("LC_ALL", "C.UTF-8", 1);
   const bool utf8Locale = std::setlocale(LC_CTYPE, "") != nullptr;
-  std::setlocale(LC_CTYPE, before.c_str());
+  ASSERT_NE(std::setlocale(LC_CTYPE, before.c_str()), nullptr);
   if (utf8Locale) {
     EXPECT_EQ(CharsetOfLocale(), Charset::Utf8);
   }

@@ -55,7 +55,7 @@ void SetFields(ProgramState& s, const Fields& f) {
 }
 
 // The fields with a few places changed from their defaults.
-Fields With(std::vector<std::pair<int, std::string>> changes) {
+Fields With(const std::vector<std::pair<int, std::string>>& changes) {
   Fields f = kDefaults;
   for (auto& [place, value] : changes) f[static_cast<std::size_t>(place - 1)] = value;
   return f;
@@ -78,7 +78,7 @@ std::string Describe(const std::string& s) {
   for (unsigned char c : s) {
     if (c < 32 || c > 126) {
       char buf[8];
-      std::snprintf(buf, sizeof buf, "\\x%02x", c);
+      (void)std::snprintf(buf, sizeof buf, "\\x%02x", c);
       out += buf;
     } else {
       out += static_cast<char>(c);

@@ -244,6 +244,7 @@ TEST_F(ReviewTest, AnEndInTheMiddlePutsTheScriptBack) {
       {"an interrupt", -1, -1, 9, 255},
   };
   std::vector<std::string> lines;
+  lines.reserve(200);
   for (int i = 0; i < 200; ++i) lines.push_back("#Question number " + std::to_string(i));
   const std::string script = Lines(lines);
   for (const Row& row : rows) {

@@ -7,6 +7,7 @@
 #include <array>
 #include <cctype>
 #include <clocale>
+#include <cstdint>
 #include <set>
 #include <string>
 
@@ -104,10 +105,13 @@ TEST(Cp437, ReverseMapAliasesAndGaps) {
   for (const Row& r : rows) EXPECT_EQ(UnicodeToCp437(r.character), r.code) << r.name;
 }
 
+// iconv_open gives (iconv_t)-1 when it has no such converter.
+bool Opened(iconv_t cd) { return reinterpret_cast<std::intptr_t>(cd) != -1; }
+
 // The upper half as the C library's converter has it.
 TEST(Cp437, UpperHalfMatchesTheLibraryConverter) {
   iconv_t cd = iconv_open("UTF-32LE", "IBM437");
-  if (cd == reinterpret_cast<iconv_t>(-1)) GTEST_SKIP() << "no IBM437 converter here";
+  if (!Opened(cd)) GTEST_SKIP() << "no IBM437 converter here";
   for (int code = 128; code < 256; ++code) {
     char in = static_cast<char>(code);
     char32_t out = 0;
@@ -166,7 +170,7 @@ TEST(Cp437Ascii, SpotChecks) {
 TEST(Cp437Ascii, AgreesWithTheLibrarysTransliteration) {
   if (std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr) GTEST_SKIP() << "no C.UTF-8 locale";
   iconv_t cd = iconv_open("ASCII//TRANSLIT", "UTF-8");
-  if (cd == reinterpret_cast<iconv_t>(-1)) GTEST_SKIP() << "no transliteration here";
+  if (!Opened(cd)) GTEST_SKIP() << "no transliteration here";
   for (int code = 0x80; code < 0x100; ++code) {
     std::string in(Cp437Utf8(static_cast<std::uint8_t>(code)));
     char out[16] = {};
@@ -188,7 +192,7 @@ TEST(Cp437Ascii, AgreesWithTheLibrarysTransliteration) {
     }
   }
   iconv_close(cd);
-  std::setlocale(LC_CTYPE, "C");
+  EXPECT_NE(std::setlocale(LC_CTYPE, "C"), nullptr);
 }
 
 TEST(GlyphBytes, EachCharacterSetSendsNoControlCodeAndItsOwnBytes) {

@@ -172,7 +172,7 @@ DosCode LinuxFiles::FindFirst(std::string_view name, int attributeMask) {
 DosCode LinuxFiles::OpenForReading(std::string_view name, int& handle) {
   handle = -1;
   DosCode code = OpenExisting(name, handle);
-  if (code.Ok()) writtenTo_.erase(handle);  // a number a closed file had
+  if (code.Ok()) writtenTo_.erase(handle);  // a number that a file closed elsewhere had
   return code;
 }
 

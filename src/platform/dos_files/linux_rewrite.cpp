@@ -93,8 +93,8 @@ EntryFacts LookAt(int dirFd, const char* path, int flags) {
   facts.mode = sx.stx_mode;
   if ((sx.stx_mask & STATX_MNT_ID) != 0) facts.mount = sx.stx_mnt_id;
   constexpr std::uint64_t kFixing = STATX_ATTR_IMMUTABLE | STATX_ATTR_APPEND;
-  if ((sx.stx_attributes_mask & kFixing) == kFixing)
-    facts.fixed = (sx.stx_attributes & kFixing) != 0;
+  const bool told = (sx.stx_attributes_mask & kFixing) == kFixing;
+  if (told) facts.fixed = (sx.stx_attributes & kFixing) != 0;
   return facts;
 }
 
@@ -291,7 +291,7 @@ DosCode LinuxFiles::PrepareBackup(std::string_view from, std::string_view to) {
   DosCode code = ClaimFile(from);
   if (code != dos::kOk) return code;
   Claim& claim = claims_.find(from)->second;
-  dospath::RealFolders folders;  // both names start in the working folder, as a rule
+  dospath::RealFolders folders;  // the folder both names start from is looked up once
   dospath::RealEntry source = Resolve(from, folders);
   if (source.code != dos::kOk) return source.code;
   if (!source.exists) return dos::kFileNotFound;

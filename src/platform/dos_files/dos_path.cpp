@@ -1,11 +1,12 @@
 #include "platform/dos_files/dos_path.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <memory>
 
 #include "platform/dos_files.h"
 #include "text/text_utils.h"
@@ -19,6 +20,35 @@ bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 bool IsFolder(const std::string& path) {
   struct stat st {};
   return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// A folder part that its lookup saw as no link is what the lookup saw;
+// through a link the folder it leads to is looked at.
+bool IsFolder(const std::string& path, const EntrySeen& seen) {
+  if (seen.known && !seen.IsLink()) return S_ISDIR(seen.st.st_mode);
+  return IsFolder(path);
+}
+
+// The entries of an open folder, read with getdents64 straight into a
+// buffer: a listing takes its open, its reads and its close, and nothing
+// else (no stat of the folder as the directory stream makes).
+std::vector<std::string> ReadEntries(int dirFd) {
+  std::vector<std::string> entries;
+  alignas(struct dirent64) char buffer[32768];
+  for (;;) {
+    ssize_t n = getdents64(dirFd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    for (ssize_t at = 0; at < n;) {
+      const auto* e = reinterpret_cast<const struct dirent64*>(buffer + at);
+      std::string_view name = e->d_name;
+      if (name != "." && name != "..") entries.emplace_back(name);
+      at += e->d_reclen;
+    }
+  }
+  close(dirFd);
+  std::sort(entries.begin(), entries.end());
+  return entries;
 }
 
 // The raw parts between separators, empty ones included.
@@ -125,20 +155,23 @@ DosName SplitDosName(std::string_view name) {
 }
 
 std::vector<std::string> FolderEntries(const std::string& folder) {
-  std::vector<std::string> entries;
-  std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(folder.c_str()), closedir);
-  if (!dir) return entries;
-  while (const dirent* e = readdir(dir.get())) {
-    std::string_view n = e->d_name;
-    if (n != "." && n != "..") entries.emplace_back(n);
-  }
-  std::sort(entries.begin(), entries.end());
-  return entries;
+  constexpr int kFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK;
+  const int fd = open(folder.c_str(), kFlags);
+  return fd < 0 ? std::vector<std::string>() : ReadEntries(fd);
 }
 
-std::optional<std::string> FindEntry(const std::string& folder, std::string_view part) {
+std::vector<std::string> FolderEntriesAt(int folderFd) {
+  const int fd = openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
+  return fd < 0 ? std::vector<std::string>() : ReadEntries(fd);
+}
+
+std::optional<std::string> FindEntry(const std::string& folder, std::string_view part,
+                                     EntrySeen* seen) {
   struct stat st {};
-  if (lstat(JoinPath(folder, part).c_str(), &st) == 0) return std::string(part);
+  if (lstat(JoinPath(folder, part).c_str(), &st) == 0) {
+    if (seen != nullptr) *seen = EntrySeen{true, st};
+    return std::string(part);
+  }
   if (errno != ENOENT) return std::nullopt;
   for (const std::string& entry : FolderEntries(folder)) {
     if (SameIgnoringCase(entry, part)) return entry;
@@ -166,16 +199,17 @@ Location Locate(std::string_view name, const EnvLookup& env, const std::string& 
   if (!folder) return loc;
   loc.start = *folder;
   for (const std::string& part : parts.folders) {
-    std::optional<std::string> entry = FindEntry(*folder, part);
+    EntrySeen seen;
+    std::optional<std::string> entry = FindEntry(*folder, part, &seen);
     if (!entry) return loc;
     *folder = JoinPath(*folder, *entry);
-    if (!IsFolder(*folder)) return loc;
+    if (!IsFolder(*folder, seen)) return loc;
   }
   if (parts.last.empty()) return loc;
   loc.code = dos::kOk;
   loc.folder = *folder;
   loc.part = parts.last;
-  if (!HasWildcards(parts.last)) loc.existing = FindEntry(*folder, parts.last);
+  if (!HasWildcards(parts.last)) loc.existing = FindEntry(*folder, parts.last, &loc.seen);
   return loc;
 }
 

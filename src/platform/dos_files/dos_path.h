@@ -6,6 +6,8 @@
 // done to a name: no shell, no expansion, no globbing.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <functional>
 #include <optional>
 #include <string>
@@ -39,9 +41,22 @@ DosName SplitDosName(std::string_view name);
 // Every entry of a folder ("." and ".." left out), in byte order; empty when
 // the folder cannot be listed.
 std::vector<std::string> FolderEntries(const std::string& folder);
+// The same for the folder open as `folderFd`.
+std::vector<std::string> FolderEntriesAt(int folderFd);
+
+// What the lookup of an entry saw of it (its lstat), so that the service
+// that made the lookup need not ask again: known only when the exact name
+// was there.
+struct EntrySeen {
+  bool known = false;
+  struct stat st {};
+  bool IsLink() const { return known && S_ISLNK(st.st_mode); }
+};
+
 // The entry of `folder` that `part` names: the exact name when it exists,
 // otherwise the first entry in byte order that differs only in case.
-std::optional<std::string> FindEntry(const std::string& folder, std::string_view part);
+std::optional<std::string> FindEntry(const std::string& folder, std::string_view part,
+                                     EntrySeen* seen = nullptr);
 std::string JoinPath(const std::string& folder, std::string_view entry);
 
 // Where a name leads on the Linux side.
@@ -51,9 +66,14 @@ struct Location {
   std::string folder;                   // the Linux path of the folder, each part found
   std::string part;                     // the last part as given (a pattern for a search)
   std::optional<std::string> existing;  // the entry matching `part` (not for patterns)
+  EntrySeen seen;                       // what the lookup saw of `existing`
 
   // The entry's path: the existing one, or the part as given for a new file.
   std::string Path() const { return JoinPath(folder, existing ? *existing : part); }
+  // The name is an entry straight in the folder it starts from, and its
+  // lookup saw it as no link: it leads nowhere else, and no link of it can
+  // lead out of the folder.
+  bool Direct() const { return folder == start && seen.known && !seen.IsLink(); }
 };
 // A name without a drive or a leading separator starts in `base`.
 Location Locate(std::string_view name, const EnvLookup& env, const std::string& base = ".");

@@ -1,6 +1,7 @@
 #include "platform/dos_files/file_claim.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
@@ -36,12 +37,13 @@ bool EndsWith(std::string_view text, std::string_view end) {
   return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
 }
 
-// True when the entry still names the open file: a claim that another
-// process removed or replaced meanwhile is not the one to hold.
-bool StillNamed(int folderFd, int fd, const std::string& name, struct stat& st) {
+// True when the entry still names the open file dev/ino (what an open
+// file is never changes): a claim that another process removed or
+// replaced meanwhile is not the one to hold.
+bool StillNamed(int folderFd, const std::string& name, dev_t dev, ino_t ino) {
   struct stat named {};
-  return fstat(fd, &st) == 0 && fstatat(folderFd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-         st.st_dev == named.st_dev && st.st_ino == named.st_ino;
+  return fstatat(folderFd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == dev &&
+         named.st_ino == ino;
 }
 
 int OpenClaim(int folderFd, const std::string& name, bool& created) {
@@ -60,9 +62,31 @@ bool RemovePlanted(int folderFd, const std::string& name) {
   return gone;
 }
 
+// Random values are drawn from the system a pool at a time; a child of a
+// fork draws its own, so that two processes never share them.
+constexpr int kPoolSize = 32;
+std::uint64_t g_pool[kPoolSize];
+int g_poolLeft = 0;
+
+void EmptyPool() { g_poolLeft = 0; }
+
+bool DrawRandom(std::uint64_t& value) {
+  static const bool kForkEmpties = pthread_atfork(nullptr, nullptr, EmptyPool) == 0;
+  if (g_poolLeft == 0 && kForkEmpties &&
+      getrandom(g_pool, sizeof g_pool, 0) == static_cast<ssize_t>(sizeof g_pool)) {
+    g_poolLeft = kPoolSize;
+  }
+  if (g_poolLeft > 0) {
+    value = g_pool[--g_poolLeft];
+    g_pool[g_poolLeft] = 0;  // handed out once only
+    return true;
+  }
+  return getrandom(&value, sizeof value, 0) == static_cast<ssize_t>(sizeof value);
+}
+
 std::string RandomPart() {
   std::uint64_t value = 0;
-  if (getrandom(&value, sizeof value, 0) != static_cast<ssize_t>(sizeof value)) {
+  if (!DrawRandom(value)) {
     static std::uint64_t counter = 0;
     value = (static_cast<std::uint64_t>(getpid()) << 32) ^ ++counter ^
             static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(&value));
@@ -132,11 +156,11 @@ Held Claim(int folderFd, const std::string& name) {
       close(fd);
       return {dos::kSharingViolation};
     }
-    if (!StillNamed(folderFd, fd, name, st)) {
+    if (!StillNamed(folderFd, name, st.st_dev, st.st_ino)) {
       close(fd);
       continue;
     }
-    if (created && fchmod(fd, 0444) != 0) {
+    if (created && (st.st_mode & 07777) != 0444 && fchmod(fd, 0444) != 0) {
       // The umask took some of the readers: another user's Brindset can
       // still claim it once it is removed after a kill.
     }
@@ -147,8 +171,7 @@ Held Claim(int folderFd, const std::string& name) {
 
 void Release(int folderFd, const std::string& name, const Held& held) {
   if (held.fd < 0) return;
-  struct stat st {};
-  if (StillNamed(folderFd, held.fd, name, st) && unlinkat(folderFd, name.c_str(), 0) != 0) {
+  if (StillNamed(folderFd, name, held.dev, held.ino) && unlinkat(folderFd, name.c_str(), 0) != 0) {
     // Left beside the file: the next claim takes it over.
   }
   close(held.fd);

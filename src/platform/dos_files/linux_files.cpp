@@ -31,22 +31,24 @@ int OpenRetrying(const std::string& path, int flags, mode_t mode = 0) {
 }
 
 // A text file is a regular file: a folder, a device or a pipe is refused.
-// The descriptor was opened without blocking; from here on it blocks.
-DosCode KeepRegularFile(int fd) {
+// The descriptor was opened without blocking with the status flags
+// `flags`; from here on it blocks (F_SETFL changes only the status flags,
+// so the flags it was opened with are the ones to give).
+DosCode KeepRegularFile(int fd, int flags) {
   struct stat st {};
   if (fstat(fd, &st) != 0) return SystemResult(false);
   if (!S_ISREG(st.st_mode)) return dos::kAccessDenied;
-  int flags = fcntl(fd, F_GETFL);
-  if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0) return SystemResult(false);
+  if (fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0) return SystemResult(false);
   return dos::kOk;
 }
 
 // Never through a link at the last step: the path is a real one already,
 // and a link put there meanwhile is refused.
 DosCode OpenChecked(const std::string& path, int flags, int& handle) {
-  int fd = OpenRetrying(path, flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW, 0666);
+  const int opened = flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW;
+  int fd = OpenRetrying(path, opened, 0666);
   if (fd < 0) return errno == ELOOP ? DosCode(dos::kAccessDenied) : SystemResult(false);
-  DosCode code = KeepRegularFile(fd);
+  DosCode code = KeepRegularFile(fd, opened);
   if (code != dos::kOk) {
     close(fd);
     return code;
@@ -58,10 +60,14 @@ DosCode OpenChecked(const std::string& path, int flags, int& handle) {
 // Whether an entry counts for a search with this attribute mask: regular
 // files always, folders with the directory bit; names that begin with "."
 // are hidden; devices, pipes and sockets are never found.
-bool CountsForSearch(const std::string& folder, const std::string& entry, int mask) {
+// An entry that its lookup saw as no link is what the lookup saw.
+bool CountsForSearch(const std::string& folder, const std::string& entry, int mask,
+                     const dospath::EntrySeen& seen = {}) {
   if (entry.empty() || (entry[0] == '.' && (mask & dos::kHiddenAttribute) == 0)) return false;
-  struct stat st {};
-  if (stat(dospath::JoinPath(folder, entry).c_str(), &st) != 0) return false;
+  struct stat st = seen.st;
+  if ((!seen.known || seen.IsLink()) && stat(dospath::JoinPath(folder, entry).c_str(), &st) != 0) {
+    return false;
+  }
   if (S_ISREG(st.st_mode)) return true;
   return S_ISDIR(st.st_mode) && (mask & dos::kDirectoryAttribute) != 0;
 }
@@ -131,21 +137,27 @@ dospath::Location LinuxFiles::LocateFile(std::string_view name) {
   return Locate(name);
 }
 
-dospath::RealEntry LinuxFiles::Resolve(std::string_view name) {
+dospath::RealEntry LinuxFiles::Resolve(std::string_view name, dospath::RealFolders& folders) {
   dospath::Location loc = LocateFile(name);
   if (loc.code != dos::kOk) {
     dospath::RealEntry failed;
     failed.code = loc.code;
     return failed;
   }
-  return dospath::Resolve(loc, UpperCaseCopy(loc.part));
+  return dospath::Resolve(loc, UpperCaseCopy(loc.part), folders);
+}
+
+dospath::RealEntry LinuxFiles::Resolve(std::string_view name) {
+  dospath::RealFolders folders;
+  return Resolve(name, folders);
 }
 
 DosCode LinuxFiles::FindFirst(std::string_view name, int attributeMask) {
   dospath::Location loc = Locate(name);
   if (loc.code != dos::kOk) return loc.code;
   if (!dospath::HasWildcards(loc.part)) {
-    bool found = loc.existing && CountsForSearch(loc.folder, *loc.existing, attributeMask);
+    bool found =
+        loc.existing && CountsForSearch(loc.folder, *loc.existing, attributeMask, loc.seen);
     return found ? dos::kOk : dos::kNoMoreFiles;
   }
   for (const std::string& entry : dospath::FolderEntries(loc.folder)) {
@@ -159,11 +171,21 @@ DosCode LinuxFiles::FindFirst(std::string_view name, int attributeMask) {
 
 DosCode LinuxFiles::OpenForReading(std::string_view name, int& handle) {
   handle = -1;
+  DosCode code = OpenExisting(name, handle);
+  if (code.Ok()) writtenTo_.erase(handle);  // a number that a file closed elsewhere had
+  return code;
+}
+
+DosCode LinuxFiles::OpenExisting(std::string_view name, int& handle) {
   // A backup that waits for its name is read where it waits.
   if (Claim* claim = ClaimOfBackup(name)) {
     return OpenChecked(dospath::JoinPath(claim->folder, claim->backup.entry), O_RDONLY, handle);
   }
-  dospath::RealEntry file = Resolve(name);
+  dospath::Location loc = LocateFile(name);
+  if (loc.code != dos::kOk) return loc.code;
+  // A direct name is opened where it was found: it has no link to follow.
+  if (loc.existing && loc.Direct()) return OpenChecked(loc.Path(), O_RDONLY, handle);
+  dospath::RealEntry file = dospath::Resolve(loc, UpperCaseCopy(loc.part));
   if (file.code != dos::kOk) return file.code;
   if (!file.exists) return dos::kFileNotFound;
   return OpenChecked(file.Path(), O_RDONLY, handle);
@@ -178,10 +200,13 @@ DosCode LinuxFiles::CreateForWriting(std::string_view name, int& handle) {
   DosCode code = EmptyInPlace(path, fresh);
   if (code != dos::kOk) return code;
   // A new file never follows whatever may have been put at its name.
-  return OpenChecked(path, O_WRONLY | O_CREAT | (fresh ? O_EXCL : O_TRUNC), handle);
+  code = OpenChecked(path, O_WRONLY | O_CREAT | (fresh ? O_EXCL : O_TRUNC), handle);
+  if (code.Ok()) writtenTo_[handle] = 0;  // empty, written from its start
+  return code;
 }
 
 DosCode LinuxFiles::ReadFile(int handle, char* buffer, int size, int& got) {
+  writtenTo_.erase(handle);  // a read moves the offset: it is asked for again
   ssize_t n = -1;
   do {
     n = read(handle, buffer, static_cast<size_t>(size));
@@ -190,8 +215,17 @@ DosCode LinuxFiles::ReadFile(int handle, char* buffer, int size, int& got) {
   return n < 0 ? dos::kDiskReadError : dos::kOk;
 }
 
+// Where a write starts: the size written so far of a file that these
+// services created and that has only been written since, else the offset
+// asked of the system.
+off_t LinuxFiles::WriteStart(int handle) const {
+  auto it = writtenTo_.find(handle);
+  return it != writtenTo_.end() ? it->second : lseek(handle, 0, SEEK_CUR);
+}
+
 DosCode LinuxFiles::WriteFile(int handle, std::string_view bytes) {
-  const off_t start = lseek(handle, 0, SEEK_CUR);
+  const off_t start = WriteStart(handle);
+  const auto size = static_cast<off_t>(bytes.size());
   bool written = false;
   while (!bytes.empty()) {
     ssize_t n = write(handle, bytes.data(), bytes.size());
@@ -200,14 +234,21 @@ DosCode LinuxFiles::WriteFile(int handle, std::string_view bytes) {
     written = true;
     bytes.remove_prefix(static_cast<std::size_t>(n));
   }
-  if (bytes.empty()) return dos::kOk;
+  auto known = writtenTo_.find(handle);
+  if (bytes.empty()) {
+    if (known != writtenTo_.end()) known->second = start + size;
+    return dos::kOk;
+  }
   // The part that got through is cut off again: the file ends where it
   // ended before, after a whole line.
-  if (written && start >= 0 && ftruncate(handle, start) == 0) lseek(handle, start, SEEK_SET);
+  const bool cut = !written || (start >= 0 && ftruncate(handle, start) == 0 &&
+                                lseek(handle, start, SEEK_SET) == start);
+  if (!cut && known != writtenTo_.end()) writtenTo_.erase(known);  // where it ends is unknown
   return dos::kDiskWriteError;
 }
 
 DosCode LinuxFiles::CloseFile(int handle) {
+  writtenTo_.erase(handle);
   // A new version closed without being put in place stays its claim's, to
   // go with it; its handle is gone.
   if (Claim* claim = ClaimOfHandle(handle)) claim->replacement = -1;

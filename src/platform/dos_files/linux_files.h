@@ -7,12 +7,36 @@
 #include <sys/types.h>
 
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 
 #include "platform/dos_files.h"
 #include "platform/dos_files/dos_path.h"
 #include "platform/dos_files/real_path.h"
+
+// What the checks of a rewrite ask of an entry or a folder, all from one
+// statx: its file system, owner, type and mode, its mount, and whether
+// its attributes fix its entries (immutable or append-only) where the file
+// system tells that there.
+struct EntryFacts {
+  bool ok = false;  // it could be looked at
+  dev_t dev = 0;
+  uid_t uid = 0;
+  mode_t mode = 0;
+  std::optional<unsigned long long> mount;
+  std::optional<bool> fixed;
+};
+
+// The folder of a rewrite, looked at once through the descriptor that the
+// rewrite holds open: the checks of the backup and of the new version ask
+// it again of that descriptor, never of a path that may lead elsewhere.
+struct FolderFacts {
+  bool looked = false;
+  EntryFacts facts;
+  bool fixed = false;            // its attributes keep its entries as they are
+  std::optional<bool> readOnly;  // on a file system mounted read-only
+};
 
 class LinuxFiles : public DosFiles {
  public:
@@ -58,23 +82,26 @@ class LinuxFiles : public DosFiles {
     std::string entry;  // empty: none
     dev_t dev = 0;
     ino_t ino = 0;
+    mode_t mode = 0;  // the mode this process gave it
   };
   // A base name claimed by this process, and the rewrite of the file it
   // was claimed for: its new version and the backup waiting for its name.
   struct Claim {
     int folderFd = -1;
-    std::string folder;      // the real folder of the file
-    std::string entry;       // the file's entry there
-    std::string claimEntry;  // the claim's entry there
-    int lockFd = -1;         // holds the lock
+    FolderFacts folderFacts;  // asked of folderFd once
+    std::string folder;       // the real folder of the file
+    std::string entry;        // the file's entry there
+    std::string claimEntry;   // the claim's entry there
+    int lockFd = -1;          // holds the lock
     dev_t lockDev = 0;
     ino_t lockIno = 0;
     Hidden newVersion;
     int replacement = -1;  // the new version's handle, while open
     Hidden backup;
-    std::string backupName;   // as the program holds it
-    int backupFolderFd = -1;  // the older backup's folder
-    std::string backupEntry;  // the older backup's entry, to be replaced
+    std::string backupName;            // as the program holds it
+    int backupFolderFd = -1;           // the older backup's folder (folderFd when beside the file)
+    std::string backupEntry;           // the older backup's entry, to be replaced
+    std::optional<mode_t> createMode;  // what the umask leaves of 0666, asked once
     bool committed = false;
     DosCode trouble;  // what the commit could not finish after the rename
   };
@@ -85,8 +112,16 @@ class LinuxFiles : public DosFiles {
   // Where a name leads, its links followed: the existing entry, or a new
   // one in capitals, as DOS stores names.
   dospath::RealEntry Resolve(std::string_view name);
+  // The same, the real folders already asked for in this call known.
+  dospath::RealEntry Resolve(std::string_view name, dospath::RealFolders& folders);
+  DosCode OpenExisting(std::string_view name, int& handle);
+  off_t WriteStart(int handle) const;
+  DosCode TakeClaim(std::string_view name, const dospath::RealEntry& file);
   DosCode CopyInto(const std::string& from, int folderFd, const std::string& to);
   DosCode MakeHidden(Claim& claim, const std::string& source);
+  DosCode PlaceBackup(Claim& claim, const dospath::RealEntry& source,
+                      const dospath::RealEntry& older, std::string_view to);
+  DosCode CreateHidden(Claim& claim, mode_t mode, int& handle);
   DosCode CommitSteps(Claim& claim, int handle);
   void KeepVisible(Claim& claim, std::string& kept);
   Claim* ClaimOfHandle(int handle);
@@ -94,6 +129,10 @@ class LinuxFiles : public DosFiles {
   void PublishCrashRestore(const Claim* claim);
 
   std::map<std::string, Claim, std::less<>> claims_;  // by the name as the program holds it
+  // The size written so far of each file that these services created empty
+  // and that has only been written since: where a write that fails is cut
+  // back to, without asking the system for the offset at every line.
+  std::map<int, off_t> writtenTo_;
   dospath::EnvLookup env_;
   bool flushing_ = true;
 };

@@ -22,6 +22,7 @@
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -78,40 +79,57 @@ bool AttributesFix(int fd) {
          (attributes & (FS_IMMUTABLE_FL | FS_APPEND_FL)) != 0;
 }
 
-// A folder in which no rename can replace an entry: one that its
-// attributes fix, or on a file system mounted read-only.
-bool FolderRefusesRenames(int folderFd) {
-  struct statvfs vfs {};
-  if (fstatvfs(folderFd, &vfs) == 0 && (vfs.f_flag & ST_RDONLY) != 0) return true;
-  return AttributesFix(folderFd);
+// One statx of an entry (never through a link) or, with AT_EMPTY_PATH, of
+// the open folder itself.
+EntryFacts LookAt(int dirFd, const char* path, int flags) {
+  struct statx sx {};
+  EntryFacts facts;
+  if (statx(dirFd, path, flags | AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS | STATX_MNT_ID, &sx) != 0) {
+    return facts;
+  }
+  facts.ok = true;
+  facts.dev = makedev(sx.stx_dev_major, sx.stx_dev_minor);
+  facts.uid = sx.stx_uid;
+  facts.mode = sx.stx_mode;
+  if ((sx.stx_mask & STATX_MNT_ID) != 0) facts.mount = sx.stx_mnt_id;
+  constexpr std::uint64_t kFixing = STATX_ATTR_IMMUTABLE | STATX_ATTR_APPEND;
+  const bool told = (sx.stx_attributes_mask & kFixing) == kFixing;
+  if (told) facts.fixed = (sx.stx_attributes & kFixing) != 0;
+  return facts;
 }
 
-// The mount a file or folder belongs to, where the kernel tells it.
-std::optional<unsigned long long> MountOf(int dirFd, const char* path, int flags) {
-  struct statx sx {};
-  if (statx(dirFd, path, flags | AT_SYMLINK_NOFOLLOW, STATX_MNT_ID, &sx) != 0) return {};
-  if ((sx.stx_mask & STATX_MNT_ID) == 0) return {};
-  return sx.stx_mnt_id;
+// The rewrite's folder, looked at the first time a check needs it.
+const FolderFacts& LookedAt(FolderFacts& folder, int folderFd) {
+  if (folder.looked) return folder;
+  folder.looked = true;
+  folder.facts = LookAt(folderFd, "", AT_EMPTY_PATH);
+  folder.fixed = folder.facts.fixed ? *folder.facts.fixed : AttributesFix(folderFd);
+  return folder;
+}
+
+// A folder in which no rename can replace an entry: one that its
+// attributes fix, or on a file system mounted read-only.
+bool FolderRefusesRenames(FolderFacts& folder, int folderFd) {
+  if (!folder.readOnly) {
+    struct statvfs vfs {};
+    folder.readOnly = fstatvfs(folderFd, &vfs) == 0 && (vfs.f_flag & ST_RDONLY) != 0;
+  }
+  return *folder.readOnly || LookedAt(folder, folderFd).fixed;
 }
 
 // A sticky folder lets only the owner of an entry (or of the folder)
 // replace it.
-bool StickyRefuses(const struct stat& folder, const struct stat& entry) {
+bool StickyRefuses(const EntryFacts& folder, const EntryFacts& entry) {
+  if ((folder.mode & S_ISVTX) == 0) return false;
   const uid_t me = geteuid();
-  return (folder.st_mode & S_ISVTX) != 0 && me != 0 && entry.st_uid != me && folder.st_uid != me;
+  return me != 0 && entry.uid != me && folder.uid != me;
 }
 
-// An existing entry that no rename can replace: a folder, a file that its
-// attributes fix, a mount point (a file bound over another), or another
-// owner's file in a sticky folder. Found at the start, so that no dialogue
-// is answered for a version that cannot be put in place.
-bool CannotBeReplaced(int folderFd, const std::string& entry) {
-  struct stat st {};
-  struct stat folder {};
-  if (fstatat(folderFd, entry.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
-  if (S_ISDIR(st.st_mode) || fstat(folderFd, &folder) != 0) return true;
-  if (st.st_dev != folder.st_dev || StickyRefuses(folder, st)) return true;
-  if (MountOf(folderFd, entry.c_str(), 0) != MountOf(folderFd, "", AT_EMPTY_PATH)) return true;
+// Whether the attributes of the entry fix it: a regular file's are in its
+// statx where the file system tells them; else they are asked of the
+// entry opened (never through a link).
+bool EntryFixed(int folderFd, const std::string& entry, const EntryFacts& facts) {
+  if (S_ISREG(facts.mode) && facts.fixed) return *facts.fixed;
   int fd =
       openat(folderFd, entry.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) return false;
@@ -120,12 +138,39 @@ bool CannotBeReplaced(int folderFd, const std::string& entry) {
   return fixed;
 }
 
+// An existing entry that no rename can replace: a folder, a file that its
+// attributes fix, a mount point (a file bound over another), or another
+// owner's file in a sticky folder. Found at the start, so that no dialogue
+// is answered for a version that cannot be put in place. `entry` gives
+// what the check saw of it (not ok: it is not there).
+bool CannotBeReplaced(FolderFacts& folderFacts, int folderFd, const std::string& name,
+                      EntryFacts& entry) {
+  entry = LookAt(folderFd, name.c_str(), 0);
+  if (!entry.ok) return false;
+  const EntryFacts& folder = LookedAt(folderFacts, folderFd).facts;
+  if (S_ISDIR(entry.mode) || !folder.ok) return true;
+  if (entry.dev != folder.dev || StickyRefuses(folder, entry)) return true;
+  if (entry.mount != folder.mount) return true;
+  return EntryFixed(folderFd, name, entry);
+}
+
 // A hidden file is as readable as the file it stands beside, so that
-// another user of a shared folder can tell what it is.
-mode_t HiddenMode(const std::string& target) {
+// another user of a shared folder can tell what it is: the file the check
+// just saw, or what its path leads to.
+mode_t HiddenMode(mode_t createMode, const EntryFacts& file, const std::string& path) {
   struct stat st {};
-  mode_t readers = stat(target.c_str(), &st) == 0 ? (st.st_mode & 0044) : 0;
-  return CreateMode() | 0600 | readers;
+  mode_t readers = 0;
+  if (file.ok && S_ISREG(file.mode)) {
+    readers = file.mode & 0044;
+  } else if (stat(path.c_str(), &st) == 0) {
+    readers = st.st_mode & 0044;
+  }
+  return createMode | 0600 | readers;
+}
+
+mode_t CreateModeOf(std::optional<mode_t>& known) {
+  if (!known) known = CreateMode();
+  return *known;
 }
 
 int OpenFolder(const std::string& folder) {
@@ -134,8 +179,8 @@ int OpenFolder(const std::string& folder) {
 
 // Removes what no running process claims in a folder; the hidden files of
 // `ownBase`, which this process has just claimed, are a killed run's.
-void SweepFolder(int folderFd, const std::string& folder, const std::string& ownBase) {
-  for (const std::string& entry : dospath::FolderEntries(folder)) {
+void SweepFolder(int folderFd, const std::string& ownBase) {
+  for (const std::string& entry : dospath::FolderEntriesAt(folderFd)) {
     bool hidden = fileclaim::IsHiddenName(entry);
     if (!hidden && !fileclaim::IsClaimName(entry)) continue;
     if (fileclaim::BaseOf(entry) != ownBase) {
@@ -148,21 +193,19 @@ void SweepFolder(int folderFd, const std::string& folder, const std::string& own
 
 // The older backup must be one that the commit can replace, and one that
 // DOS would delete: a file that nobody may write stays.
-bool OlderBackupRefused(int folderFd, const dospath::RealEntry& older) {
-  if (FolderRefusesRenames(folderFd)) return true;
+bool OlderBackupRefused(FolderFacts& facts, int folderFd, const dospath::RealEntry& older) {
+  if (FolderRefusesRenames(facts, folderFd)) return true;
   if (!older.exists) return false;
-  struct stat st {};
-  if (fstatat(folderFd, older.entry.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return true;
-  return !S_ISREG(st.st_mode) || (st.st_mode & 0222) == 0 ||
-         CannotBeReplaced(folderFd, older.entry);
+  EntryFacts entry;
+  const bool blocked = CannotBeReplaced(facts, folderFd, older.entry, entry);
+  if (!entry.ok) return true;
+  return !S_ISREG(entry.mode) || (entry.mode & 0222) == 0 || blocked;
 }
 
-bool Identify(int fd, dev_t& dev, ino_t& ino) {
+bool IsSpecialEntry(const dospath::RealEntry& file) {
   struct stat st {};
-  if (fstat(fd, &st) != 0) return false;
-  dev = st.st_dev;
-  ino = st.st_ino;
-  return true;
+  if (file.code != dos::kOk || !file.exists || !dospath::StatFollowed(file, st)) return false;
+  return !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
 }
 
 }  // namespace
@@ -188,10 +231,13 @@ int LinuxFiles::LinkEntry(const std::string& from, int folderFd, const std::stri
 }
 
 bool LinuxFiles::IsSpecialFile(std::string_view name) {
-  dospath::RealEntry file = Resolve(name);
-  struct stat st {};
-  if (file.code != dos::kOk || !file.exists || stat(file.Path().c_str(), &st) != 0) return false;
-  return !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
+  dospath::Location loc = LocateFile(name);
+  if (loc.code != dos::kOk || !loc.existing) return false;
+  // What the lookup of a direct name saw is what it is.
+  if (loc.Direct()) {
+    return !S_ISREG(loc.seen.st.st_mode) && !S_ISDIR(loc.seen.st.st_mode);
+  }
+  return IsSpecialEntry(dospath::Resolve(loc, UpperCaseCopy(loc.part)));
 }
 
 // A copy of `from` as the new entry `to` of the folder: flushed, with the
@@ -245,26 +291,41 @@ DosCode LinuxFiles::PrepareBackup(std::string_view from, std::string_view to) {
   DosCode code = ClaimFile(from);
   if (code != dos::kOk) return code;
   Claim& claim = claims_.find(from)->second;
-  dospath::RealEntry source = Resolve(from);
+  dospath::RealFolders folders;  // the folder both names start from is looked up once
+  dospath::RealEntry source = Resolve(from, folders);
   if (source.code != dos::kOk) return source.code;
   if (!source.exists) return dos::kFileNotFound;
-  struct stat st {};
-  if (lstat(source.Path().c_str(), &st) != 0) return SystemResult(false);
-  if (!S_ISREG(st.st_mode) || CannotBeReplaced(claim.folderFd, claim.entry)) {
+  // A real path has no link left: its lstat is what the lookup saw.
+  struct stat st = source.seen.st;
+  if (!source.seen.known && lstat(source.Path().c_str(), &st) != 0) return SystemResult(false);
+  EntryFacts file;
+  if (!S_ISREG(st.st_mode) ||
+      CannotBeReplaced(claim.folderFacts, claim.folderFd, claim.entry, file)) {
     return dos::kAccessDenied;
   }
-  dospath::RealEntry older = Resolve(to);
+  dospath::RealEntry older = Resolve(to, folders);
   if (older.code != dos::kOk) return older.code;
   if ((older.folder == claim.folder && older.entry == claim.entry) || claim.committed ||
       !claim.backup.entry.empty()) {
     return dos::kAccessDenied;
   }
-  int olderFolder = OpenFolder(older.folder);
+  return PlaceBackup(claim, source, older, to);
+}
+
+// The hidden backup of the claim's file, to take the place of the older
+// backup `older` at the commit. An older backup beside the file is in the
+// folder that the claim holds open and has looked at already.
+DosCode LinuxFiles::PlaceBackup(Claim& claim, const dospath::RealEntry& source,
+                                const dospath::RealEntry& older, std::string_view to) {
+  const bool beside = older.folder == claim.folder;
+  const int olderFolder = beside ? claim.folderFd : OpenFolder(older.folder);
   if (olderFolder < 0) return SystemResult(false);
-  code = OlderBackupRefused(olderFolder, older) ? DosCode(dos::kAccessDenied)
-                                                : MakeHidden(claim, source.Path());
+  FolderFacts elsewhere;
+  FolderFacts& facts = beside ? claim.folderFacts : elsewhere;
+  DosCode code = OlderBackupRefused(facts, olderFolder, older) ? DosCode(dos::kAccessDenied)
+                                                               : MakeHidden(claim, source.Path());
   if (code != dos::kOk) {
-    close(olderFolder);
+    if (!beside) close(olderFolder);
     return code;
   }
   claim.backupName = std::string(to);
@@ -274,16 +335,24 @@ DosCode LinuxFiles::PrepareBackup(std::string_view from, std::string_view to) {
 }
 
 bool LinuxFiles::LeadsThrough(std::string_view name, std::string_view other) {
-  dospath::Location a = LocateFile(name);
+  // Nothing leads through an entry that is not there: the name is looked
+  // up only when `other` is.
   dospath::Location b = LocateFile(other);
-  return a.code == dos::kOk && b.code == dos::kOk && dospath::PassesThrough(a, b);
+  if (b.code != dos::kOk || !b.existing) return false;
+  dospath::Location a = LocateFile(name);
+  return a.code == dos::kOk && dospath::PassesThrough(a, b);
 }
 
 DosCode LinuxFiles::ClaimFile(std::string_view name) {
   if (claims_.find(name) != claims_.end()) return dos::kOk;
   dospath::RealEntry file = Resolve(name);
   if (file.code != dos::kOk) return file.code;
-  if (IsSpecialFile(name)) return dos::kAccessDenied;
+  if (IsSpecialEntry(file)) return dos::kAccessDenied;
+  return TakeClaim(name, file);
+}
+
+// The claim on the base name of `file`, which the name resolved to.
+DosCode LinuxFiles::TakeClaim(std::string_view name, const dospath::RealEntry& file) {
   Claim claim;
   claim.folder = file.folder;
   claim.entry = file.entry;
@@ -291,7 +360,7 @@ DosCode LinuxFiles::ClaimFile(std::string_view name) {
   claim.claimEntry = fileclaim::ClaimName(base);
   claim.folderFd = OpenFolder(file.folder);
   if (claim.folderFd < 0) return SystemResult(false);
-  if (AttributesFix(claim.folderFd)) {
+  if (LookedAt(claim.folderFacts, claim.folderFd).fixed) {
     // A folder that keeps its entries would keep the claim's as well.
     close(claim.folderFd);
     return dos::kAccessDenied;
@@ -304,7 +373,7 @@ DosCode LinuxFiles::ClaimFile(std::string_view name) {
   claim.lockFd = held.fd;
   claim.lockDev = held.dev;
   claim.lockIno = held.ino;
-  SweepFolder(claim.folderFd, claim.folder, base);  // what a killed run left
+  SweepFolder(claim.folderFd, base);  // what a killed run left
   PublishCrashRestore(&claims_.emplace(std::string(name), claim).first->second);
   return dos::kOk;
 }
@@ -313,7 +382,10 @@ DosCode LinuxFiles::ReleaseFile(std::string_view name) {
   auto it = claims_.find(name);
   if (it == claims_.end()) return dos::kOk;
   Claim& claim = it->second;
-  if (claim.replacement >= 0) close(claim.replacement);
+  if (claim.replacement >= 0) {
+    writtenTo_.erase(claim.replacement);
+    close(claim.replacement);
+  }
   DosCode removed;
   if (!claim.committed && !claim.newVersion.entry.empty()) {
     const Hidden& h = claim.newVersion;
@@ -325,8 +397,10 @@ DosCode LinuxFiles::ReleaseFile(std::string_view name) {
   PublishCrashRestore(nullptr);
   fileclaim::Release(claim.folderFd, claim.claimEntry,
                      fileclaim::Held{dos::kOk, claim.lockFd, claim.lockDev, claim.lockIno});
+  if (claim.backupFolderFd >= 0 && claim.backupFolderFd != claim.folderFd) {
+    close(claim.backupFolderFd);
+  }
   close(claim.folderFd);
-  if (claim.backupFolderFd >= 0) close(claim.backupFolderFd);
   claims_.erase(it);
   return code;
 }
@@ -336,12 +410,20 @@ DosCode LinuxFiles::CreateReplacement(std::string_view name, int& handle) {
   DosCode code = ClaimFile(name);
   if (code != dos::kOk) return code;
   Claim& claim = claims_.find(name)->second;
+  EntryFacts file;
   if (claim.committed || !claim.newVersion.entry.empty() ||
-      CannotBeReplaced(claim.folderFd, claim.entry) || FolderRefusesRenames(claim.folderFd)) {
+      CannotBeReplaced(claim.folderFacts, claim.folderFd, claim.entry, file) ||
+      FolderRefusesRenames(claim.folderFacts, claim.folderFd)) {
     return dos::kAccessDenied;
   }
+  const std::string path = dospath::JoinPath(claim.folder, claim.entry);
+  return CreateHidden(claim, HiddenMode(CreateModeOf(claim.createMode), file, path), handle);
+}
+
+// The new version under a fresh hidden name, with the mode `mode` (given
+// again only where the umask or the folder's defaults made another).
+DosCode LinuxFiles::CreateHidden(Claim& claim, mode_t mode, int& handle) {
   const std::string base = fileclaim::BaseOf(claim.claimEntry);
-  const mode_t mode = HiddenMode(dospath::JoinPath(claim.folder, claim.entry));
   for (int i = 0; i < kNameTries; ++i) {
     std::string entry = fileclaim::HiddenName(base, fileclaim::Kind::NewVersion);
     int fd = openat(claim.folderFd, entry.c_str(),
@@ -349,12 +431,15 @@ DosCode LinuxFiles::CreateReplacement(std::string_view name, int& handle) {
     if (fd < 0 && errno == EEXIST) continue;
     if (fd < 0) return SystemResult(false);
     claim.newVersion.entry = entry;
-    if (fchmod(fd, mode) != 0 || !Identify(fd, claim.newVersion.dev, claim.newVersion.ino)) {
-      code = SystemResult(false);
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || ((st.st_mode & 07777) != mode && fchmod(fd, mode) != 0)) {
+      const DosCode code = SystemResult(false);
       close(fd);
       return code;  // the entry goes with the claim
     }
+    claim.newVersion = Hidden{entry, st.st_dev, st.st_ino, mode};
     claim.replacement = fd;
+    writtenTo_[fd] = 0;
     handle = fd;
     PublishCrashRestore(&claim);
     return dos::kOk;
@@ -379,7 +464,12 @@ LinuxFiles::Claim* LinuxFiles::ClaimOfBackup(std::string_view backupName) {
 // Steps 1 and 2 of the commit; 0, or the DOS code of the failure, the
 // file and its older backup untouched.
 DosCode LinuxFiles::CommitSteps(Claim& claim, int handle) {
-  bool written = fchmod(handle, CreateMode()) == 0 && FlushHandle(handle) == 0;
+  // Its mode is the one this process gave it: it changes only where the
+  // hidden mode was not the final one already.
+  const mode_t final = CreateModeOf(claim.createMode);
+  bool written =
+      (claim.newVersion.mode == final || fchmod(handle, final) == 0) && FlushHandle(handle) == 0;
+  writtenTo_.erase(handle);
   int closed = close(handle);
   if (!written || (closed != 0 && errno != EINTR)) return dos::kDiskWriteError;
   struct stat st {};
@@ -395,6 +485,7 @@ DosCode LinuxFiles::CommitReplacement(int handle, std::string& kept) {
   kept.clear();
   Claim* claim = ClaimOfHandle(handle);
   if (claim == nullptr) {
+    writtenTo_.erase(handle);
     close(handle);
     return dos::kInvalidHandle;
   }
@@ -462,7 +553,7 @@ void LinuxFiles::SweepLeftovers() {
   for (const std::string& folder : folders) {
     int fd = OpenFolder(folder);
     if (fd < 0) continue;
-    SweepFolder(fd, folder, std::string());
+    SweepFolder(fd, std::string());
     close(fd);
   }
 }

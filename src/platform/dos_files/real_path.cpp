@@ -33,13 +33,28 @@ std::string SpelledPath(const Location& loc, const std::string& realStart, std::
 
 // An entry of a real folder, split into the folder's real path and the
 // entry's name; nullopt when the folder is not there.
-std::optional<RealEntry> EntryOf(const std::string& path) {
+std::optional<RealEntry> EntryOf(const std::string& path, RealFolders& folders) {
   fs::path p(path);
-  std::optional<std::string> folder = RealPath(p.parent_path().empty() ? "." : p.parent_path());
+  std::optional<std::string> folder =
+      folders.Of(p.parent_path().empty() ? std::string(".") : p.parent_path().string());
   if (!folder) return std::nullopt;
   RealEntry e;
   e.folder = *folder;
   e.entry = p.filename().string();
+  return e;
+}
+
+std::optional<RealEntry> EntryOf(const std::string& path) {
+  RealFolders folders;
+  return EntryOf(path, folders);
+}
+
+// A path that realpath gave, split: its folder is a real path already.
+RealEntry SplitReal(const std::string& real) {
+  RealEntry e;
+  const std::size_t slash = real.rfind('/');
+  e.folder = slash == 0 ? std::string("/") : real.substr(0, slash);
+  e.entry = real.substr(slash + 1);
   return e;
 }
 
@@ -62,19 +77,36 @@ bool Inside(const std::string& path, const std::string& boundary) {
   return path == boundary || path.rfind(boundary + "/", 0) == 0;
 }
 
+std::optional<std::string> RealFolders::Of(const std::string& path) {
+  if (known_ && path == path_) return real_;
+  path_ = path;
+  real_ = RealPath(path);
+  known_ = true;
+  return real_;
+}
+
 RealEntry Resolve(const Location& loc, std::string_view newName) {
-  std::optional<std::string> realStart = RealPath(loc.start);
+  RealFolders folders;
+  return Resolve(loc, newName, folders);
+}
+
+RealEntry Resolve(const Location& loc, std::string_view newName, RealFolders& folders) {
+  std::optional<std::string> realStart = folders.Of(loc.start);
   if (!realStart) return Refused();
   const std::string spelledEntry = loc.existing ? *loc.existing : std::string(newName);
-  std::optional<RealEntry> at = EntryOf(JoinPath(loc.folder, spelledEntry));
+  std::optional<RealEntry> at = EntryOf(JoinPath(loc.folder, spelledEntry), folders);
   if (!at) return Refused();
   at->exists = loc.existing.has_value();
-  if (at->exists && IsLink(at->Path())) {
+  // The lookup's lstat tells a link; an entry found by its case alone was
+  // not looked at yet.
+  const bool link = loc.seen.known ? loc.seen.IsLink() : at->exists && IsLink(at->Path());
+  if (at->exists && link) {
     std::optional<std::string> target = RealPath(at->Path());
     if (!target) return Refused();  // a link that leads nowhere
-    at = EntryOf(*target);
-    if (!at) return Refused();
+    at = SplitReal(*target);
     at->exists = true;
+  } else if (at->exists) {
+    at->seen = loc.seen;
   }
   const std::string real = at->Path();
   if (real != SpelledPath(loc, *realStart, spelledEntry) && !Inside(real, *realStart)) {
@@ -83,14 +115,25 @@ RealEntry Resolve(const Location& loc, std::string_view newName) {
   return *at;
 }
 
+bool StatFollowed(const RealEntry& file, struct stat& st) {
+  if (file.seen.known) {
+    st = file.seen.st;
+    return true;
+  }
+  return stat(file.Path().c_str(), &st) == 0;
+}
+
 bool PassesThrough(const Location& name, const Location& other) {
   if (!name.existing || !other.existing) return false;
-  std::optional<RealEntry> target = EntryOf(JoinPath(other.folder, *other.existing));
-  std::optional<RealEntry> hop = EntryOf(JoinPath(name.folder, *name.existing));
+  RealFolders folders;
+  std::optional<RealEntry> target = EntryOf(JoinPath(other.folder, *other.existing), folders);
+  std::optional<RealEntry> hop = EntryOf(JoinPath(name.folder, *name.existing), folders);
   if (!target) return false;
   for (int i = 0; i < kMostHops && hop; ++i) {
     if (hop->Path() == target->Path()) return true;
-    if (!IsLink(hop->Path())) return false;
+    // The first hop is the name's own entry, which its lookup saw.
+    const bool isLink = i == 0 && name.seen.known ? name.seen.IsLink() : IsLink(hop->Path());
+    if (!isLink) return false;
     char link[PATH_MAX];
     ssize_t n = readlink(hop->Path().c_str(), link, sizeof link - 1);
     if (n < 0) return false;

@@ -388,6 +388,50 @@ TEST_F(DosFileServices, AWriteBeyondTheFileSizeLimitIs101) {
       << "the part of the failed write that got through is cut off";
 }
 
+// Each failed write is cut back to where the file ended after its last
+// whole write, also after an earlier failure, and the next write goes on
+// from there: for a file created empty and for a new version alike. The
+// size limit falls inside the second and the fourth write.
+TEST_F(DosFileServices, EveryFailedWriteIsCutBackToTheLastWholeOne) {
+  struct Row {
+    const char* name;
+    std::function<int(DosFiles&, int&)> open;
+    std::function<int(DosFiles&, int)> finish;
+  };
+  const Row rows[] = {
+      {"a file created empty",
+       [](DosFiles& f, int& h) { return int(f.CreateForWriting("BIG.DAT", h)); },
+       [](DosFiles& f, int h) { return int(f.CloseFile(h)); }},
+      {"a new version", [](DosFiles& f, int& h) { return int(f.CreateReplacement("BIG.DAT", h)); },
+       [](DosFiles& f, int h) {
+         std::string kept;
+         int code = f.CommitReplacement(h, kept);
+         return code != 0 ? code : int(f.ReleaseFile("BIG.DAT"));
+       }},
+  };
+  for (const Row& r : rows) {
+    folder.Write("BIG.DAT", "");
+    int status = RunInChild([&r] {
+      signal(SIGXFSZ, SIG_IGN);
+      VirtualConsole c;
+      ConsoleFiles cf(c);
+      int handle = -1;
+      if (r.open(cf, handle) != 0) return 1;
+      rlimit limit{16, 16};
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return kSkipped;
+      const std::pair<const char*, int> writes[] = {
+          {"0123456789", 0}, {"0123456789", 101}, {"abcd", 0}, {"efgh", 101}, {"!", 0}};
+      for (const auto& [bytes, code] : writes) {
+        if (cf.WriteFile(handle, bytes) != code) return 2;
+      }
+      return r.finish(cf, handle) == 0 ? 0 : 3;
+    });
+    if (status == kSkipped) GTEST_SKIP() << "the file-size limit cannot be set";
+    EXPECT_EQ(status, 0) << r.name << ": 1: not opened, 2: a write's code, 3: not finished";
+    EXPECT_EQ(folder.Read("BIG.DAT"), "0123456789abcd!") << r.name;
+  }
+}
+
 int OpenUntilRefused(DosFiles& cf, int tries) {
   for (int i = 0; i < tries; ++i) {
     int handle = -1;

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/dos_files/crash_restore.h"
+#include "platform/dos_files/file_claim.h"
 #include "platform/virtual/console_files.h"
 #include "support/child_harness.h"
 #include "support/test_support.h"
@@ -512,6 +513,59 @@ TEST_F(RewriteServices, ANameThatNoRenameCanReplaceIsRefusedAtTheStart) {
   EXPECT_EQ(SortedEntries(folder.Path()), (std::vector<std::string>{"AP", "DIRN.CNF", "IM.DAT"}));
   // Not even the claim is made there: its file could never go again.
   EXPECT_EQ(left, std::vector<std::string>{"OLD.DAT"});
+}
+
+// What a rewrite found out about its folder and its file holds for that
+// rewrite only: the next claim of the same services looks again.
+TEST_F(RewriteServices, TheNextRewriteLooksAtItsFolderAgain) {
+  fs::create_directory(folder.Path() / "AP");
+  folder.Write("AP/OLD.DAT", "v1");
+  folder.Write("IM.DAT", "v1");
+  int handle = -1;
+  ASSERT_EQ(files.PrepareBackup("AP\\OLD.DAT", "AP\\OLD.BAK"), 0);
+  ASSERT_EQ(files.ReleaseFile("AP\\OLD.DAT"), 0);
+  ASSERT_EQ(files.PrepareBackup("IM.DAT", "IM.BAK"), 0);
+  ASSERT_EQ(files.ReleaseFile("IM.DAT"), 0);
+  if (!SetAppendOnly(folder.Path() / "AP", true) || !SetImmutable(folder.Path() / "IM.DAT", true)) {
+    SetAppendOnly(folder.Path() / "AP", false);
+    GTEST_SKIP() << "the immutable and append-only attributes cannot be set here";
+  }
+  EXPECT_EQ(files.CreateReplacement("AP\\OLD.DAT", handle), 5) << "the folder, append-only now";
+  static_cast<void>(files.ReleaseFile("AP\\OLD.DAT"));
+  EXPECT_EQ(files.CreateReplacement("IM.DAT", handle), 5) << "the file, immutable now";
+  static_cast<void>(files.ReleaseFile("IM.DAT"));
+  SetAppendOnly(folder.Path() / "AP", false);
+  SetImmutable(folder.Path() / "IM.DAT", false);
+  // And back: nothing refused is remembered either.
+  EXPECT_EQ(files.CreateReplacement("IM.DAT", handle), 0) << "the file, no longer immutable";
+  EXPECT_EQ(files.ReleaseFile("IM.DAT"), 0);
+  EXPECT_EQ(SortedEntries(folder.Path()), (std::vector<std::string>{"AP", "IM.DAT"}));
+  EXPECT_EQ(SortedEntries(folder.Path() / "AP"), std::vector<std::string>{"OLD.DAT"});
+}
+
+// The hidden names of a process and of the child it forks are drawn apart:
+// no two processes make the same names.
+TEST_F(RewriteServices, AForkedChildDrawsHiddenNamesOfItsOwn) {
+  const std::string first = fileclaim::HiddenName("A", fileclaim::Kind::NewVersion);
+  int pipeFds[2];
+  ASSERT_EQ(pipe(pipeFds), 0);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const std::string name = fileclaim::HiddenName("A", fileclaim::Kind::NewVersion);
+    _exit(write(pipeFds[1], name.data(), name.size()) == static_cast<ssize_t>(name.size()) ? 0 : 1);
+  }
+  close(pipeFds[1]);
+  char buffer[128];
+  const ssize_t got = read(pipeFds[0], buffer, sizeof buffer);
+  close(pipeFds[0]);
+  int status = -1;
+  waitpid(pid, &status, 0);
+  const std::string child(buffer, got > 0 ? static_cast<std::size_t>(got) : 0);
+  const std::string next = fileclaim::HiddenName("A", fileclaim::Kind::NewVersion);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(child.size(), first.size()) << child;
+  EXPECT_NE(child, next) << "the child's name and the parent's next";
+  EXPECT_NE(first, next);
 }
 
 // A run of one user that was killed does not block another user of a shared

@@ -168,7 +168,7 @@ TEST(TextFileWriting, EachLineReachesTheFileAtOnceWithCrLf) {
 TEST(TextFileWriting, AWriteBeyondTheFileSizeLimitHaltsWith101) {
   TempFolder folder;
   int status = RunInChild([] {
-    signal(SIGXFSZ, SIG_IGN);
+    if (signal(SIGXFSZ, SIG_IGN) == SIG_ERR) return 1;
     Fixture f;
     TextFile file;
     if (CreateTextForWriting(f.ctx, file, "BIG.TXT") != 0) return 1;

@@ -370,7 +370,7 @@ TEST_F(DosFileServices, ReadingGivesTheBytesThenZeroAtTheEnd) {
 
 TEST_F(DosFileServices, AWriteBeyondTheFileSizeLimitIs101) {
   int status = RunInChild([] {
-    signal(SIGXFSZ, SIG_IGN);
+    if (signal(SIGXFSZ, SIG_IGN) == SIG_ERR) return 1;
     rlimit limit{16, 16};
     if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return kSkipped;
     VirtualConsole c;
@@ -412,7 +412,7 @@ TEST_F(DosFileServices, EveryFailedWriteIsCutBackToTheLastWholeOne) {
   for (const Row& r : rows) {
     folder.Write("BIG.DAT", "");
     int status = RunInChild([&r] {
-      signal(SIGXFSZ, SIG_IGN);
+      if (signal(SIGXFSZ, SIG_IGN) == SIG_ERR) return 1;
       VirtualConsole c;
       ConsoleFiles cf(c);
       int handle = -1;

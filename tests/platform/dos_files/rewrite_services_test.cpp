@@ -81,7 +81,7 @@ struct ClaimHolder {
     if (pid == 0) {
       VirtualConsole c;
       ConsoleFiles f(c);
-      char code = static_cast<char>(f.ClaimFile(name));
+      auto code = static_cast<unsigned char>(f.ClaimFile(name));
       if (write(ready[1], &code, 1) != 1) _exit(1);
       char byte = 0;
       if (read(go[0], &byte, 1) < 0) _exit(1);
@@ -89,7 +89,7 @@ struct ClaimHolder {
     }
     close(ready[1]);
     close(go[0]);
-    char code = -1;
+    unsigned char code = 0;
     if (read(ready[0], &code, 1) == 1) claimCode = code;
     close(ready[0]);
     release = go[1];

@@ -6,7 +6,7 @@ namespace {
 
 constexpr int kMostBackspaces = 4;
 // ESC [ and the final byte.
-constexpr int kSequenceFrame = 3;
+constexpr int kSequenceFrame = kShortestMoveRight;
 
 int Digits(int n) {
   int digits = 1;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 #include <vector>
@@ -22,6 +24,31 @@ bool Shows(const Cell& shown, const Cell& wanted) {
 }
 bool IsBlank(const Cell& cell) { return cell.known && cell.code == ' '; }
 
+// One bit for each column of a row: the painter finds its runs of changed
+// cells a word at a time rather than a cell at a time.
+class ColumnSet {
+ public:
+  void Add(int column) {
+    words_[static_cast<std::size_t>(column / 64)] |= std::uint64_t{1} << (column % 64);
+  }
+  // The first column from `from` up to `end` that is in the set (`in`) or
+  // out of it (not `in`); `end` when there is none.
+  int Next(int from, int end, bool in) const {
+    for (int c = from; c < end; c = (c / 64 + 1) * 64) {
+      std::uint64_t word = words_[static_cast<std::size_t>(c / 64)];
+      if (!in) word = ~word;
+      word >>= c % 64;
+      if (word != 0) return std::min(end, c + std::countr_zero(word));
+    }
+    return end;
+  }
+  bool AnyIn(int from, int end) const { return Next(from, end, true) < end; }
+
+ private:
+  static_assert(kScreenColumns <= 128);
+  std::array<std::uint64_t, 2> words_{};
+};
+
 // Paints one row: the row's cells as the terminal shows them, and the pen,
 // change as the bytes are written.
 struct RowPainter {
@@ -40,10 +67,23 @@ struct RowPainter {
   bool splitBlanked = false;
 
   const Cell* want = wanted.RowCells(row);  // the cells of `wanted` this row is to show
+  // The cells within the clip that the terminal does not show as wanted,
+  // and those of them that are to be blank, as they were before painting.
+  ColumnSet changed;
+  ColumnSet blanks;
   void ShowRow(int wantedRow) { want = wanted.RowCells(wantedRow); }
   const Cell& Want(int column) const { return want[column]; }
   bool Changed(int column) const {
     return Want(column).known && !Shows(shown[column], Want(column));
+  }
+  void FindChanges() {
+    changed = {};
+    blanks = {};
+    for (int c = 0; c < clip.columns; ++c) {
+      if (!Changed(c)) continue;
+      changed.Add(c);
+      if (Want(c).code == ' ') blanks.Add(c);
+    }
   }
 
   // The bytes of the cells from `from` up to `to` written again as they
@@ -69,6 +109,12 @@ struct RowPainter {
     bool toStart;     // a CR before the rewrite
   };
   Move PlanMove(const Pen& at, int column) const {
+    if (at.placed && at.at.row == row && at.at.column < column) {
+      // Cells written again for fewer bytes than any motion to the right
+      // takes win without weighing the motions.
+      const int rewrite = RewriteCost(at.at.column, column);
+      if (rewrite >= 0 && rewrite < kShortestMoveRight) return {rewrite, at.at.column, false};
+    }
     const int motion = MotionCost(at, {row, column});
     if (!at.placed) return {motion, -1, false};
     int from = at.at.column;
@@ -101,11 +147,10 @@ struct RowPainter {
   }
 
   // The glyphs of the cells from `from` up to `to` as they are wanted,
-  // gathered and appended at once; true when one of them is a blank.
-  bool AppendGlyphs(int from, int to) {
+  // gathered and appended at once.
+  void AppendGlyphs(int from, int to) {
     char bytes[kScreenColumns * 4];
     std::size_t n = 0;
-    bool blank = false;
     for (int c = from; c < to; ++c) {
       const std::string_view glyph = glyphs[Want(c).code];
       if (n + glyph.size() > sizeof bytes) {
@@ -118,35 +163,49 @@ struct RowPainter {
         std::memcpy(bytes + n, glyph.data(), glyph.size());
       }
       n += glyph.size();
-      blank = blank || Want(c).code == ' ';
     }
     out.append(bytes, n);
     std::memcpy(&shown[static_cast<std::size_t>(from)], &Want(from),
                 static_cast<std::size_t>(to - from) * sizeof(Cell));
-    return blank;
   }
 
   // Draws the cells from `from` up to `to`, each as it is wanted.
   void DrawRun(int from, int to) {
     if (!pen.placed || pen.at != Position{row, from}) MoveTo(from);
-    blanked = AppendGlyphs(from, to) || blanked;
+    AppendGlyphs(from, to);
+    blanked = blanked || blanks.AnyIn(from, to);
     pen.at.column = to;
     if (to >= clip.columns) pen.placed = false;  // a pending wrap
   }
 
-  // Each run of changed cells from `from` up to `end` drawn.
+  // True when the cursor, standing after a run at `from`, is best taken to
+  // the next run at `to` by writing the cells between them again: the run
+  // and the next are then drawn as one.
+  bool RewriteJoins(int from, int to) const {
+    return PlanMove(Pen{{row, from}, true, true}, to).rewriteFrom >= 0;
+  }
+
+  // Each run of changed cells from `from` up to `end` drawn, with the
+  // unchanged cells between two runs where writing them again is the
+  // shortest way past them.
   void PaintSpan(int from, int end) {
-    for (int c = from; c < end;) {
-      while (c < end && !Changed(c)) ++c;
-      const int runStart = c;
-      while (c < end && Changed(c)) ++c;
-      if (c > runStart) DrawRun(runStart, c);
+    int c = changed.Next(from, end, true);
+    while (c < end) {
+      int stop = changed.Next(c, end, false);
+      int next = changed.Next(stop, end, true);
+      while (next < end && RewriteJoins(stop, next)) {
+        stop = changed.Next(next, end, false);
+        next = changed.Next(stop, end, true);
+      }
+      DrawRun(c, stop);
+      c = next;
     }
   }
 
   // The changed cells before `end`; where the painting stands at the split
   // column is kept as it comes there.
   void Paint(int end) {
+    FindChanges();
     PaintSpan(0, std::min(split, end));
     if (split > end) return;
     MarkSplit();
@@ -199,7 +258,7 @@ int BlankTailStart(const ScreenGrid& grid, int row, int columns) {
 RowPainter StartRow(const ScreenGrid& wanted, const TerminalView& view, int row, Clip clip,
                     std::string& out) {
   RowPainter p{wanted, row, clip,  GlyphsOf(view.charset), {}, view.pen, out, false, kScreenColumns,
-               0,      {},  false, wanted.RowCells(row)};
+               0,      {},  false, wanted.RowCells(row),   {}, {}};
   std::memcpy(p.shown.data(), view.cells.RowCells(row), sizeof p.shown);
   return p;
 }
@@ -233,10 +292,9 @@ bool PaintRow(const ScreenGrid& wanted, TerminalView& view, int row, Clip clip, 
   const std::size_t start = out.size();
   RowPainter p = StartRow(wanted, view, row, clip, out);
   const int tail = BlankTailStart(wanted, row, clip.columns);
-  bool tailChanged = false;
-  for (int c = tail; c < clip.columns && !tailChanged; ++c) tailChanged = p.Changed(c);
   p.split = tail;
   p.Paint(clip.columns);
+  const bool tailChanged = p.changed.AnyIn(tail, clip.columns);
   // The erase paints the same up to the tail, then blanks it at once.
   if (tailChanged &&
       p.splitBytes - start + static_cast<std::size_t>(p.EraseCost(p.splitPen, tail)) <

@@ -28,8 +28,9 @@ bool IsBlank(const Cell& cell) { return cell.known && cell.code == ' '; }
 // cells a word at a time rather than a cell at a time.
 class ColumnSet {
  public:
-  void Add(int column) {
-    words_[static_cast<std::size_t>(column / 64)] |= std::uint64_t{1} << (column % 64);
+  // The columns from 64 * `index` on, a bit for each.
+  void SetWord(int index, std::uint64_t columns) {
+    words_[static_cast<std::size_t>(index)] = columns;
   }
   // The first column from `from` up to `end` that is in the set (`in`) or
   // out of it (not `in`); `end` when there is none.
@@ -76,13 +77,20 @@ struct RowPainter {
   bool Changed(int column) const {
     return Want(column).known && !Shows(shown[column], Want(column));
   }
+  // 64 columns to a word, kept in locals, which the cells' bytes cannot
+  // alias.
   void FindChanges() {
-    changed = {};
-    blanks = {};
-    for (int c = 0; c < clip.columns; ++c) {
-      if (!Changed(c)) continue;
-      changed.Add(c);
-      if (Want(c).code == ' ') blanks.Add(c);
+    for (int first = 0; first < kScreenColumns; first += 64) {
+      std::uint64_t differ = 0;
+      std::uint64_t blank = 0;
+      const int end = std::min(first + 64, clip.columns);
+      for (int c = first; c < end; ++c) {
+        if (!Changed(c)) continue;
+        differ |= std::uint64_t{1} << (c - first);
+        if (Want(c).code == ' ') blank |= std::uint64_t{1} << (c - first);
+      }
+      changed.SetWord(first / 64, differ);
+      blanks.SetWord(first / 64, blank);
     }
   }
 
@@ -147,22 +155,19 @@ struct RowPainter {
   }
 
   // The glyphs of the cells from `from` up to `to` as they are wanted,
-  // gathered and appended at once.
+  // gathered and appended at once. A glyph is 4 bytes at most (UTF-8),
+  // so a row's run always fits.
   void AppendGlyphs(int from, int to) {
     char bytes[kScreenColumns * 4];
     std::size_t n = 0;
     for (int c = from; c < to; ++c) {
       const std::string_view glyph = glyphs[Want(c).code];
-      if (n + glyph.size() > sizeof bytes) {
-        out.append(bytes, n);
-        n = 0;
-      }
       if (glyph.size() == 1) {
-        bytes[n] = glyph[0];  // most glyphs are one byte
+        bytes[n++] = glyph[0];  // most glyphs are one byte
       } else {
         std::memcpy(bytes + n, glyph.data(), glyph.size());
+        n += glyph.size();
       }
-      n += glyph.size();
     }
     out.append(bytes, n);
     std::memcpy(&shown[static_cast<std::size_t>(from)], &Want(from),

@@ -316,8 +316,12 @@ bool PaintRow(const ScreenGrid& wanted, TerminalView& view, int row, Clip clip, 
 // Where the plain painting stood as it came to each row: its bytes so far
 // and the pen. An erase from a later row paints the rows before it the
 // same way, so it starts from there.
+// One program, one thread: a frame's starts keep their room for the next.
 struct RowStarts {
-  explicit RowStarts(int rows) : bytes(static_cast<std::size_t>(rows)), pen(bytes.size()) {}
+  void Resize(int rows) {
+    bytes.resize(static_cast<std::size_t>(rows));
+    pen.resize(bytes.size());
+  }
   std::vector<std::size_t> bytes;
   std::vector<Pen> pen;
 };
@@ -441,15 +445,23 @@ void PlaceCursor(const ScreenGrid& wanted, Position cursor, TerminalView& view, 
   FinishRow(placing, view);
 }
 
+// The places where an erase may start, three at most, held in place.
+struct EraseList {
+  std::array<Position, 3> at;
+  std::size_t count = 0;
+  const Position* begin() const { return at.data(); }
+  const Position* end() const { return at.data() + count; }
+};
+
 // Where an erase to the end of the screen may start: the first change, the
 // start of its row, the start of the blank rows at the bottom; none before
 // a cell that the program has not drawn.
-std::vector<Position> EraseStarts(const ScreenGrid& wanted, Position first, Clip clip) {
+EraseList EraseStarts(const ScreenGrid& wanted, Position first, Clip clip) {
   const Position mayStart = EraseMayStart(wanted, clip);
   const int blankRows = BlankRowsStart(wanted, clip);
-  std::vector<Position> starts;
+  EraseList starts{};
   auto add = [&](Position p) {
-    if (!Before(p, mayStart) && p.row < clip.rows) starts.push_back(p);
+    if (!Before(p, mayStart) && p.row < clip.rows) starts.at[starts.count++] = p;
   };
   add(first);
   if (first.column != 0) add({first.row, 0});
@@ -486,7 +498,7 @@ struct ShownRow {
 // one that cannot (the rows before it, the erase and the cells it must
 // draw again already cost as much) is not tried. `best` is the plain
 // painting; `before` holds the rows where an erase may start as they were.
-void TryErasesBelow(const ScreenGrid& wanted, Position cursor, const std::vector<Position>& erases,
+void TryErasesBelow(const ScreenGrid& wanted, Position cursor, const EraseList& erases,
                     const std::array<ShownRow, 2>& before, Clip clip, const RowStarts& starts,
                     TerminalView& best, std::string& bestBytes) {
   std::optional<std::string> plain;
@@ -544,14 +556,15 @@ void PaintFrame(const ScreenGrid& wanted, Position cursor, TerminalView& view, C
   }
   // The plain painting goes on the view itself; the rows where an erase may
   // start are kept as they were.
-  const std::vector<Position> erases = EraseStarts(wanted, *first, clip);
+  const EraseList erases = EraseStarts(wanted, *first, clip);
   std::array<ShownRow, 2> before;
-  for (std::size_t i = 0; i < erases.size() && i < 3; ++i) {
-    ShownRow& keep = erases[i].row == first->row ? before[0] : before[1];
-    keep.row = erases[i].row;
+  for (Position from : erases) {
+    ShownRow& keep = from.row == first->row ? before[0] : before[1];
+    keep.row = from.row;
     std::memcpy(keep.cells.data(), view.cells.RowCells(keep.row), sizeof keep.cells);
   }
-  RowStarts starts(clip.rows);
+  static RowStarts starts;
+  starts.Resize(clip.rows);
   const std::size_t colours = out.size();
   const bool blanked = PaintRows(wanted, view, first->row, clip, out, starts);
   PlaceCursor(wanted, cursor, view, clip, out);

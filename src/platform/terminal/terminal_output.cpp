@@ -231,6 +231,14 @@ struct RowPainter {
     return PlanMove(at, column).cost + erase;
   }
 
+  // The cells from `from` up to `to` shown blank, copied from a blank row
+  // at once rather than set one by one.
+  void BlankCells(int from, int to) {
+    static const ScreenGrid kBlankRow(1);
+    std::memcpy(shown.data() + from, kBlankRow.RowCells(0),
+                static_cast<std::size_t>(to - from) * sizeof(Cell));
+  }
+
   // Blanks the row from `column` to the clip's right edge: to the end of
   // the line where that is the terminal's edge, by a count of cells where
   // the terminal is wider.
@@ -238,7 +246,7 @@ struct RowPainter {
     MoveTo(column);
     out += clip.rightEdge ? seq::Plain(seq::kEraseLine)
                           : seq::Counted(seq::kEraseCells, clip.columns - column);
-    for (int c = column; c < clip.columns; ++c) shown[c] = kBlankCell;
+    BlankCells(column, clip.columns);
     blanked = true;
   }
 };
@@ -421,7 +429,7 @@ std::string EraseAndPaint(const ScreenGrid& wanted, TerminalView& view, Position
   first.Paint(from.column);
   first.MoveTo(from.column);
   out += seq::Plain(seq::kEraseBelow);
-  for (int c = from.column; c < kScreenColumns; ++c) first.shown[c] = kBlankCell;
+  first.BlankCells(from.column, kScreenColumns);
   FinishRow(first, view);
   view.cells.FillRows(from.row + 1, clip.rows, kBlankCell);
   PaintRow(wanted, view, from.row, clip, out);

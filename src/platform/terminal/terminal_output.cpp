@@ -50,6 +50,31 @@ class ColumnSet {
   std::array<std::uint64_t, 2> words_{};
 };
 
+// Eight cells the same byte for byte, compared as three words.
+bool SameEight(const Cell* a, const Cell* b) {
+  static_assert(8 * sizeof(Cell) == 3 * sizeof(std::uint64_t));
+  std::uint64_t x[3];
+  std::uint64_t y[3];
+  std::memcpy(x, a, sizeof x);
+  std::memcpy(y, b, sizeof y);
+  return ((x[0] ^ y[0]) | (x[1] ^ y[1]) | (x[2] ^ y[2])) == 0;
+}
+
+// Of the first `n` cells of two rows: the first that differs (`n` when
+// none does), and the end of the last that differs (0 when none does).
+int FirstDifferent(const Cell* a, const Cell* b, int n) {
+  int c = 0;
+  while (c + 8 <= n && SameEight(a + c, b + c)) c += 8;
+  while (c < n && a[c] == b[c]) ++c;
+  return c;
+}
+int EndOfDifferent(const Cell* a, const Cell* b, int n) {
+  int c = n;
+  while (c >= 8 && SameEight(a + c - 8, b + c - 8)) c -= 8;
+  while (c > 0 && a[c - 1] == b[c - 1]) --c;
+  return c;
+}
+
 // Paints one row: the row's cells as the terminal shows them, and the pen,
 // change as the bytes are written.
 struct RowPainter {
@@ -78,13 +103,17 @@ struct RowPainter {
     return Want(column).known && !Shows(shown[column], Want(column));
   }
   // 64 columns to a word, kept in locals, which the cells' bytes cannot
-  // alias.
+  // alias. Cells the same byte for byte at either end of the row (blank
+  // tails, most often) are passed eight at a time: they show what is
+  // wanted or are not the program's.
   void FindChanges() {
+    const int from = FirstDifferent(shown.data(), want, clip.columns);
+    const int to = from + EndOfDifferent(shown.data() + from, want + from, clip.columns - from);
     for (int first = 0; first < kScreenColumns; first += 64) {
       std::uint64_t differ = 0;
       std::uint64_t blank = 0;
-      const int end = std::min(first + 64, clip.columns);
-      for (int c = first; c < end; ++c) {
+      const int end = std::min(first + 64, to);
+      for (int c = std::max(first, from); c < end; ++c) {
         if (!Changed(c)) continue;
         differ |= std::uint64_t{1} << (c - first);
         if (Want(c).code == ' ') blank |= std::uint64_t{1} << (c - first);

@@ -44,11 +44,33 @@ class ColumnSet {
     return end;
   }
   bool AnyIn(int from, int end) const { return Next(from, end, true) < end; }
+  bool Has(int column) const {
+    return (words_[static_cast<std::size_t>(column / 64)] >> (column % 64) & 1U) != 0;
+  }
 
  private:
   static_assert(kScreenColumns <= 128);
   std::array<std::uint64_t, 2> words_{};
 };
+
+// The glyph of each code as its one byte in a character set, or 0 where it
+// takes more (UTF-8 for the code page's upper half), so that a run is
+// gathered a byte at a time where it can be.
+using OneByteGlyphs = std::array<char, 256>;
+
+const OneByteGlyphs& OneByteGlyphsOf(Charset charset) {
+  static const std::array<OneByteGlyphs, 3> kTables = [] {
+    std::array<OneByteGlyphs, 3> tables{};
+    for (Charset set : {Charset::Utf8, Charset::Cp437, Charset::Ascii}) {
+      const GlyphTable& glyphs = GlyphsOf(set);
+      for (std::size_t code = 0; code < glyphs.size(); ++code) {
+        if (glyphs[code].size() == 1) tables[static_cast<std::size_t>(set)][code] = glyphs[code][0];
+      }
+    }
+    return tables;
+  }();
+  return kTables[static_cast<std::size_t>(charset)];
+}
 
 // Eight cells the same byte for byte, compared as three words.
 bool SameEight(const Cell* a, const Cell* b) {
@@ -82,6 +104,7 @@ struct RowPainter {
   int row;
   Clip clip;
   const GlyphTable& glyphs;  // in the terminal's character set
+  const OneByteGlyphs& oneByte;
   Row shown;
   Pen pen;
   std::string& out;
@@ -94,15 +117,14 @@ struct RowPainter {
 
   const Cell* want = wanted.RowCells(row);  // the cells of `wanted` this row is to show
   // The cells within the clip that the terminal does not show as wanted,
-  // and those of them that are to be blank, as they were before painting.
+  // as they were before painting.
   ColumnSet changed;
-  ColumnSet blanks;
   void ShowRow(int wantedRow) { want = wanted.RowCells(wantedRow); }
   const Cell& Want(int column) const { return want[column]; }
   bool Changed(int column) const {
     return Want(column).known && !Shows(shown[column], Want(column));
   }
-  // 64 columns to a word, kept in locals, which the cells' bytes cannot
+  // 64 columns to a word, kept in a local, which the cells' bytes cannot
   // alias. Cells the same byte for byte at either end of the row (blank
   // tails, most often) are passed eight at a time: they show what is
   // wanted or are not the program's.
@@ -111,15 +133,11 @@ struct RowPainter {
     const int to = from + EndOfDifferent(shown.data() + from, want + from, clip.columns - from);
     for (int first = 0; first < kScreenColumns; first += 64) {
       std::uint64_t differ = 0;
-      std::uint64_t blank = 0;
       const int end = std::min(first + 64, to);
       for (int c = std::max(first, from); c < end; ++c) {
-        if (!Changed(c)) continue;
-        differ |= std::uint64_t{1} << (c - first);
-        if (Want(c).code == ' ') blank |= std::uint64_t{1} << (c - first);
+        if (Changed(c)) differ |= std::uint64_t{1} << (c - first);
       }
       changed.SetWord(first / 64, differ);
-      blanks.SetWord(first / 64, blank);
     }
   }
 
@@ -190,12 +208,12 @@ struct RowPainter {
     char bytes[kScreenColumns * 4];
     std::size_t n = 0;
     for (int c = from; c < to; ++c) {
-      const std::string_view glyph = glyphs[Want(c).code];
-      if (glyph.size() == 1) {
-        bytes[n++] = glyph[0];  // most glyphs are one byte
+      const std::uint8_t code = Want(c).code;
+      if (oneByte[code] != 0) {
+        bytes[n++] = oneByte[code];  // most glyphs are one byte
       } else {
-        std::memcpy(bytes + n, glyph.data(), glyph.size());
-        n += glyph.size();
+        std::memcpy(bytes + n, glyphs[code].data(), glyphs[code].size());
+        n += glyphs[code].size();
       }
     }
     out.append(bytes, n);
@@ -203,11 +221,19 @@ struct RowPainter {
                 static_cast<std::size_t>(to - from) * sizeof(Cell));
   }
 
+  // One of the changed cells from `from` up to `to` is to be blank.
+  bool BlanksACell(int from, int to) const {
+    for (int c = from; c < to; ++c) {
+      if (Want(c).code == ' ' && changed.Has(c)) return true;
+    }
+    return false;
+  }
+
   // Draws the cells from `from` up to `to`, each as it is wanted.
   void DrawRun(int from, int to) {
     if (!pen.placed || pen.at != Position{row, from}) MoveTo(from);
     AppendGlyphs(from, to);
-    blanked = blanked || blanks.AnyIn(from, to);
+    blanked = blanked || BlanksACell(from, to);
     pen.at.column = to;
     if (to >= clip.columns) pen.placed = false;  // a pending wrap
   }
@@ -299,8 +325,21 @@ int BlankTailStart(const ScreenGrid& grid, int row, int columns) {
 // A painter of a row that writes its bytes after those in `out`.
 RowPainter StartRow(const ScreenGrid& wanted, const TerminalView& view, int row, Clip clip,
                     std::string& out) {
-  RowPainter p{wanted, row, clip,  GlyphsOf(view.charset), {}, view.pen, out, false, kScreenColumns,
-               0,      {},  false, wanted.RowCells(row),   {}, {}};
+  RowPainter p{wanted,
+               row,
+               clip,
+               GlyphsOf(view.charset),
+               OneByteGlyphsOf(view.charset),
+               {},
+               view.pen,
+               out,
+               false,
+               kScreenColumns,
+               0,
+               {},
+               false,
+               wanted.RowCells(row),
+               {}};
   std::memcpy(p.shown.data(), view.cells.RowCells(row), sizeof p.shown);
   return p;
 }

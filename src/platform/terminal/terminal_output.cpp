@@ -488,11 +488,11 @@ void PaintBlankRow(const ScreenGrid& wanted, TerminalView& view, int r, Clip cli
   memo.valid = true;
 }
 
-std::string EraseAndPaint(const ScreenGrid& wanted, TerminalView& view, Position from, Clip clip,
-                          std::string_view before, std::size_t enough,
-                          std::vector<BlankRowPaint>& blankRows) {
-  std::string out(before);
-  if (out.size() >= enough) return out;
+void EraseAndPaint(const ScreenGrid& wanted, TerminalView& view, Position from, Clip clip,
+                   std::string_view before, std::size_t enough,
+                   std::vector<BlankRowPaint>& blankRows, std::string& out) {
+  out.assign(before);
+  if (out.size() >= enough) return;
   RowPainter first = StartRow(wanted, view, from.row, clip, out);
   first.Paint(from.column);
   first.MoveTo(from.column);
@@ -504,7 +504,6 @@ std::string EraseAndPaint(const ScreenGrid& wanted, TerminalView& view, Position
   for (int r = from.row + 1; r < clip.rows && out.size() < enough; ++r) {
     PaintBlankRow(wanted, view, r, clip, blankRows[static_cast<std::size_t>(r)], out);
   }
-  return out;
 }
 
 Position Clamped(Position p, Clip clip) {
@@ -561,14 +560,30 @@ bool DrawnCellsReach(const ScreenGrid& wanted, Position from, Clip clip, std::si
   return false;
 }
 
-// Each erase that comes out shorter than the best so far takes its place;
-// one that cannot (the rows before it, the erase and the cells it must
-// draw again already cost as much) is not tried.
 // A row as the terminal showed it before the plain painting.
 struct ShownRow {
   int row = -1;
   Row cells;
 };
+
+// What the erases tried work on, kept from frame to frame (one program,
+// one thread), so that once its room is taken trying them allocates
+// nothing.
+struct EraseScratch {
+  std::string plain;  // the plain painting's bytes
+  std::string bytes;  // an erase's
+  std::optional<TerminalView> painted;
+  std::optional<TerminalView> erased;
+  std::vector<BlankRowPaint> blankRows;
+};
+
+void CopyInto(std::optional<TerminalView>& to, const TerminalView& from) {
+  if (to) {
+    *to = from;  // into the room it has
+  } else {
+    to.emplace(from);
+  }
+}
 
 // Each erase that comes out shorter than the best so far takes its place;
 // one that cannot (the rows before it, the erase and the cells it must
@@ -577,9 +592,8 @@ struct ShownRow {
 void TryErasesBelow(const ScreenGrid& wanted, Position cursor, const EraseList& erases,
                     const std::array<ShownRow, 2>& before, Clip clip, const RowStarts& starts,
                     TerminalView& best, std::string& bestBytes) {
-  std::optional<std::string> plain;
-  std::optional<TerminalView> painted;
-  std::vector<BlankRowPaint> blankRows;
+  static EraseScratch scratch;
+  bool started = false;
   for (Position from : erases) {
     const auto row = static_cast<std::size_t>(from.row);
     const std::size_t floor = starts.bytes[row] + seq::Plain(seq::kEraseBelow).size();
@@ -587,24 +601,27 @@ void TryErasesBelow(const ScreenGrid& wanted, Position cursor, const EraseList& 
         DrawnCellsReach(wanted, from, clip, bestBytes.size() - floor)) {
       continue;
     }
-    if (!painted) {
-      plain = bestBytes;
-      painted.emplace(best);
-      blankRows.resize(static_cast<std::size_t>(clip.rows));
+    if (!started) {
+      started = true;
+      scratch.plain = bestBytes;
+      CopyInto(scratch.painted, best);
+      scratch.blankRows.resize(static_cast<std::size_t>(clip.rows));
+      for (BlankRowPaint& paint : scratch.blankRows) paint.valid = false;
     }
-    TerminalView erased = *painted;
+    CopyInto(scratch.erased, *scratch.painted);
+    TerminalView& erased = *scratch.erased;
     erased.inStep = false;  // its rows no longer show the last frame
     const ShownRow& shown = before[0].row == from.row ? before[0] : before[1];
     erased.cells.SetRow(from.row, shown.cells.data());
     erased.pen = starts.pen[row];
-    std::string bytes = EraseAndPaint(wanted, erased, from, clip,
-                                      std::string_view(*plain).substr(0, starts.bytes[row]),
-                                      bestBytes.size(), blankRows);
-    if (bytes.size() >= bestBytes.size()) continue;
-    PlaceCursor(wanted, cursor, erased, clip, bytes);
-    if (bytes.size() < bestBytes.size()) {
-      bestBytes = std::move(bytes);
-      best = std::move(erased);
+    EraseAndPaint(wanted, erased, from, clip,
+                  std::string_view(scratch.plain).substr(0, starts.bytes[row]), bestBytes.size(),
+                  scratch.blankRows, scratch.bytes);
+    if (scratch.bytes.size() >= bestBytes.size()) continue;
+    PlaceCursor(wanted, cursor, erased, clip, scratch.bytes);
+    if (scratch.bytes.size() < bestBytes.size()) {
+      std::swap(bestBytes, scratch.bytes);
+      std::swap(best, erased);
     }
   }
 }

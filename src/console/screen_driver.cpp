@@ -1,5 +1,7 @@
 #include "console/screen_driver.h"
 
+#include <cstdint>
+
 #include "console/prompts.h"
 
 namespace {
@@ -13,8 +15,14 @@ constexpr char kReturn = 13;
 // The cursor's last column, counted from 0.
 constexpr int kLastColumn = kScreenColumns - 1;
 
+// The control characters as bits of a word, tested with one shift: the
+// test runs for every character that is drawn.
+constexpr std::uint32_t kControls =
+    1U << kBell | 1U << kBackspace | 1U << kTab | 1U << kLineFeed | 1U << kReturn;
+
 bool IsControl(char c) {
-  return c == kBell || c == kBackspace || c == kTab || c == kLineFeed || c == kReturn;
+  const auto code = static_cast<unsigned char>(c);
+  return code < 32 && (kControls >> code & 1U) != 0;
 }
 
 // The characters at the start of `text` that are glyphs on the cursor's

@@ -53,23 +53,60 @@ inline constexpr Form kForms[] = {kDefaultColours, kCursorPosition, kCursorUp,  
                                   kCursorRight,    kCursorLeft,     kCursorColumn, kEraseCells,
                                   kEraseLine,      kEraseBelow};
 
-// A sequence without parameters.
-inline std::string Plain(Form form) { return std::string(kCsi) + form.final; }
+// The bytes of a few sequences, gathered in a buffer of their own so that
+// a motion is appended to the frame at once, with no string built for it.
+// The longest motion or counted sequence is a dozen bytes.
+struct Bytes {
+  char data[32];
+  std::size_t size = 0;
+  void Add(char c) { data[size++] = c; }
+  void Add(std::string_view text) {
+    for (char c : text) Add(c);
+  }
+  void AddNumber(int n) {
+    char digits[10];
+    int count = 0;
+    do {
+      digits[count++] = static_cast<char>('0' + n % 10);
+      n /= 10;
+    } while (n > 0);
+    while (count > 0) Add(digits[--count]);
+  }
+  std::string_view View() const { return {data, size}; }
+};
 
 // A sequence with one count, left out where it is 1 (the default).
-inline std::string Counted(Form form, int count) {
-  std::string s(kCsi);
-  if (count != 1) s += std::to_string(count);
-  return s + form.final;
+inline void AddCounted(Bytes& bytes, Form form, int count) {
+  bytes.Add(kCsi);
+  if (count != 1) bytes.AddNumber(count);
+  bytes.Add(form.final);
 }
 
 // The cursor to a row and column counted from 0; the parts that are 1 (as
 // the terminal counts) are left out.
+inline void AddCursorTo(Bytes& bytes, int row, int column) {
+  bytes.Add(kCsi);
+  if (row != 0 || column != 0) bytes.AddNumber(row + 1);
+  if (column != 0) {
+    bytes.Add(';');
+    bytes.AddNumber(column + 1);
+  }
+  bytes.Add(kCursorPosition.final);
+}
+
+// A sequence without parameters.
+inline std::string Plain(Form form) { return std::string(kCsi) + form.final; }
+
+// The same sequences as strings.
+inline std::string Counted(Form form, int count) {
+  Bytes bytes;
+  AddCounted(bytes, form, count);
+  return std::string(bytes.View());
+}
 inline std::string CursorTo(int row, int column) {
-  std::string s(kCsi);
-  if (row != 0 || column != 0) s += std::to_string(row + 1);
-  if (column != 0) s += ';' + std::to_string(column + 1);
-  return s + kCursorPosition.final;
+  Bytes bytes;
+  AddCursorTo(bytes, row, column);
+  return std::string(bytes.View());
 }
 
 }  // namespace seq

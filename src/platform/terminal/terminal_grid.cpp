@@ -20,9 +20,12 @@ void ScreenGrid::PutRun(int row, int column, std::string_view codes, std::uint8_
   if (row < 0 || row >= rows_ || column < 0 || column >= kScreenColumns) return;
   const std::size_t n = std::min(codes.size(), static_cast<std::size_t>(kScreenColumns - column));
   Cell* at = &cells_[Index(row, column)];
+  // Most grids are all known: the cells are then set without counting.
+  if (unknown_ != 0) {
+    for (std::size_t i = 0; i < n; ++i) unknown_ -= at[i].known ? 0 : 1;
+  }
   for (std::size_t i = 0; i < n; ++i) {
     const auto code = static_cast<std::uint8_t>(codes[i]);
-    unknown_ -= at[i].known ? 0 : 1;
     at[i] = Cell{code == 0 ? std::uint8_t{' '} : code, attribute, true};
   }
   changed_[static_cast<std::size_t>(row)] = 1;

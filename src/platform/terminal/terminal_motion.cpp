@@ -6,7 +6,7 @@ namespace {
 
 constexpr int kMostBackspaces = 4;
 // ESC [ and the final byte.
-constexpr int kSequenceFrame = 3;
+constexpr int kSequenceFrame = kShortestMoveRight;
 
 int Digits(int n) {
   int digits = 1;
@@ -54,20 +54,21 @@ HorizontalChoice ChooseHorizontal(int from, int to) {
   return best;
 }
 
-std::string HorizontalMotion(int from, int to) {
+void AddHorizontal(int from, int to, seq::Bytes& bytes) {
   const HorizontalChoice choice = ChooseHorizontal(from, to);
   switch (choice.way) {
-    case Along::None: return {};
-    case Along::Right: return seq::Counted(seq::kCursorRight, to - from);
-    case Along::Absolute: return seq::Counted(seq::kCursorColumn, to + 1);
-    case Along::Left: return seq::Counted(seq::kCursorLeft, from - to);
+    case Along::None: return;
+    case Along::Right: seq::AddCounted(bytes, seq::kCursorRight, to - from); return;
+    case Along::Absolute: seq::AddCounted(bytes, seq::kCursorColumn, to + 1); return;
+    case Along::Left: seq::AddCounted(bytes, seq::kCursorLeft, from - to); return;
     case Along::FromStart:
-      return std::string(1, seq::kCarriageReturn) +
-             (to > 0 ? seq::Counted(seq::kCursorRight, to) : std::string());
+      bytes.Add(seq::kCarriageReturn);
+      if (to > 0) seq::AddCounted(bytes, seq::kCursorRight, to);
+      return;
     case Along::Backspaces:
-      return std::string(static_cast<std::size_t>(from - to), seq::kBackspace);
+      for (int i = to; i < from; ++i) bytes.Add(seq::kBackspace);
+      return;
   }
-  return {};
 }
 
 // Down by line feeds where they are shorter than the sequence.
@@ -88,12 +89,26 @@ int VerticalCost(int from, int to) {
   return DownByLineFeeds(down) ? down : CountedCost(down);
 }
 
-std::string VerticalMotion(int from, int to) {
-  if (to == from) return {};
-  if (to < from) return seq::Counted(seq::kCursorUp, from - to);
+namespace {
+
+void AddVertical(int from, int to, seq::Bytes& bytes) {
+  if (to == from) return;
   const int down = to - from;
-  if (DownByLineFeeds(down)) return std::string(static_cast<std::size_t>(down), seq::kLineFeed);
-  return seq::Counted(seq::kCursorDown, down);
+  if (to < from) {
+    seq::AddCounted(bytes, seq::kCursorUp, -down);
+  } else if (!DownByLineFeeds(down)) {
+    seq::AddCounted(bytes, seq::kCursorDown, down);
+  } else {
+    for (int i = 0; i < down; ++i) bytes.Add(seq::kLineFeed);
+  }
+}
+
+}  // namespace
+
+std::string VerticalMotion(int from, int to) {
+  seq::Bytes bytes;
+  AddVertical(from, to, bytes);
+  return std::string(bytes.View());
 }
 
 int MotionCost(const Pen& pen, Position to) {
@@ -106,13 +121,14 @@ int MotionCost(const Pen& pen, Position to) {
 }
 
 void AppendMotion(const Pen& pen, Position to, std::string& out) {
+  seq::Bytes bytes;
   if (!pen.placed || (pen.at != to && !RelativeIsShorter(pen, to))) {
-    out += seq::CursorTo(to.row, to.column);
-    return;
+    seq::AddCursorTo(bytes, to.row, to.column);
+  } else {
+    AddVertical(pen.at.row, to.row, bytes);
+    AddHorizontal(pen.at.column, to.column, bytes);
   }
-  if (pen.at == to) return;
-  out += VerticalMotion(pen.at.row, to.row);
-  out += HorizontalMotion(pen.at.column, to.column);
+  out.append(bytes.data, bytes.size);
 }
 
 std::string CursorMotion(const Pen& pen, Position to) {

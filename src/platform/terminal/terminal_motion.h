@@ -17,6 +17,10 @@ struct Pen {
   bool operator==(const Pen&) const = default;
 };
 
+// No motion to the right along a row takes fewer bytes: each is a
+// sequence, ESC [ and its final byte at least.
+inline constexpr int kShortestMoveRight = 3;
+
 // The fewest bytes that take the cursor from the pen's place to `to`
 // (absolute when the pen is not placed). Moving down uses LF, which keeps
 // the column with output processing off; `to` must be on the screen.

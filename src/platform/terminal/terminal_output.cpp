@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 #include <vector>
@@ -22,6 +24,79 @@ bool Shows(const Cell& shown, const Cell& wanted) {
 }
 bool IsBlank(const Cell& cell) { return cell.known && cell.code == ' '; }
 
+// One bit for each column of a row: the painter finds its runs of changed
+// cells a word at a time rather than a cell at a time.
+class ColumnSet {
+ public:
+  // The columns from 64 * `index` on, a bit for each.
+  void SetWord(int index, std::uint64_t columns) {
+    words_[static_cast<std::size_t>(index)] = columns;
+  }
+  // The first column from `from` up to `end` that is in the set (`in`) or
+  // out of it (not `in`); `end` when there is none.
+  int Next(int from, int end, bool in) const {
+    for (int c = from; c < end; c = (c / 64 + 1) * 64) {
+      std::uint64_t word = words_[static_cast<std::size_t>(c / 64)];
+      if (!in) word = ~word;
+      word >>= c % 64;
+      if (word != 0) return std::min(end, c + std::countr_zero(word));
+    }
+    return end;
+  }
+  bool AnyIn(int from, int end) const { return Next(from, end, true) < end; }
+  bool Has(int column) const {
+    return (words_[static_cast<std::size_t>(column / 64)] >> (column % 64) & 1U) != 0;
+  }
+
+ private:
+  static_assert(kScreenColumns <= 128);
+  std::array<std::uint64_t, 2> words_{};
+};
+
+// The glyph of each code as its one byte in a character set, or 0 where it
+// takes more (UTF-8 for the code page's upper half), so that a run is
+// gathered a byte at a time where it can be.
+using OneByteGlyphs = std::array<char, 256>;
+
+const OneByteGlyphs& OneByteGlyphsOf(Charset charset) {
+  static const std::array<OneByteGlyphs, 3> kTables = [] {
+    std::array<OneByteGlyphs, 3> tables{};
+    for (Charset set : {Charset::Utf8, Charset::Cp437, Charset::Ascii}) {
+      const GlyphTable& glyphs = GlyphsOf(set);
+      for (std::size_t code = 0; code < glyphs.size(); ++code) {
+        if (glyphs[code].size() == 1) tables[static_cast<std::size_t>(set)][code] = glyphs[code][0];
+      }
+    }
+    return tables;
+  }();
+  return kTables[static_cast<std::size_t>(charset)];
+}
+
+// Eight cells the same byte for byte, compared as three words.
+bool SameEight(const Cell* a, const Cell* b) {
+  static_assert(8 * sizeof(Cell) == 3 * sizeof(std::uint64_t));
+  std::uint64_t x[3];
+  std::uint64_t y[3];
+  std::memcpy(x, a, sizeof x);
+  std::memcpy(y, b, sizeof y);
+  return ((x[0] ^ y[0]) | (x[1] ^ y[1]) | (x[2] ^ y[2])) == 0;
+}
+
+// Of the first `n` cells of two rows: the first that differs (`n` when
+// none does), and the end of the last that differs (0 when none does).
+int FirstDifferent(const Cell* a, const Cell* b, int n) {
+  int c = 0;
+  while (c + 8 <= n && SameEight(a + c, b + c)) c += 8;
+  while (c < n && a[c] == b[c]) ++c;
+  return c;
+}
+int EndOfDifferent(const Cell* a, const Cell* b, int n) {
+  int c = n;
+  while (c >= 8 && SameEight(a + c - 8, b + c - 8)) c -= 8;
+  while (c > 0 && a[c - 1] == b[c - 1]) --c;
+  return c;
+}
+
 // Paints one row: the row's cells as the terminal shows them, and the pen,
 // change as the bytes are written.
 struct RowPainter {
@@ -29,6 +104,7 @@ struct RowPainter {
   int row;
   Clip clip;
   const GlyphTable& glyphs;  // in the terminal's character set
+  const OneByteGlyphs& oneByte;
   Row shown;
   Pen pen;
   std::string& out;
@@ -40,10 +116,29 @@ struct RowPainter {
   bool splitBlanked = false;
 
   const Cell* want = wanted.RowCells(row);  // the cells of `wanted` this row is to show
+  // The cells within the clip that the terminal does not show as wanted,
+  // as they were before painting.
+  ColumnSet changed;
   void ShowRow(int wantedRow) { want = wanted.RowCells(wantedRow); }
   const Cell& Want(int column) const { return want[column]; }
   bool Changed(int column) const {
     return Want(column).known && !Shows(shown[column], Want(column));
+  }
+  // 64 columns to a word, kept in a local, which the cells' bytes cannot
+  // alias. Cells the same byte for byte at either end of the row (blank
+  // tails, most often) are passed eight at a time: they show what is
+  // wanted or are not the program's.
+  void FindChanges() {
+    const int from = FirstDifferent(shown.data(), want, clip.columns);
+    const int to = from + EndOfDifferent(shown.data() + from, want + from, clip.columns - from);
+    for (int first = 0; first < kScreenColumns; first += 64) {
+      std::uint64_t differ = 0;
+      const int end = std::min(first + 64, to);
+      for (int c = std::max(first, from); c < end; ++c) {
+        if (Changed(c)) differ |= std::uint64_t{1} << (c - first);
+      }
+      changed.SetWord(first / 64, differ);
+    }
   }
 
   // The bytes of the cells from `from` up to `to` written again as they
@@ -69,6 +164,12 @@ struct RowPainter {
     bool toStart;     // a CR before the rewrite
   };
   Move PlanMove(const Pen& at, int column) const {
+    if (at.placed && at.at.row == row && at.at.column < column) {
+      // Cells written again for fewer bytes than any motion to the right
+      // takes win without weighing the motions.
+      const int rewrite = RewriteCost(at.at.column, column);
+      if (rewrite >= 0 && rewrite < kShortestMoveRight) return {rewrite, at.at.column, false};
+    }
     const int motion = MotionCost(at, {row, column});
     if (!at.placed) return {motion, -1, false};
     int from = at.at.column;
@@ -101,52 +202,70 @@ struct RowPainter {
   }
 
   // The glyphs of the cells from `from` up to `to` as they are wanted,
-  // gathered and appended at once; true when one of them is a blank.
-  bool AppendGlyphs(int from, int to) {
+  // gathered and appended at once. A glyph is 4 bytes at most (UTF-8),
+  // so a row's run always fits.
+  void AppendGlyphs(int from, int to) {
     char bytes[kScreenColumns * 4];
     std::size_t n = 0;
-    bool blank = false;
     for (int c = from; c < to; ++c) {
-      const std::string_view glyph = glyphs[Want(c).code];
-      if (n + glyph.size() > sizeof bytes) {
-        out.append(bytes, n);
-        n = 0;
-      }
-      if (glyph.size() == 1) {
-        bytes[n] = glyph[0];  // most glyphs are one byte
+      const std::uint8_t code = Want(c).code;
+      if (oneByte[code] != 0) {
+        bytes[n++] = oneByte[code];  // most glyphs are one byte
       } else {
-        std::memcpy(bytes + n, glyph.data(), glyph.size());
+        std::memcpy(bytes + n, glyphs[code].data(), glyphs[code].size());
+        n += glyphs[code].size();
       }
-      n += glyph.size();
-      blank = blank || Want(c).code == ' ';
     }
     out.append(bytes, n);
     std::memcpy(&shown[static_cast<std::size_t>(from)], &Want(from),
                 static_cast<std::size_t>(to - from) * sizeof(Cell));
-    return blank;
+  }
+
+  // One of the changed cells from `from` up to `to` is to be blank.
+  bool BlanksACell(int from, int to) const {
+    for (int c = from; c < to; ++c) {
+      if (Want(c).code == ' ' && changed.Has(c)) return true;
+    }
+    return false;
   }
 
   // Draws the cells from `from` up to `to`, each as it is wanted.
   void DrawRun(int from, int to) {
     if (!pen.placed || pen.at != Position{row, from}) MoveTo(from);
-    blanked = AppendGlyphs(from, to) || blanked;
+    AppendGlyphs(from, to);
+    blanked = blanked || BlanksACell(from, to);
     pen.at.column = to;
     if (to >= clip.columns) pen.placed = false;  // a pending wrap
   }
 
-  // Each run of changed cells from `from` up to `end` drawn.
+  // True when the cursor, standing after a run at `from`, is best taken to
+  // the next run at `to` by writing the cells between them again: the run
+  // and the next are then drawn as one.
+  bool RewriteJoins(int from, int to) const {
+    return PlanMove(Pen{{row, from}, true, true}, to).rewriteFrom >= 0;
+  }
+
+  // Each run of changed cells from `from` up to `end` drawn, with the
+  // unchanged cells between two runs where writing them again is the
+  // shortest way past them.
   void PaintSpan(int from, int end) {
-    for (int c = from; c < end;) {
-      while (c < end && !Changed(c)) ++c;
-      const int runStart = c;
-      while (c < end && Changed(c)) ++c;
-      if (c > runStart) DrawRun(runStart, c);
+    int c = changed.Next(from, end, true);
+    while (c < end) {
+      int stop = changed.Next(c, end, false);
+      int next = changed.Next(stop, end, true);
+      while (next < end && RewriteJoins(stop, next)) {
+        stop = changed.Next(next, end, false);
+        next = changed.Next(stop, end, true);
+      }
+      DrawRun(c, stop);
+      c = next;
     }
   }
 
   // The changed cells before `end`; where the painting stands at the split
   // column is kept as it comes there.
   void Paint(int end) {
+    FindChanges();
     PaintSpan(0, std::min(split, end));
     if (split > end) return;
     MarkSplit();
@@ -167,6 +286,14 @@ struct RowPainter {
     return PlanMove(at, column).cost + erase;
   }
 
+  // The cells from `from` up to `to` shown blank, copied from a blank row
+  // at once rather than set one by one.
+  void BlankCells(int from, int to) {
+    static const ScreenGrid kBlankRow(1);
+    std::memcpy(shown.data() + from, kBlankRow.RowCells(0),
+                static_cast<std::size_t>(to - from) * sizeof(Cell));
+  }
+
   // Blanks the row from `column` to the clip's right edge: to the end of
   // the line where that is the terminal's edge, by a count of cells where
   // the terminal is wider.
@@ -174,7 +301,7 @@ struct RowPainter {
     MoveTo(column);
     out += clip.rightEdge ? seq::Plain(seq::kEraseLine)
                           : seq::Counted(seq::kEraseCells, clip.columns - column);
-    for (int c = column; c < clip.columns; ++c) shown[c] = kBlankCell;
+    BlankCells(column, clip.columns);
     blanked = true;
   }
 };
@@ -198,8 +325,21 @@ int BlankTailStart(const ScreenGrid& grid, int row, int columns) {
 // A painter of a row that writes its bytes after those in `out`.
 RowPainter StartRow(const ScreenGrid& wanted, const TerminalView& view, int row, Clip clip,
                     std::string& out) {
-  RowPainter p{wanted, row, clip,  GlyphsOf(view.charset), {}, view.pen, out, false, kScreenColumns,
-               0,      {},  false, wanted.RowCells(row)};
+  RowPainter p{wanted,
+               row,
+               clip,
+               GlyphsOf(view.charset),
+               OneByteGlyphsOf(view.charset),
+               {},
+               view.pen,
+               out,
+               false,
+               kScreenColumns,
+               0,
+               {},
+               false,
+               wanted.RowCells(row),
+               {}};
   std::memcpy(p.shown.data(), view.cells.RowCells(row), sizeof p.shown);
   return p;
 }
@@ -233,10 +373,9 @@ bool PaintRow(const ScreenGrid& wanted, TerminalView& view, int row, Clip clip, 
   const std::size_t start = out.size();
   RowPainter p = StartRow(wanted, view, row, clip, out);
   const int tail = BlankTailStart(wanted, row, clip.columns);
-  bool tailChanged = false;
-  for (int c = tail; c < clip.columns && !tailChanged; ++c) tailChanged = p.Changed(c);
   p.split = tail;
   p.Paint(clip.columns);
+  const bool tailChanged = p.changed.AnyIn(tail, clip.columns);
   // The erase paints the same up to the tail, then blanks it at once.
   if (tailChanged &&
       p.splitBytes - start + static_cast<std::size_t>(p.EraseCost(p.splitPen, tail)) <
@@ -253,8 +392,12 @@ bool PaintRow(const ScreenGrid& wanted, TerminalView& view, int row, Clip clip, 
 // Where the plain painting stood as it came to each row: its bytes so far
 // and the pen. An erase from a later row paints the rows before it the
 // same way, so it starts from there.
+// One program, one thread: a frame's starts keep their room for the next.
 struct RowStarts {
-  explicit RowStarts(int rows) : bytes(static_cast<std::size_t>(rows)), pen(bytes.size()) {}
+  void Resize(int rows) {
+    bytes.resize(static_cast<std::size_t>(rows));
+    pen.resize(bytes.size());
+  }
   std::vector<std::size_t> bytes;
   std::vector<Pen> pen;
 };
@@ -345,23 +488,22 @@ void PaintBlankRow(const ScreenGrid& wanted, TerminalView& view, int r, Clip cli
   memo.valid = true;
 }
 
-std::string EraseAndPaint(const ScreenGrid& wanted, TerminalView& view, Position from, Clip clip,
-                          std::string_view before, std::size_t enough,
-                          std::vector<BlankRowPaint>& blankRows) {
-  std::string out(before);
-  if (out.size() >= enough) return out;
+void EraseAndPaint(const ScreenGrid& wanted, TerminalView& view, Position from, Clip clip,
+                   std::string_view before, std::size_t enough,
+                   std::vector<BlankRowPaint>& blankRows, std::string& out) {
+  out.assign(before);
+  if (out.size() >= enough) return;
   RowPainter first = StartRow(wanted, view, from.row, clip, out);
   first.Paint(from.column);
   first.MoveTo(from.column);
   out += seq::Plain(seq::kEraseBelow);
-  for (int c = from.column; c < kScreenColumns; ++c) first.shown[c] = kBlankCell;
+  first.BlankCells(from.column, kScreenColumns);
   FinishRow(first, view);
   view.cells.FillRows(from.row + 1, clip.rows, kBlankCell);
   PaintRow(wanted, view, from.row, clip, out);
   for (int r = from.row + 1; r < clip.rows && out.size() < enough; ++r) {
     PaintBlankRow(wanted, view, r, clip, blankRows[static_cast<std::size_t>(r)], out);
   }
-  return out;
 }
 
 Position Clamped(Position p, Clip clip) {
@@ -378,15 +520,23 @@ void PlaceCursor(const ScreenGrid& wanted, Position cursor, TerminalView& view, 
   FinishRow(placing, view);
 }
 
+// The places where an erase may start, three at most, held in place.
+struct EraseList {
+  std::array<Position, 3> at;
+  std::size_t count = 0;
+  const Position* begin() const { return at.data(); }
+  const Position* end() const { return at.data() + count; }
+};
+
 // Where an erase to the end of the screen may start: the first change, the
 // start of its row, the start of the blank rows at the bottom; none before
 // a cell that the program has not drawn.
-std::vector<Position> EraseStarts(const ScreenGrid& wanted, Position first, Clip clip) {
+EraseList EraseStarts(const ScreenGrid& wanted, Position first, Clip clip) {
   const Position mayStart = EraseMayStart(wanted, clip);
   const int blankRows = BlankRowsStart(wanted, clip);
-  std::vector<Position> starts;
+  EraseList starts{};
   auto add = [&](Position p) {
-    if (!Before(p, mayStart) && p.row < clip.rows) starts.push_back(p);
+    if (!Before(p, mayStart) && p.row < clip.rows) starts.at[starts.count++] = p;
   };
   add(first);
   if (first.column != 0) add({first.row, 0});
@@ -410,25 +560,40 @@ bool DrawnCellsReach(const ScreenGrid& wanted, Position from, Clip clip, std::si
   return false;
 }
 
-// Each erase that comes out shorter than the best so far takes its place;
-// one that cannot (the rows before it, the erase and the cells it must
-// draw again already cost as much) is not tried.
 // A row as the terminal showed it before the plain painting.
 struct ShownRow {
   int row = -1;
   Row cells;
 };
 
+// What the erases tried work on, kept from frame to frame (one program,
+// one thread), so that once its room is taken trying them allocates
+// nothing.
+struct EraseScratch {
+  std::string plain;  // the plain painting's bytes
+  std::string bytes;  // an erase's
+  std::optional<TerminalView> painted;
+  std::optional<TerminalView> erased;
+  std::vector<BlankRowPaint> blankRows;
+};
+
+void CopyInto(std::optional<TerminalView>& to, const TerminalView& from) {
+  if (to) {
+    *to = from;  // into the room it has
+  } else {
+    to.emplace(from);
+  }
+}
+
 // Each erase that comes out shorter than the best so far takes its place;
 // one that cannot (the rows before it, the erase and the cells it must
 // draw again already cost as much) is not tried. `best` is the plain
 // painting; `before` holds the rows where an erase may start as they were.
-void TryErasesBelow(const ScreenGrid& wanted, Position cursor, const std::vector<Position>& erases,
+void TryErasesBelow(const ScreenGrid& wanted, Position cursor, const EraseList& erases,
                     const std::array<ShownRow, 2>& before, Clip clip, const RowStarts& starts,
                     TerminalView& best, std::string& bestBytes) {
-  std::optional<std::string> plain;
-  std::optional<TerminalView> painted;
-  std::vector<BlankRowPaint> blankRows;
+  static EraseScratch scratch;
+  bool started = false;
   for (Position from : erases) {
     const auto row = static_cast<std::size_t>(from.row);
     const std::size_t floor = starts.bytes[row] + seq::Plain(seq::kEraseBelow).size();
@@ -436,24 +601,27 @@ void TryErasesBelow(const ScreenGrid& wanted, Position cursor, const std::vector
         DrawnCellsReach(wanted, from, clip, bestBytes.size() - floor)) {
       continue;
     }
-    if (!painted) {
-      plain = bestBytes;
-      painted.emplace(best);
-      blankRows.resize(static_cast<std::size_t>(clip.rows));
+    if (!started) {
+      started = true;
+      scratch.plain = bestBytes;
+      CopyInto(scratch.painted, best);
+      scratch.blankRows.resize(static_cast<std::size_t>(clip.rows));
+      for (BlankRowPaint& paint : scratch.blankRows) paint.valid = false;
     }
-    TerminalView erased = *painted;
+    CopyInto(scratch.erased, *scratch.painted);
+    TerminalView& erased = *scratch.erased;
     erased.inStep = false;  // its rows no longer show the last frame
     const ShownRow& shown = before[0].row == from.row ? before[0] : before[1];
     erased.cells.SetRow(from.row, shown.cells.data());
     erased.pen = starts.pen[row];
-    std::string bytes = EraseAndPaint(wanted, erased, from, clip,
-                                      std::string_view(*plain).substr(0, starts.bytes[row]),
-                                      bestBytes.size(), blankRows);
-    if (bytes.size() >= bestBytes.size()) continue;
-    PlaceCursor(wanted, cursor, erased, clip, bytes);
-    if (bytes.size() < bestBytes.size()) {
-      bestBytes = std::move(bytes);
-      best = std::move(erased);
+    EraseAndPaint(wanted, erased, from, clip,
+                  std::string_view(scratch.plain).substr(0, starts.bytes[row]), bestBytes.size(),
+                  scratch.blankRows, scratch.bytes);
+    if (scratch.bytes.size() >= bestBytes.size()) continue;
+    PlaceCursor(wanted, cursor, erased, clip, scratch.bytes);
+    if (scratch.bytes.size() < bestBytes.size()) {
+      std::swap(bestBytes, scratch.bytes);
+      std::swap(best, erased);
     }
   }
 }
@@ -481,14 +649,15 @@ void PaintFrame(const ScreenGrid& wanted, Position cursor, TerminalView& view, C
   }
   // The plain painting goes on the view itself; the rows where an erase may
   // start are kept as they were.
-  const std::vector<Position> erases = EraseStarts(wanted, *first, clip);
+  const EraseList erases = EraseStarts(wanted, *first, clip);
   std::array<ShownRow, 2> before;
-  for (std::size_t i = 0; i < erases.size() && i < 3; ++i) {
-    ShownRow& keep = erases[i].row == first->row ? before[0] : before[1];
-    keep.row = erases[i].row;
+  for (Position from : erases) {
+    ShownRow& keep = from.row == first->row ? before[0] : before[1];
+    keep.row = from.row;
     std::memcpy(keep.cells.data(), view.cells.RowCells(keep.row), sizeof keep.cells);
   }
-  RowStarts starts(clip.rows);
+  static RowStarts starts;
+  starts.Resize(clip.rows);
   const std::size_t colours = out.size();
   const bool blanked = PaintRows(wanted, view, first->row, clip, out, starts);
   PlaceCursor(wanted, cursor, view, clip, out);

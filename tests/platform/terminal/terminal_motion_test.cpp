@@ -35,4 +35,21 @@ TEST(TerminalMotion, TheCountedCostIsTheLengthOfTheMotionWritten) {
   }
 }
 
+// The painter writes cells again without weighing the motions where they
+// cost fewer bytes than this: no motion to the right may be shorter.
+TEST(TerminalMotion, NoMotionToTheRightIsShorterThanTheShortestMoveRight) {
+  for (bool placed : {true, false}) {
+    for (int row : {0, 7, 24}) {
+      for (int from = 0; from < kScreenColumns; ++from) {
+        for (int to = from + 1; to < kScreenColumns; ++to) {
+          const Pen pen{{row, from}, placed, true};
+          ASSERT_GE(MotionCost(pen, {row, to}), kShortestMoveRight)
+              << "row " << row << " from " << from << " to " << to
+              << (placed ? "" : " (not placed)");
+        }
+      }
+    }
+  }
+}
+
 }  // namespace

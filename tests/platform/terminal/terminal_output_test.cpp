@@ -461,6 +461,32 @@ TEST(TerminalOutput, AnySequenceOfScreensEndsShowingTheLastAndTouchesNothingElse
   }
 }
 
+// The painter keeps what it works on from frame to frame (the erases it
+// tries, the rows' starts): nothing one terminal's frame leaves there may
+// reach another's. Two terminals of different sizes and character sets are
+// painted in turn, full screens and nearly blank ones, so that erases are
+// tried on both.
+TEST(TerminalOutput, TerminalsPaintedInTurnEachShowTheirOwnScreen) {
+  struct Turn {
+    const char* name;
+    Painting painting;
+  };
+  Turn turns[] = {{"80 by 25, UTF-8", Painting({25, 80, true, true})},
+                  {"60 by 20, ASCII", Painting({20, 60, true, true}, 20, 60, Charset::Ascii)},
+                  {"80 by 25, code page", Painting({25, 80, true, true}, 25, 80, Charset::Cp437)}};
+  std::mt19937 rng(11);
+  for (int step = 0; step < 60; ++step) {
+    for (Turn& turn : turns) {
+      const ScreenGrid grid =
+          step % 3 == 0 ? RandomGrid(rng, 25, false)
+                        : GridOf({"", "Change this BULLETIN", std::string(1 + step % 7, 'x')});
+      const Position cursor{step % 5, step % 40};
+      turn.painting.Render(grid, cursor);
+      ASSERT_TRUE(turn.painting.Shows(grid, cursor)) << turn.name << ", step " << step;
+    }
+  }
+}
+
 TEST(TerminalOutput, ACursorBeyondTheClipStaysAtItsEdge) {
   Painting p({20, 60});
   ScreenGrid grid = GridOf(kMenu);

@@ -7,7 +7,7 @@
 #   build            the program and every test (the pseudo-terminal tests are required)
 #   unit             the unit tests
 #   pseudo-terminal  the real program on a pseudo-terminal, read by libvterm
-#   tidy             clang-tidy (.clang-tidy) on src/, tests/support and tests/e2e
+#   tidy             clang-tidy (.clang-tidy) on src/, tests/ and bench/
 #   examples         --check on examples/ finds no error
 #   package          the program and manual built alone in two fresh folders, a
 #                    package from each: what it holds, its hardening, lintian,
@@ -120,14 +120,14 @@ check_format() {
   clang-format --dry-run --Werror "${files[@]}"
 }
 
-# clang-tidy with the root's .clang-tidy on the program and the tests'
-# support, in parallel; any finding fails. clang knows no -Wno-restrict
+# clang-tidy with the root's .clang-tidy on the program, the tests and the
+# benchmark, in parallel; any finding fails. clang knows no -Wno-restrict
 # (a GCC option of the build).
 tidy() {
   local log status=0
   log=$(mktemp)
   run-clang-tidy -p build -j "$jobs" -quiet -extra-arg=-Wno-unknown-warning-option \
-    "$PWD/(src|tests/support|tests/e2e)/" >"$log" 2>&1 || status=$?
+    "$PWD/(src|tests|bench)/" >"$log" 2>&1 || status=$?
   grep -E '(warning|error): ' "$log" | sort -u
   rm -f "$log"
   [ "$status" -eq 0 ] && echo "no findings"

@@ -60,7 +60,7 @@ TEST(Pause, HandsItsTargetToTheIdleWait) {
 
 TEST(Pause, MillisOfDayCountsInHundredths) {
   Fixture f;
-  f.console.SetTimeOfDay(3600000LL * 23 + 60000 * 59 + 59990 + 9);
+  f.console.SetTimeOfDay(3600000LL * 23 + 60000LL * 59 + 59990 + 9);
   EXPECT_EQ(MillisOfDay(f.ctx), 86399990);
 }
 

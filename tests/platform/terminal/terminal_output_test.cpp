@@ -57,7 +57,8 @@ class ModelTerminal {
 
  private:
   std::size_t Index(int row, int column) const {
-    return static_cast<std::size_t>(row * columns_ + column);
+    return static_cast<std::size_t>(row) * static_cast<std::size_t>(columns_) +
+           static_cast<std::size_t>(column);
   }
   void Set(int row, int column, unsigned char code) {
     cells_[Index(row, column)] = code;
@@ -699,24 +700,24 @@ std::string ModelRow(const ModelTerminal& model, int row) {
 TEST(TerminalOutput, EachKeyOfTheLineEditorIsOneWholeFrame) {
   struct Step {
     const char* name;
-    KeyStroke key;
     const char* row;  // row 1 once the frame is on the terminal
     int column;       // the cursor's, 0-based
+    KeyStroke key;
   };
   const KeyStroke left{0, 0x4B}, home{0, 0x47}, del{0, 0x53};
   const Step steps[] = {
-      {"a", {'a', 0}, "> a", 3},
-      {"b", {'b', 0}, "> ab", 4},
-      {"c", {'c', 0}, "> abc", 5},
-      {"d", {'d', 0}, "> abcd", 6},
-      {"Left", left, "> abcd", 5},
-      {"Left again", left, "> abcd", 4},
-      {"Backspace in the middle", {8, 0}, "> acd", 3},
-      {"X inserted", {'X', 0}, "> aXcd", 4},
-      {"Home", home, "> aXcd", 2},
-      {"Delete at the start", del, "> Xcd", 2},
-      {"ESC empties the line", {27, 0}, ">", 2},
-      {"o", {'o', 0}, "> o", 3},
+      {"a", "> a", 3, {'a', 0}},
+      {"b", "> ab", 4, {'b', 0}},
+      {"c", "> abc", 5, {'c', 0}},
+      {"d", "> abcd", 6, {'d', 0}},
+      {"Left", "> abcd", 5, left},
+      {"Left again", "> abcd", 4, left},
+      {"Backspace in the middle", "> acd", 3, {8, 0}},
+      {"X inserted", "> aXcd", 4, {'X', 0}},
+      {"Home", "> aXcd", 2, home},
+      {"Delete at the start", "> Xcd", 2, del},
+      {"ESC empties the line", ">", 2, {27, 0}},
+      {"o", "> o", 3, {'o', 0}},
   };
   DiffingConsole console;
   ConsoleFiles files(console);

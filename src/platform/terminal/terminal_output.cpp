@@ -44,6 +44,17 @@ class ColumnSet {
     return end;
   }
   bool AnyIn(int from, int end) const { return Next(from, end, true) < end; }
+  // How many columns from `from` up to `end` are in the set.
+  int CountIn(int from, int end) const {
+    int count = 0;
+    for (int c = from; c < end; c = (c / 64 + 1) * 64) {
+      std::uint64_t word = words_[static_cast<std::size_t>(c / 64)] >> (c % 64);
+      const int span = std::min(end, (c / 64 + 1) * 64) - c;
+      if (span < 64) word &= (std::uint64_t{1} << span) - 1;
+      count += std::popcount(word);
+    }
+    return count;
+  }
   bool Has(int column) const {
     return (words_[static_cast<std::size_t>(column / 64)] >> (column % 64) & 1U) != 0;
   }
@@ -114,6 +125,8 @@ struct RowPainter {
   std::size_t splitBytes = 0;
   Pen splitPen;
   bool splitBlanked = false;
+  bool tailSplit = false;  // the split is where the row's blank tail starts
+  bool tailLeft = false;   // the tail was left for the erase
 
   const Cell* want = wanted.RowCells(row);  // the cells of `wanted` this row is to show
   // The cells within the clip that the terminal does not show as wanted,
@@ -269,12 +282,22 @@ struct RowPainter {
     PaintSpan(0, std::min(split, end));
     if (split > end) return;
     MarkSplit();
-    PaintSpan(split, end);
+    if (!ErasingTailWins(end)) PaintSpan(split, end);
   }
   void MarkSplit() {
     splitBytes = out.size();
     splitPen = pen;
     splitBlanked = blanked;
+  }
+  // Each changed cell of the tail from the split column costs a byte at
+  // least, so where they outnumber the bytes of the erase the erase is
+  // sure to be chosen: the tail is then not painted only to be dropped.
+  // Only where the split is the start of the row's blank tail.
+  bool ErasingTailWins(int end) {
+    if (!tailSplit || end != clip.columns) return false;
+    const int count = changed.CountIn(split, end);
+    tailLeft = count > 0 && count > EraseCost(pen, split);
+    return tailLeft;
   }
 
   // The bytes that blanking from `column` to the right edge takes from the
@@ -338,6 +361,8 @@ RowPainter StartRow(const ScreenGrid& wanted, const TerminalView& view, int row,
                0,
                {},
                false,
+               false,
+               false,
                wanted.RowCells(row),
                {}};
   std::memcpy(p.shown.data(), view.cells.RowCells(row), sizeof p.shown);
@@ -374,12 +399,14 @@ bool PaintRow(const ScreenGrid& wanted, TerminalView& view, int row, Clip clip, 
   RowPainter p = StartRow(wanted, view, row, clip, out);
   const int tail = BlankTailStart(wanted, row, clip.columns);
   p.split = tail;
+  p.tailSplit = true;
   p.Paint(clip.columns);
   const bool tailChanged = p.changed.AnyIn(tail, clip.columns);
   // The erase paints the same up to the tail, then blanks it at once.
-  if (tailChanged &&
-      p.splitBytes - start + static_cast<std::size_t>(p.EraseCost(p.splitPen, tail)) <
-          out.size() - start) {
+  if (p.tailLeft ||
+      (tailChanged &&
+       p.splitBytes - start + static_cast<std::size_t>(p.EraseCost(p.splitPen, tail)) <
+           out.size() - start)) {
     out.resize(p.splitBytes);
     p.pen = p.splitPen;
     p.blanked = p.splitBlanked;

@@ -420,13 +420,24 @@ bool PaintRow(const ScreenGrid& wanted, TerminalView& view, int row, Clip clip, 
 // and the pen. An erase from a later row paints the rows before it the
 // same way, so it starts from there.
 // One program, one thread: a frame's starts keep their room for the next.
+// Each row that the painting may change is kept too, as the terminal
+// showed it before (`kept`); a row not kept was not painted.
 struct RowStarts {
   void Resize(int rows) {
     bytes.resize(static_cast<std::size_t>(rows));
     pen.resize(bytes.size());
+    shown.resize(bytes.size());
+    kept.assign(bytes.size(), 0);
+  }
+  // Row `r` as the terminal showed it before the plain painting.
+  const Cell* ShownBefore(int r, const TerminalView& painted) const {
+    const auto at = static_cast<std::size_t>(r);
+    return kept[at] != 0 ? shown[at].data() : painted.cells.RowCells(r);
   }
   std::vector<std::size_t> bytes;
   std::vector<Pen> pen;
+  std::vector<Row> shown;
+  std::vector<std::uint8_t> kept;
 };
 
 // The rows from `first` on (those above it show what is wanted).
@@ -438,8 +449,13 @@ bool PaintRows(const ScreenGrid& wanted, TerminalView& view, int first, Clip cli
     starts.pen[static_cast<std::size_t>(r)] = view.pen;
   }
   for (int r = first; r < clip.rows; ++r) {
-    starts.bytes[static_cast<std::size_t>(r)] = out.size();
-    starts.pen[static_cast<std::size_t>(r)] = view.pen;
+    const auto at = static_cast<std::size_t>(r);
+    starts.bytes[at] = out.size();
+    starts.pen[at] = view.pen;
+    if (!view.inStep || wanted.RowChanged(r)) {
+      std::memcpy(starts.shown[at].data(), view.cells.RowCells(r), sizeof(Row));
+      starts.kept[at] = 1;
+    }
     blanked = PaintRow(wanted, view, r, clip, out) || blanked;
   }
   return blanked;
@@ -587,12 +603,6 @@ bool DrawnCellsReach(const ScreenGrid& wanted, Position from, Clip clip, std::si
   return false;
 }
 
-// A row as the terminal showed it before the plain painting.
-struct ShownRow {
-  int row = -1;
-  Row cells;
-};
-
 // What the erases tried work on, kept from frame to frame (one program,
 // one thread), so that once its room is taken trying them allocates
 // nothing.
@@ -615,10 +625,9 @@ void CopyInto(std::optional<TerminalView>& to, const TerminalView& from) {
 // Each erase that comes out shorter than the best so far takes its place;
 // one that cannot (the rows before it, the erase and the cells it must
 // draw again already cost as much) is not tried. `best` is the plain
-// painting; `before` holds the rows where an erase may start as they were.
-void TryErasesBelow(const ScreenGrid& wanted, Position cursor, const EraseList& erases,
-                    const std::array<ShownRow, 2>& before, Clip clip, const RowStarts& starts,
-                    TerminalView& best, std::string& bestBytes) {
+// painting; `starts` holds the rows as they were before it.
+void TryErasesBelow(const ScreenGrid& wanted, Position cursor, const EraseList& erases, Clip clip,
+                    const RowStarts& starts, TerminalView& best, std::string& bestBytes) {
   static EraseScratch scratch;
   bool started = false;
   for (Position from : erases) {
@@ -638,8 +647,7 @@ void TryErasesBelow(const ScreenGrid& wanted, Position cursor, const EraseList& 
     CopyInto(scratch.erased, *scratch.painted);
     TerminalView& erased = *scratch.erased;
     erased.inStep = false;  // its rows no longer show the last frame
-    const ShownRow& shown = before[0].row == from.row ? before[0] : before[1];
-    erased.cells.SetRow(from.row, shown.cells.data());
+    erased.cells.SetRow(from.row, starts.ShownBefore(from.row, *scratch.painted));
     erased.pen = starts.pen[row];
     EraseAndPaint(wanted, erased, from, clip,
                   std::string_view(scratch.plain).substr(0, starts.bytes[row]), bestBytes.size(),
@@ -674,15 +682,8 @@ void PaintFrame(const ScreenGrid& wanted, Position cursor, TerminalView& view, C
     view.inStep = true;
     return;
   }
-  // The plain painting goes on the view itself; the rows where an erase may
-  // start are kept as they were.
-  const EraseList erases = EraseStarts(wanted, *first, clip);
-  std::array<ShownRow, 2> before;
-  for (Position from : erases) {
-    ShownRow& keep = from.row == first->row ? before[0] : before[1];
-    keep.row = from.row;
-    std::memcpy(keep.cells.data(), view.cells.RowCells(keep.row), sizeof keep.cells);
-  }
+  // The plain painting goes on the view itself; the rows it may change are
+  // kept as they were.
   static RowStarts starts;
   starts.Resize(clip.rows);
   const std::size_t colours = out.size();
@@ -691,7 +692,7 @@ void PaintFrame(const ScreenGrid& wanted, Position cursor, TerminalView& view, C
   // An erase to the end of the screen saves only what blanking costs: it
   // is tried where something is blanked and the terminal's edges allow it.
   if (blanked && clip.rightEdge && clip.bottomEdge && out.size() - colours > 4) {
-    TryErasesBelow(wanted, cursor, erases, before, clip, starts, view, out);
+    TryErasesBelow(wanted, cursor, EraseStarts(wanted, *first, clip), clip, starts, view, out);
   }
   view.inStep = true;
 }

@@ -68,6 +68,22 @@ DosCode AttachFile(Context& ctx, TextFile& file, std::string_view name,
   return dos::kOk;
 }
 
+// The plain text from the buffer's next byte on, up to the buffer's end or
+// a byte that the splitter takes otherwise; false when there is none.
+bool TakePlainRun(TextFile& file, DosLineSplitter& split) {
+  const std::string_view rest =
+      std::string_view(file.buffer, static_cast<std::size_t>(file.bufferLen))
+          .substr(static_cast<std::size_t>(file.bufferPos));
+  std::size_t n = 0;
+  while (n < rest.size() && DosLineSplitter::IsPlainText(static_cast<unsigned char>(rest[n]))) {
+    ++n;
+  }
+  if (n == 0) return false;
+  split.TakeTextRun(rest.substr(0, n));
+  file.bufferPos += static_cast<int>(n);
+  return true;
+}
+
 }  // namespace
 
 DosCode OpenTextForReading(Context& ctx, TextFile& file, std::string_view name) {
@@ -109,12 +125,14 @@ std::string ReadTextLine(Context& ctx, TextFile& file, std::size_t width) {
   DosLineSplitter split(width);
   split.StartLine();
   for (int b = Peek(ctx, file); b != kEnd; b = Peek(ctx, file)) {
+    // Most of a line is plain text: it is taken a run at a time.
+    if (split.TakesTextRun() && TakePlainRun(file, split)) continue;
     const Role role = split.Take(static_cast<unsigned char>(b));
     if (role == Role::EndMark || role == Role::NextLine) break;
     ++file.bufferPos;
     if (role == Role::LfAfterCr) break;
   }
-  return split.Text();
+  return split.ReleaseText();
 }
 
 bool TextAtEnd(Context& ctx, TextFile& file) {

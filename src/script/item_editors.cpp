@@ -77,13 +77,14 @@ void RunItemEditor(Context& ctx, const ItemEditor& e) {
   ShowLine(ctx, Join({"Enter = ", item.View()}).View());
   AskAnswer(ctx, kArrow);
   if (e.upperCaseReply) UpperCaseInPlace(s.Answer);
-  const std::string chosen = s.Answer.Empty() ? item.Str() : s.Answer.Str();
+  // A view: the answer and the item are kept apart from the line.
+  const std::string_view chosen = s.Answer.Empty() ? item.View() : s.Answer.View();
   if (DeletesItem(chosen)) {
     s.LineText = " ";
     s.ItemKept = false;
     return;
   }
-  s.LineText = std::string(1, e.marker) + chosen;
+  s.LineText = Join({std::string_view(&e.marker, 1), chosen});
   s.ItemKept = true;
 }
 

@@ -7,6 +7,8 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "text/text_utils.h"
 
@@ -39,7 +41,21 @@ class DosLineSplitter {
     return Role::Text;
   }
 
+  // A run of bytes of which none is a CR, a LF or a Ctrl-Z, taken at once
+  // where the line has not come to its CR (all of them Text then).
+  bool TakesTextRun() const { return !afterCr_; }
+  void TakeTextRun(std::string_view run) {
+    if (text_.size() < width_) text_.append(run.substr(0, width_ - text_.size()));
+    length_ += run.size();
+  }
+  // Whether Take gives every byte of a run Text (what TakeTextRun takes).
+  static bool IsPlainText(unsigned char byte) {
+    return byte != '\r' && byte != '\n' && byte != kEndOfFileMark;
+  }
+
   const std::string& Text() const { return text_; }
+  // The line's text handed over, where the splitter is done with it.
+  std::string ReleaseText() { return std::move(text_); }
   std::size_t Length() const { return length_; }  // all its bytes, line end not counted
   // The number of the line being read, from 1.
   std::size_t Number() const { return number_; }

@@ -134,8 +134,12 @@ struct RowPainter {
   ColumnSet changed;
   void ShowRow(int wantedRow) { want = wanted.RowCells(wantedRow); }
   const Cell& Want(int column) const { return want[column]; }
-  bool Changed(int column) const {
-    return Want(column).known && !Shows(shown[column], Want(column));
+  // 1 where the wanted cell is the program's and the shown one does not
+  // show it (as Shows tells), worked out without branches: most cells of a
+  // run differ, so the scan does not guess cell by cell.
+  static std::uint64_t ChangedBit(const Cell& shownCell, const Cell& wantedCell) {
+    const bool same = shownCell.known & (shownCell.code == wantedCell.code);
+    return static_cast<std::uint64_t>(wantedCell.known & !same);
   }
   // 64 columns to a word, kept in a local, which the cells' bytes cannot
   // alias. Cells the same byte for byte at either end of the row (blank
@@ -146,9 +150,12 @@ struct RowPainter {
     const int to = from + EndOfDifferent(shown.data() + from, want + from, clip.columns - from);
     for (int first = 0; first < kScreenColumns; first += 64) {
       std::uint64_t differ = 0;
+      const int start = std::max(first, from);
       const int end = std::min(first + 64, to);
-      for (int c = std::max(first, from); c < end; ++c) {
-        if (Changed(c)) differ |= std::uint64_t{1} << (c - first);
+      const Cell* s = shown.data() + start;
+      const Cell* w = want + start;
+      for (int i = 0, bit = start - first; i < end - start; ++i, ++bit) {
+        differ |= ChangedBit(s[i], w[i]) << bit;
       }
       changed.SetWord(first / 64, differ);
     }
@@ -531,8 +538,10 @@ void PaintBlankRow(const ScreenGrid& wanted, TerminalView& view, int r, Clip cli
   memo.valid = true;
 }
 
+// The rows from `blankFrom` on are blank in `wanted`: the erase leaves
+// them so, and they are not painted.
 void EraseAndPaint(const ScreenGrid& wanted, TerminalView& view, Position from, Clip clip,
-                   std::string_view before, std::size_t enough,
+                   int blankFrom, std::string_view before, std::size_t enough,
                    std::vector<BlankRowPaint>& blankRows, std::string& out) {
   out.assign(before);
   if (out.size() >= enough) return;
@@ -544,7 +553,8 @@ void EraseAndPaint(const ScreenGrid& wanted, TerminalView& view, Position from, 
   FinishRow(first, view);
   view.cells.FillRows(from.row + 1, clip.rows, kBlankCell);
   PaintRow(wanted, view, from.row, clip, out);
-  for (int r = from.row + 1; r < clip.rows && out.size() < enough; ++r) {
+  const int end = std::min(clip.rows, blankFrom);
+  for (int r = from.row + 1; r < end && out.size() < enough; ++r) {
     PaintBlankRow(wanted, view, r, clip, blankRows[static_cast<std::size_t>(r)], out);
   }
 }
@@ -567,6 +577,7 @@ void PlaceCursor(const ScreenGrid& wanted, Position cursor, TerminalView& view, 
 struct EraseList {
   std::array<Position, 3> at;
   std::size_t count = 0;
+  int blankRows = 0;  // the first row of the blank rows at the bottom
   const Position* begin() const { return at.data(); }
   const Position* end() const { return at.data() + count; }
 };
@@ -578,6 +589,7 @@ EraseList EraseStarts(const ScreenGrid& wanted, Position first, Clip clip) {
   const Position mayStart = EraseMayStart(wanted, clip);
   const int blankRows = BlankRowsStart(wanted, clip);
   EraseList starts{};
+  starts.blankRows = blankRows;
   auto add = [&](Position p) {
     if (!Before(p, mayStart) && p.row < clip.rows) starts.at[starts.count++] = p;
   };
@@ -589,16 +601,20 @@ EraseList EraseStarts(const ScreenGrid& wanted, Position first, Clip clip) {
 
 // Each cell that the program wants drawn other than blank from `from` on
 // costs a byte at least after an erase: true when they come to `budget`.
-bool DrawnCellsReach(const ScreenGrid& wanted, Position from, Clip clip, std::size_t budget) {
+// The rows from `blankRows` on are blank and add nothing; the count only
+// grows, so it is compared at the end of each row.
+bool DrawnCellsReach(const ScreenGrid& wanted, Position from, Clip clip, int blankRows,
+                     std::size_t budget) {
   static const ScreenGrid kBlankRow(1);
   std::size_t count = 0;
-  for (int r = from.row; r < clip.rows; ++r) {
+  for (int r = from.row; r < std::min(clip.rows, blankRows); ++r) {
     const int start = r == from.row ? from.column : 0;
     if (start == 0 && wanted.SameCells(r, kBlankRow, 0, clip.columns)) continue;
+    const Cell* cells = wanted.RowCells(r);
     for (int c = start; c < clip.columns; ++c) {
-      const Cell& cell = wanted.At(r, c);
-      if (cell.known && cell.code != ' ' && ++count >= budget) return true;
+      count += static_cast<std::size_t>(cells[c].known & (cells[c].code != ' '));
     }
+    if (count >= budget) return true;
   }
   return false;
 }
@@ -634,7 +650,7 @@ void TryErasesBelow(const ScreenGrid& wanted, Position cursor, const EraseList& 
     const auto row = static_cast<std::size_t>(from.row);
     const std::size_t floor = starts.bytes[row] + seq::Plain(seq::kEraseBelow).size();
     if (floor >= bestBytes.size() ||
-        DrawnCellsReach(wanted, from, clip, bestBytes.size() - floor)) {
+        DrawnCellsReach(wanted, from, clip, erases.blankRows, bestBytes.size() - floor)) {
       continue;
     }
     if (!started) {
@@ -649,7 +665,7 @@ void TryErasesBelow(const ScreenGrid& wanted, Position cursor, const EraseList& 
     erased.inStep = false;  // its rows no longer show the last frame
     erased.cells.SetRow(from.row, starts.ShownBefore(from.row, *scratch.painted));
     erased.pen = starts.pen[row];
-    EraseAndPaint(wanted, erased, from, clip,
+    EraseAndPaint(wanted, erased, from, clip, erases.blankRows,
                   std::string_view(scratch.plain).substr(0, starts.bytes[row]), bestBytes.size(),
                   scratch.blankRows, scratch.bytes);
     if (scratch.bytes.size() >= bestBytes.size()) continue;

@@ -335,6 +335,12 @@ TEST(TerminalOutput, PicksTheCheapestWayToEachChange) {
   const std::string full(80, 'x');
   const Change changes[] = {
       {"tail of a line erased", {"ab" + std::string(58, 'x')}, {"ab"}, {0, 0}, "ab\x1b[K\r"},
+      {"a tail of one cell written blank", {"abc"}, {"ab"}, {0, 0}, "ab \r"},
+      {"a tail of as many cells as its erase takes erased",
+       {"abxxxxx"},
+       {"ab"},
+       {0, 0},
+       "ab\x1b[K\r"},
       {"short gap written over", {"a  b"}, {"x  y"}, {0, 0}, "x  y\r"},
       {"long gap skipped",
        {"a" + std::string(20, ' ') + "b"},

@@ -171,12 +171,6 @@ DosCode LinuxFiles::FindFirst(std::string_view name, int attributeMask) {
 
 DosCode LinuxFiles::OpenForReading(std::string_view name, int& handle) {
   handle = -1;
-  DosCode code = OpenExisting(name, handle);
-  if (code.Ok()) writtenTo_.erase(handle);  // a number that a file closed elsewhere had
-  return code;
-}
-
-DosCode LinuxFiles::OpenExisting(std::string_view name, int& handle) {
   // A backup that waits for its name is read where it waits.
   if (Claim* claim = ClaimOfBackup(name)) {
     return OpenChecked(dospath::JoinPath(claim->folder, claim->backup.entry), O_RDONLY, handle);
@@ -200,13 +194,10 @@ DosCode LinuxFiles::CreateForWriting(std::string_view name, int& handle) {
   DosCode code = EmptyInPlace(path, fresh);
   if (code != dos::kOk) return code;
   // A new file never follows whatever may have been put at its name.
-  code = OpenChecked(path, O_WRONLY | O_CREAT | (fresh ? O_EXCL : O_TRUNC), handle);
-  if (code.Ok()) writtenTo_[handle] = 0;  // empty, written from its start
-  return code;
+  return OpenChecked(path, O_WRONLY | O_CREAT | (fresh ? O_EXCL : O_TRUNC), handle);
 }
 
 DosCode LinuxFiles::ReadFile(int handle, char* buffer, int size, int& got) {
-  writtenTo_.erase(handle);  // a read moves the offset: it is asked for again
   ssize_t n = -1;
   do {
     n = read(handle, buffer, static_cast<size_t>(size));
@@ -215,40 +206,27 @@ DosCode LinuxFiles::ReadFile(int handle, char* buffer, int size, int& got) {
   return n < 0 ? dos::kDiskReadError : dos::kOk;
 }
 
-// Where a write starts: the size written so far of a file that these
-// services created and that has only been written since, else the offset
-// asked of the system.
-off_t LinuxFiles::WriteStart(int handle) const {
-  auto it = writtenTo_.find(handle);
-  return it != writtenTo_.end() ? it->second : lseek(handle, 0, SEEK_CUR);
-}
-
 DosCode LinuxFiles::WriteFile(int handle, std::string_view bytes) {
-  const off_t start = WriteStart(handle);
-  const auto size = static_cast<off_t>(bytes.size());
-  bool written = false;
-  while (!bytes.empty()) {
-    ssize_t n = write(handle, bytes.data(), bytes.size());
+  std::size_t written = 0;
+  while (written < bytes.size()) {
+    ssize_t n = write(handle, bytes.data() + written, bytes.size() - written);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;  // a full disk, a size limit, an I/O error
-    written = true;
-    bytes.remove_prefix(static_cast<std::size_t>(n));
+    written += static_cast<std::size_t>(n);
   }
-  auto known = writtenTo_.find(handle);
-  if (bytes.empty()) {
-    if (known != writtenTo_.end()) known->second = start + size;
-    return dos::kOk;
+  if (written == bytes.size()) return dos::kOk;
+  // The part that got through is cut off again, so that the file ends
+  // after a whole line: the offset has moved by just that part, so the
+  // start is known without asking for it before every write.
+  if (written > 0) {
+    const off_t end = lseek(handle, 0, SEEK_CUR);
+    const off_t start = end - static_cast<off_t>(written);
+    if (end >= 0 && ftruncate(handle, start) == 0) (void)lseek(handle, start, SEEK_SET);
   }
-  // The part that got through is cut off again: the file ends where it
-  // ended before, after a whole line.
-  const bool cut = !written || (start >= 0 && ftruncate(handle, start) == 0 &&
-                                lseek(handle, start, SEEK_SET) == start);
-  if (!cut && known != writtenTo_.end()) writtenTo_.erase(known);  // where it ends is unknown
   return dos::kDiskWriteError;
 }
 
 DosCode LinuxFiles::CloseFile(int handle) {
-  writtenTo_.erase(handle);
   // A new version closed without being put in place stays its claim's, to
   // go with it; its handle is gone.
   if (Claim* claim = ClaimOfHandle(handle)) claim->replacement = -1;

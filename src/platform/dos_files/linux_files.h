@@ -114,8 +114,6 @@ class LinuxFiles : public DosFiles {
   dospath::RealEntry Resolve(std::string_view name);
   // The same, the real folders already asked for in this call known.
   dospath::RealEntry Resolve(std::string_view name, dospath::RealFolders& folders);
-  DosCode OpenExisting(std::string_view name, int& handle);
-  off_t WriteStart(int handle) const;
   DosCode TakeClaim(std::string_view name, const dospath::RealEntry& file);
   DosCode CopyInto(const std::string& from, int folderFd, const std::string& to);
   DosCode MakeHidden(Claim& claim, const std::string& source);
@@ -129,10 +127,6 @@ class LinuxFiles : public DosFiles {
   void PublishCrashRestore(const Claim* claim);
 
   std::map<std::string, Claim, std::less<>> claims_;  // by the name as the program holds it
-  // The size written so far of each file that these services created empty
-  // and that has only been written since: where a write that fails is cut
-  // back to, without asking the system for the offset at every line.
-  std::map<int, off_t> writtenTo_;
   dospath::EnvLookup env_;
   bool flushing_ = true;
 };

@@ -382,10 +382,7 @@ DosCode LinuxFiles::ReleaseFile(std::string_view name) {
   auto it = claims_.find(name);
   if (it == claims_.end()) return dos::kOk;
   Claim& claim = it->second;
-  if (claim.replacement >= 0) {
-    writtenTo_.erase(claim.replacement);
-    close(claim.replacement);
-  }
+  if (claim.replacement >= 0) close(claim.replacement);
   DosCode removed;
   if (!claim.committed && !claim.newVersion.entry.empty()) {
     const Hidden& h = claim.newVersion;
@@ -439,7 +436,6 @@ DosCode LinuxFiles::CreateHidden(Claim& claim, mode_t mode, int& handle) {
     }
     claim.newVersion = Hidden{entry, st.st_dev, st.st_ino, mode};
     claim.replacement = fd;
-    writtenTo_[fd] = 0;
     handle = fd;
     PublishCrashRestore(&claim);
     return dos::kOk;
@@ -469,7 +465,6 @@ DosCode LinuxFiles::CommitSteps(Claim& claim, int handle) {
   const mode_t final = CreateModeOf(claim.createMode);
   bool written =
       (claim.newVersion.mode == final || fchmod(handle, final) == 0) && FlushHandle(handle) == 0;
-  writtenTo_.erase(handle);
   int closed = close(handle);
   if (!written || (closed != 0 && errno != EINTR)) return dos::kDiskWriteError;
   struct stat st {};
@@ -485,7 +480,6 @@ DosCode LinuxFiles::CommitReplacement(int handle, std::string& kept) {
   kept.clear();
   Claim* claim = ClaimOfHandle(handle);
   if (claim == nullptr) {
-    writtenTo_.erase(handle);
     close(handle);
     return dos::kInvalidHandle;
   }

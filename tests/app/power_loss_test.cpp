@@ -14,17 +14,6 @@
 
 namespace {
 
-struct RewriteCase {
-  const char* name;
-  char key;
-  std::vector<std::string> answers;
-  const char* file;
-  const char* backup;
-  std::string older;  // under the backup name at the start
-  std::string before;
-  std::string after;
-};
-
 std::vector<RewriteCase> Rewrites() {
   const DriverChange config = HandshakeForBios();
   return {
@@ -33,11 +22,11 @@ std::vector<RewriteCase> Rewrites() {
        {"old", "new one", "", "new three"},
        "OLD.DAT",
        "OLD.BAK",
-       Lines({"%OLDER"}),
        Lines({"%ONE", "%TWO", "%THREE"}),
-       Lines({"%NEW ONE", "%TWO", "%NEW THREE"})},
-      {"S", 's', config.answers, "DOOR.CNF", "DOOR.BAK", Lines({"OLDER"}), Lines(config.before),
-       Lines(config.after)},
+       Lines({"%NEW ONE", "%TWO", "%NEW THREE"}),
+       Lines({"%OLDER"})},
+      {"S", 's', config.answers, "DOOR.CNF", "DOOR.BAK", Lines(config.before), Lines(config.after),
+       Lines({"OLDER"})},
   };
 }
 

@@ -26,17 +26,6 @@ int OpenDescriptors() {
   return n;
 }
 
-// A command with its answers, the file it rewrites, and its two versions.
-struct RewriteCase {
-  const char* name;
-  char key;
-  std::vector<std::string> answers;
-  const char* file;
-  const char* backup;
-  std::string before;
-  std::string after;
-};
-
 std::vector<RewriteCase> Rewrites() {
   std::vector<std::string> script;
   std::vector<std::string> reviewed;

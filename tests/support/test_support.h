@@ -47,6 +47,20 @@ struct DriverChange {
 };
 DriverChange HandshakeForBios();
 
+// A command that rewrites a file, with its answers, the file and its
+// backup, the file's two versions, and what is under the backup's name at
+// the start.
+struct RewriteCase {
+  const char* name;
+  char key;
+  std::vector<std::string> answers;
+  const char* file;
+  const char* backup;
+  std::string before;
+  std::string after;
+  std::string older = {};  // under the backup's name at the start, where a test puts it there
+};
+
 // The names in a folder, sorted.
 std::vector<std::string> SortedEntries(const std::filesystem::path& folder);
 

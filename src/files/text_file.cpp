@@ -119,7 +119,7 @@ DosCode CloseText(Context& ctx, TextFile& file) {
   return code;
 }
 
-std::string ReadTextLine(Context& ctx, TextFile& file, std::size_t width) {
+std::string ReadTextLine(Context& ctx, TextFile& file, std::size_t width, LoneLf lf) {
   RequireReading(file, "ReadTextLine");
   using Role = DosLineSplitter::Role;
   DosLineSplitter split(width);
@@ -127,6 +127,10 @@ std::string ReadTextLine(Context& ctx, TextFile& file, std::size_t width) {
   for (int b = Peek(ctx, file); b != kEnd; b = Peek(ctx, file)) {
     // Most of a line is plain text: it is taken a run at a time.
     if (split.TakesTextRun() && TakePlainRun(file, split)) continue;
+    if (lf == LoneLf::EndsLine && b == '\n' && split.TakesTextRun()) {
+      ++file.bufferPos;
+      break;
+    }
     const Role role = split.Take(static_cast<unsigned char>(b));
     if (role == Role::EndMark || role == Role::NextLine) break;
     ++file.bufferPos;

@@ -24,10 +24,15 @@ DosCode CommitText(TextFile& file, Rewrite& rewrite, std::string& kept);
 void AbandonText(Context& ctx, TextFile& file);
 // Closing a file that is not open gives 103.
 DosCode CloseText(Context& ctx, TextFile& file);
+// What a LF that no CR stands before is to a line: an ordinary character
+// in the files the door reads, a line end in a questionnaire (which the
+// door never reads, and which a Linux editor writes with LF ends).
+enum class LoneLf { Text, EndsLine };
 // A CR ends a line (one LF right behind it is skipped); a LF alone is an
-// ordinary character; Ctrl-Z or the physical end ends the file, and every
-// read there gives an empty line. At most `width` bytes are kept.
-std::string ReadTextLine(Context& ctx, TextFile& file, std::size_t width);
+// ordinary character, or ends the line as well; Ctrl-Z or the physical end
+// ends the file, and every read there gives an empty line. At most `width`
+// bytes are kept.
+std::string ReadTextLine(Context& ctx, TextFile& file, std::size_t width, LoneLf lf = LoneLf::Text);
 // True at the physical end or at a Ctrl-Z.
 bool TextAtEnd(Context& ctx, TextFile& file);
 // Writes the text and CR LF, checked at once; a line reaches the file

@@ -77,6 +77,9 @@ void ParseAnswerCheck(Context& ctx) {
 }
 
 std::string ComposedField(std::string_view value) {
+  // Blanks alone are written as typed: they read back as the default and
+  // move no other field.
+  if (value.find_first_not_of(' ') == std::string_view::npos) return std::string(value);
   std::size_t start = 0;
   while (start < value.size() && IsBlankOrControl(static_cast<unsigned char>(value[start]))) {
     ++start;
@@ -84,7 +87,7 @@ std::string ComposedField(std::string_view value) {
   std::size_t stop = start;
   while (stop < value.size() && !EndsField(static_cast<unsigned char>(value[stop]))) ++stop;
   if (stop > start) return std::string(value.substr(start, stop - start));
-  return value.empty() ? std::string() : std::string(" ");
+  return " ";
 }
 
 void ComposeAnswerCheck(Context& ctx) {

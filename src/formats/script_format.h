@@ -74,6 +74,7 @@ void ResetScriptItems(Context& ctx);
 // How one field stands in a composed "$" line. Leading blanks and control
 // characters are dropped and the field ends at its first blank, control
 // character, ";" or ",", so that the line always splits back into its
-// thirteen places. A value with nothing left is written as a single blank
-// (it reads back as its default); an empty value stays empty.
+// thirteen places. A value of blanks alone (an access value typed as two
+// blanks) and an empty one are written as they are; any other value with
+// nothing left is written as a single blank. Both read back as the default.
 std::string ComposedField(std::string_view value);

@@ -66,7 +66,8 @@ void ConvertNextLine(Context& ctx) {
   if (TextAtEnd(ctx, s.QuestionnaireFile)) {
     s.LineText = " ";
   } else {
-    s.LineText = ReadTextLine(ctx, s.QuestionnaireFile, kLineWidth);
+    // Written on DOS or on Linux: a lone LF ends a line as CR LF does.
+    s.LineText = ReadTextLine(ctx, s.QuestionnaireFile, kLineWidth, LoneLf::EndsLine);
   }
   if (s.LineText.StartsWith(';')) {
     EditScriptComment(ctx);

@@ -152,8 +152,9 @@ TEST(ComposeAnswerCheck, WritesEveryFieldFollowedByASemicolon) {
       {"a comma cuts too", With({{4, "1,000"}}), "$01;68;N;1;N;~;~;~;~;~;~;N;NONE;"},
       {"a tab cuts too", With({{13, "A\tB.DAT"}}), "$01;68;N;NONE;N;~;~;~;~;~;~;N;A;"},
       {"leading blanks are dropped", With({{6, " 12"}}), "$01;68;N;NONE;N;12;~;~;~;~;~;N;NONE;"},
-      {"only blanks give a single blank", With({{6, "   "}}),
-       "$01;68;N;NONE;N; ;~;~;~;~;~;N;NONE;"},
+      {"only blanks are written as typed", With({{6, "   "}}),
+       "$01;68;N;NONE;N;   ;~;~;~;~;~;N;NONE;"},
+      {"two blanks stay two blanks", With({{8, "  "}}), "$01;68;N;NONE;N;~;~;  ;~;~;~;N;NONE;"},
       {"nothing before the first delimiter gives a single blank", With({{4, ";X"}}),
        "$01;68;N; ;N;~;~;~;~;~;~;N;NONE;"},
   };
@@ -265,9 +266,9 @@ TEST(ComposedField, WritesWhatTheSplitReadsBack) {
     const char* written;
   };
   const Row rows[] = {
-      {"", ""},     {" ", " "},     {"   ", " "},  {"\t", " "},  {";", " "},
-      {",A", " "},  {"RED", "RED"}, {" 12", "12"}, {"A B", "A"}, {"\x01X", "X"},
-      {"A;B", "A"}, {"0-2", "0-2"}, {"~", "~"},
+      {"", ""},       {" ", " "},   {"  ", "  "},   {"   ", "   "}, {"\t", " "},
+      {";", " "},     {",A", " "},  {"RED", "RED"}, {" 12", "12"},  {"A B", "A"},
+      {"\x01X", "X"}, {"A;B", "A"}, {"0-2", "0-2"}, {"~", "~"},
   };
   for (const Row& row : rows) {
     EXPECT_EQ(ComposedField(row.value), row.written) << Describe(row.value);

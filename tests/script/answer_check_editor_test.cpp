@@ -7,6 +7,7 @@
 
 #include "console/prompts.h"
 #include "console/screen_driver.h"
+#include "formats/script_format.h"
 #include "support/test_support.h"
 
 namespace {
@@ -370,14 +371,37 @@ TEST(EditAnswerCheck, ChangingTheTypeToNKeepsTheOtherFields) {
   EXPECT_EQ(f.console.CursorRow(), 9) << "nothing more is asked";
 }
 
-TEST(EditAnswerCheck, ABlankAccessValueReadsBackAsTilde) {
-  CheckFixture f;
-  f.ctx.state.LineText = "01;68;W;RED;Y;~;~;~;~;~;~;N;NONE;";
-  // keep min, max, type, keyword; no branch; adjust; security level a blank
-  f.Answer({"", "", "", "", "", "", " ", "", "", "", "", ""});
-  EditAnswerCheck(f.ctx);
-  EXPECT_EQ(f.ctx.state.WorkingAccess.SecurityLevel.Str(), " ");
-  EXPECT_EQ(f.ctx.state.LineText.Str(), "$01;68;W;RED;Y; ;~;~;~;~;~;N;NONE;");
+// An access value of blanks alone is written as typed, between its two
+// ";", and reads back as "~" with every other field in its place.
+TEST(EditAnswerCheck, BlankAccessValuesAreWrittenAsTypedAndReadBackAsTilde) {
+  struct Row {
+    const char* name;
+    const char* security;
+    const char* bytes;
+    const char* line;
+  };
+  const Row rows[] = {
+      {"one blank", " ", "", "$01;68;W;RED;Y; ;~;~;~;~;~;N;NONE;"},
+      {"two blanks", "  ", "", "$01;68;W;RED;Y;  ;~;~;~;~;~;N;NONE;"},
+      {"three blanks, the whole width", "   ", "", "$01;68;W;RED;Y;   ;~;~;~;~;~;N;NONE;"},
+      {"two blanks in the byte limit", "20", "  ", "$01;68;W;RED;Y;20;~;  ;~;~;~;N;NONE;"},
+  };
+  for (const Row& row : rows) {
+    CheckFixture f;
+    ProgramState& s = f.ctx.state;
+    s.LineText = "01;68;W;RED;Y;~;~;~;~;~;~;N;NONE;";
+    // keep min, max, type, keyword; no branch; adjust; then the access values
+    f.Answer({"", "", "", "", "", "", row.security, "", row.bytes, "", "", ""});
+    EditAnswerCheck(f.ctx);
+    EXPECT_EQ(s.LineText.Str(), row.line) << row.name;
+    s.LineText.EraseFront(1);
+    ParseAnswerCheck(f.ctx);
+    const std::string security = *row.security == ' ' ? "~" : row.security;
+    EXPECT_EQ(s.WorkingAccess.SecurityLevel.Str(), security) << row.name;
+    EXPECT_EQ(s.WorkingAccess.DailyByteLimit.Str(), "~") << row.name;
+    EXPECT_EQ(s.Check.BranchFlag.Str(), "N") << row.name << ": the later fields stay in place";
+    EXPECT_EQ(s.Check.BranchFile.Str(), "NONE") << row.name;
+  }
 }
 
 }  // namespace

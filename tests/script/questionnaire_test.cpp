@@ -183,3 +183,48 @@ TEST_F(QuestionnaireTest, TheItemIsShownWithItsCurrentText) {
 }
 
 }  // namespace
+
+// A questionnaire written on Linux ends its lines with a LF alone: each
+// such line is a question step of its own, as with CR LF.
+struct LineEndCase {
+  const char* name;
+  std::string questionnaire;
+};
+
+class QuestionnaireLineEnds : public ::testing::TestWithParam<LineEndCase> {};
+
+TEST_P(QuestionnaireLineEnds, EveryLineIsAStepOfItsOwn) {
+  TempFolder folder;
+  CommandFixture f;
+  // Four steps with ENTER everywhere: the comment, two questions with their
+  // checks, then the blank question past the end, which writes nothing.
+  for (int i = 0; i < 1 + 4 + 4 + 1; ++i) f.console.AddInputLine("");
+  f.console.AddInputLine("unread");
+  EXPECT_EQ(Convert(folder, f, GetParam().questionnaire, 4),
+            Lines({"@Welcome", "#Name?", kCheck, "#Age?", kCheck}));
+  EXPECT_EQ(ReadInputLine(f.ctx, 79), "unread") << "one answer per prompt";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Questionnaire, QuestionnaireLineEnds,
+    ::testing::Values(LineEndCase{"CrLf", ";Welcome\r\nName?\r\nAge?\r\n"},
+                      LineEndCase{"Lf", ";Welcome\nName?\nAge?\n"},
+                      LineEndCase{"LfWithoutALastEnd", ";Welcome\nName?\nAge?"},
+                      LineEndCase{"Mixed", ";Welcome\nName?\r\nAge?\n"},
+                      LineEndCase{"CrAlone", ";Welcome\rName?\nAge?\r"}),
+    [](const ::testing::TestParamInfo<LineEndCase>& info) { return info.param.name; });
+
+TEST_F(QuestionnaireTest, AnEmptyLineBetweenTwoLfEndsIsAnEmptyQuestion) {
+  for (int i = 0; i < 12; ++i) f.console.AddInputLine("");
+  EXPECT_EQ(Convert(folder, f, "A?\n\nB?\n", 3),
+            Lines({"#A?", kCheck, "#", kCheck, "#B?", kCheck}));
+}
+
+TEST_F(QuestionnaireTest, ALfInAScriptIsStillPartOfItsLine) {
+  // Only the questionnaire takes a lone LF as a line end: the files that the
+  // door reads keep their CR LF rule.
+  folder.Write("S.DAT", "#A?\nB?\r\n");
+  ASSERT_EQ(OpenTextForReading(f.ctx, f.ctx.state.InputFile, "S.DAT"), 0);
+  EXPECT_EQ(ReadTextLine(f.ctx, f.ctx.state.InputFile, 255), "#A?\nB?");
+  static_cast<void>(CloseText(f.ctx, f.ctx.state.InputFile));
+}

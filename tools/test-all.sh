@@ -173,11 +173,12 @@ repeated() {  # FOLDER
   run_tests "$1" -L e2e --repeat "until-fail:$repeat"
 }
 
-# The package holds the program, its manual page and its documents, names
-# its dependencies, and the program in it runs and is hardened; lintian
-# finds nothing to say against it (but what the README explains); and two
-# builds of the commit in two folders, each building the program alone,
-# give it byte for byte.
+# The package holds the program, its two manual pages, the bash completion
+# and its documents (compressed where they are over 4 KB), names its
+# dependencies, and the program in it runs, is hardened and carries no
+# .comment; lintian, with its informational tags, finds nothing to say
+# but what the package's overrides explain; and two builds of the commit
+# in two folders, each building the program alone, give it byte for byte.
 check_package() {
   local first second ok=0
   first=$(make_package build-package) || return 1
@@ -187,7 +188,7 @@ check_package() {
   check_contents "$first" || ok=1
   check_hardening "$first" || ok=1
   echo "lintian:"
-  lintian --fail-on error,warning --suppress-tags "$lintian_explained" "$first" || ok=1
+  lintian --display-info --fail-on error,warning,info "$first" || ok=1
   if cmp "$first" "$second"; then
     echo "the package is the same from two folders: $(sha256sum <"$first" | cut -c1-16)"
   else
@@ -196,9 +197,6 @@ check_package() {
   fi
   return "$ok"
 }
-
-# lintian's remarks that the README explains (tags, comma-separated).
-lintian_explained="initial-upload-closes-no-bugs"
 
 # Configures FOLDER as a sysop would, builds the program (and only it),
 # makes the package; prints its name.
@@ -216,16 +214,27 @@ make_package() {  # FOLDER
 check_contents() {  # DEB
   local deb=$1 contents ok=0 file
   contents=$(dpkg-deb -c "$deb") || return 1
-  for file in usr/bin/brindset usr/share/man/man1/brindset.1.gz usr/share/doc/brindset/copyright \
-    usr/share/doc/brindset/changelog.Debian.gz usr/share/doc/brindset/README.md \
-    usr/share/doc/brindset/examples/BRINDLEX.CNF; do
+  for file in usr/bin/brindset usr/share/man/man1/brindset.1.gz usr/share/man/man5/brindset.5.gz \
+    usr/share/bash-completion/completions/brindset usr/share/lintian/overrides/brindset \
+    usr/share/doc/brindset/copyright usr/share/doc/brindset/changelog.Debian.gz \
+    usr/share/doc/brindset/README usr/share/doc/brindset/examples/BRINDLEX.CNF; do
     grep -Eq " \./$file\$" <<<"$contents" || { echo "no $file"; ok=1; }
   done
+  # Documents over 4 KB are compressed (the copyright file never is), and
+  # the manual pages always are.
+  awk '$6 ~ /^\.\/usr\/share\/(doc|man)\// && $1 !~ /^d/ && $6 !~ /\.gz$/ &&
+       $6 !~ /\/copyright$/ && ($3 > 4096 || $6 ~ /\/man\//) { print "not compressed: " $6; bad = 1 }
+       END { exit bad }' <<<"$contents" || ok=1
   grep -q libc6 <<<"$(dpkg-deb -f "$deb" Depends)" || { echo "no dependencies named"; ok=1; }
   local unpacked said
   unpacked=$(mktemp -d "$scratch/package.XXXXXX")
   dpkg-deb -x "$deb" "$unpacked"
   said=$("$unpacked/usr/bin/brindset" --version)
+  readelf -SW "$unpacked/usr/bin/brindset" | grep -q ' \.comment ' &&
+    { echo "the packaged program keeps its .comment section"; ok=1; }
+  zcat "$unpacked/usr/share/doc/brindset/changelog.Debian.gz" >/dev/null &&
+    man --warnings -l "$unpacked/usr/share/man/man5/brindset.5.gz" >/dev/null ||
+    { echo "a compressed document does not read back"; ok=1; }
   rm -rf "$unpacked"
   [ "$said" = "brindset $(dpkg-deb -f "$deb" Version | sed 's/-[^-]*$//')" ] ||
     { echo "the packaged program says \"$said\""; ok=1; }

@@ -3,8 +3,10 @@
 #   install          installs with apt-get what the stages need (it says which)
 #   format           clang-format on every C++ source of the tree
 #   layers           every include of src points down (tools/check-layers.sh)
-#   documents        README.md and bench/README.md quote one table of the benchmark
 #   build            the program and every test (the pseudo-terminal tests are required)
+#   documents        README.md short and its links whole, the figures it quotes
+#                    as bench/README.md has them, the manual pages free of
+#                    warnings, the program holding the exit statuses they list
 #   unit             the unit tests
 #   pseudo-terminal  the real program on a pseudo-terminal, read by libvterm
 #   tidy             clang-tidy (.clang-tidy) on src/, tests/ and bench/
@@ -265,17 +267,82 @@ check_hardening() {  # DEB
   return "$ok"
 }
 
-# README.md and bench/README.md quote the same table of the benchmark.
+# The documents: the README short enough to read in five minutes, every
+# relative link of the documents leading to a file, the benchmark rows that
+# README quotes standing in bench/README.md as they are, both manual pages
+# free of warnings, and the program ending with every exit status that the
+# manual lists.
+readme_lines=200
+link_documents=(README.md doc/DEVELOPING.md doc/RELIABILITY.md bench/README.md)
 check_documents() {
-  local table='/<!-- the benchmark.s table/,/<!-- end of the benchmark.s table/p'
-  if diff <(sed -n "$table" README.md) <(sed -n "$table" bench/README.md) >/dev/null &&
-    [ -n "$(sed -n "$table" README.md)" ]; then
-    echo "README.md and bench/README.md quote one table of $(sed -n "$table" README.md | grep -c '^|') rows"
+  local ok=0 lines
+  lines=$(wc -l <README.md)
+  if [ "$lines" -le "$readme_lines" ]; then
+    echo "README.md: $lines lines (at most $readme_lines)"
+  else
+    echo "README.md has $lines lines, more than $readme_lines"
+    ok=1
+  fi
+  check_links "${link_documents[@]}" || ok=1
+  check_quoted_figures || ok=1
+  check_manual_pages doc/brindset.1 doc/brindset.5 || ok=1
+  echo "the exit statuses of the manual:"
+  (cd build && TMPDIR=$scratch ./brindset_e2e --gtest_brief=1 \
+    --gtest_filter='ManualStatuses.*:Manual/ManualStatus.*') || ok=1
+  return "$ok"
+}
+
+# Every link of a Markdown document to a file or folder of the tree (not
+# a web address, not an anchor) leads to one.
+check_links() {  # DOCUMENT...
+  local document target ok=0 count=0
+  for document in "$@"; do
+    while IFS= read -r target; do
+      target=${target#](}
+      target=${target%)}
+      target=${target%%#*}
+      case $target in "" | http://* | https://* | mailto:*) continue ;; esac
+      count=$((count + 1))
+      [ -e "$(dirname "$document")/$target" ] ||
+        { echo "$document: the link to $target leads nowhere"; ok=1; }
+    done < <(grep -oE '\]\([^) ]+\)' "$document")
+  done
+  echo "$count links of $# documents checked"
+  return "$ok"
+}
+
+# The rows between README's markers are rows of bench/README.md, byte for
+# byte (README may quote none).
+check_quoted_figures() {
+  local quoted row ok=0
+  quoted=$(sed -n '/^<!-- figures from bench\/README.md -->$/,/^<!-- end of the figures -->$/p' README.md |
+    sed '1d;$d')
+  if [ -z "$quoted" ]; then
+    echo "README.md quotes no figures of bench/README.md"
     return 0
   fi
-  echo "README.md and bench/README.md quote different tables of the benchmark:"
-  diff <(sed -n "$table" README.md) <(sed -n "$table" bench/README.md)
-  return 1
+  while IFS= read -r row; do
+    grep -qxF -- "$row" bench/README.md ||
+      { echo "README.md quotes a row that bench/README.md does not hold: $row"; ok=1; }
+  done <<<"$quoted"
+  [ "$ok" -eq 0 ] && echo "README.md quotes $(grep -c '' <<<"$quoted") rows of bench/README.md as they stand"
+  return "$ok"
+}
+
+# A manual page that man or groff warns about fails.
+check_manual_pages() {  # PAGE...
+  local page said ok=0
+  for page in "$@"; do
+    said=$( { man --warnings -l "$page" >/dev/null; groff -ww -z -man "$page"; } 2>&1)
+    if [ -n "$said" ]; then
+      echo "$page:"
+      echo "$said"
+      ok=1
+    else
+      echo "$page: no warnings"
+    fi
+  done
+  return "$ok"
 }
 
 # --check on the examples finds no error (notes about what it cannot
@@ -297,7 +364,8 @@ temporary_folder() {
 }
 
 stage install install_missing cmake g++ pkg-config libgtest-dev libgmock-dev libvterm-dev \
-  clang-format clang-tidy dpkg-dev lintian binutils clang libfuzzer-14-dev libclang-rt-14-dev
+  clang-format clang-tidy dpkg-dev lintian binutils man-db groff-base clang libfuzzer-14-dev \
+  libclang-rt-14-dev
 if [ "$repeat" -gt 0 ]; then
   stage build build
   stage "sanitized build" build_sanitized
@@ -313,14 +381,14 @@ if [ "$repeat" -gt 0 ]; then
 else
   stage format check_format
   stage layers bash tools/check-layers.sh
-  stage documents check_documents
   if stage build build; then
+    stage documents check_documents
     stage unit run_tests build -LE e2e
     stage pseudo-terminal run_tests build -L e2e
     stage tidy tidy
     stage examples check_examples
   else
-    for s in unit pseudo-terminal tidy examples; do skip "$s" "the build failed"; done
+    for s in documents unit pseudo-terminal tidy examples; do skip "$s" "the build failed"; done
   fi
   stage package check_package
   if stage "sanitized build" build_sanitized; then

@@ -375,12 +375,12 @@ TEST(EditAnswerCheck, ChangingTheTypeToNKeepsTheOtherFields) {
 // ";", and reads back as "~" with every other field in its place.
 TEST(EditAnswerCheck, BlankAccessValuesAreWrittenAsTypedAndReadBackAsTilde) {
   struct Row {
-    const char* name;
-    const char* security;
-    const char* bytes;
-    const char* line;
+    std::string name;
+    std::string security;  // the security level typed
+    std::string bytes;     // the daily byte limit typed
+    std::string line;      // the "$" line written
   };
-  const Row rows[] = {
+  const std::vector<Row> rows = {
       {"one blank", " ", "", "$01;68;W;RED;Y; ;~;~;~;~;~;N;NONE;"},
       {"two blanks", "  ", "", "$01;68;W;RED;Y;  ;~;~;~;~;~;N;NONE;"},
       {"three blanks, the whole width", "   ", "", "$01;68;W;RED;Y;   ;~;~;~;~;~;N;NONE;"},
@@ -396,7 +396,7 @@ TEST(EditAnswerCheck, BlankAccessValuesAreWrittenAsTypedAndReadBackAsTilde) {
     EXPECT_EQ(s.LineText.Str(), row.line) << row.name;
     s.LineText.EraseFront(1);
     ParseAnswerCheck(f.ctx);
-    const std::string security = *row.security == ' ' ? "~" : row.security;
+    const std::string security = row.security[0] == ' ' ? "~" : row.security;
     EXPECT_EQ(s.WorkingAccess.SecurityLevel.Str(), security) << row.name;
     EXPECT_EQ(s.WorkingAccess.DailyByteLimit.Str(), "~") << row.name;
     EXPECT_EQ(s.Check.BranchFlag.Str(), "N") << row.name << ": the later fields stay in place";

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <ostream>
 #include <set>
 #include <sstream>
 #include <string>
@@ -106,6 +107,9 @@ struct StatusCase {
   std::string stdinFile = {};
   std::string stdoutFile = {};
 };
+
+// A case is named by its name in a test's output.
+void PrintTo(const StatusCase& c, std::ostream* os) { *os << c.name << " (" << c.row << ")"; }
 
 void AtTheMenu(PtySession& s, std::string_view keys) {
   ASSERT_TRUE(WaitForMenu(s));

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -190,6 +191,8 @@ struct LineEndCase {
   const char* name;
   std::string questionnaire;
 };
+
+void PrintTo(const LineEndCase& c, std::ostream* os) { *os << c.name; }
 
 class QuestionnaireLineEnds : public ::testing::TestWithParam<LineEndCase> {};
 

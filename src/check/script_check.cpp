@@ -74,8 +74,7 @@ void TakeBranch(ScriptWalk& w, const CheckValues& v, const ReaderLine& line) {
   const FoundFile& ref = known->second;
   switch (ref.state) {
     case FoundFile::State::Found:
-      if (first)
-        w.out.branches.push_back({line.editorLine, target, ref.path, ref.boundary, ref.id});
+      if (first) w.out.branches.push_back({line.editorLine, target, ref});
       return;
     case FoundFile::State::DriveNotSet:
       Add(w, Rule::NotChecked, line, {"branch file", target, ref.variable});
@@ -161,10 +160,10 @@ void FinishFile(ScriptWalk& w, const ReaderLines& reader) {
 
 }  // namespace
 
-bool CheckScriptFile(const std::string& path, const Surroundings& where, bool keepItems,
+bool CheckScriptFile(const FoundFile& file, const Surroundings& where, bool keepItems,
                      ScriptFile& out, std::string& why) {
   ReaderLines reader(where.files);
-  if (!reader.Open(path, why)) return false;
+  if (!reader.Open(file, why)) return false;
   ScriptWalk walk{where, keepItems, out, nullptr, {}, nullptr, false, std::nullopt, {}};
   ReaderLine line;
   while (reader.Next(line)) {

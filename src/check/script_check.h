@@ -18,9 +18,7 @@
 struct Branch {
   std::size_t line = 0;
   std::string target;  // as the line names it
-  std::string path;
-  std::string boundary;  // that the names it holds may not leave
-  FileIdentity id;
+  FoundFile file;
 };
 
 struct ScriptItem {
@@ -41,5 +39,5 @@ struct ScriptFile {
 };
 
 // False when the file cannot be read; `why` then says so.
-bool CheckScriptFile(const std::string& path, const Surroundings& where, bool keepItems,
+bool CheckScriptFile(const FoundFile& file, const Surroundings& where, bool keepItems,
                      ScriptFile& out, std::string& why);

@@ -129,14 +129,14 @@ int RunShowCommand(const std::string& name, const CheckOptions& options, const L
   if (found.state == FoundFile::State::LinkOutside)
     failure = {Rule::LinkOutside, 0, 0, {"file", name}};
   bool read = located;
-  if (read && KindOfFile(options.files, path) == FileKind::Config) {
+  if (read && KindOfFile(options.files, found) == FileKind::Config) {
     ConfigFile config;
-    read = CheckConfigFile(path, where, config, why);
+    read = CheckConfigFile(found, where, config, why);
     if (const Finding* cut = ReadFailure(config.findings)) failure = *cut;
     if (read && failure.rule != Rule::ReadFailed) ShowConfig(config, options, out);
   } else if (read) {
     ScriptFile script;
-    read = CheckScriptFile(path, where, true, script, why);
+    read = CheckScriptFile(found, where, true, script, why);
     if (const Finding* cut = ReadFailure(script.findings)) failure = *cut;
     if (read && failure.rule != Rule::ReadFailed) ShowScript(script, options, out);
   }

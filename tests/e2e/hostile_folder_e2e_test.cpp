@@ -457,8 +457,8 @@ TEST(SpecialFiles, AreRefusedWithCode5DirectlyAndThroughADriveLetter) {
 TEST(NewScript, AScriptThatCannotBeReadIsStillAskedAbout) {
   if (!IsRoot()) GTEST_SKIP() << "needs root to run the program as another user";
   ScratchFolder folder;
-  if (std::string why = WhyNobodyCannotEnter(folder.Path()); !why.empty()) GTEST_SKIP() << why;
   fs::permissions(folder.Path(), fs::perms::all);
+  if (std::string why = WhyNobodyCannotEnter(folder.Path()); !why.empty()) GTEST_SKIP() << why;
   folder.Write("OLD.DAT", kTale);
   fs::permissions(fs::path(folder.Path()) / "OLD.DAT", fs::perms(0222));
   ProgramRun run(folder.Path(), {"old", "n"}, AsNobody());
@@ -499,8 +499,9 @@ TEST(BlockedCommit, IsFoundBeforeTheDialogue) {
        [](const ScratchFolder&) {}},
       {"a sticky folder, the script another user's",
        [](const ScratchFolder& f, std::vector<std::string>& wrapper) {
-         if (!IsRoot() || !WhyNobodyCannotEnter(f.Path()).empty()) return false;
+         if (!IsRoot()) return false;
          fs::permissions(f.Path(), fs::perms(01777));
+         if (!WhyNobodyCannotEnter(f.Path()).empty()) return false;
          fs::permissions(fs::path(f.Path()) / "TALE.DAT", fs::perms(0666));
          wrapper = AsNobody();
          return true;

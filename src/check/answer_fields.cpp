@@ -1,7 +1,6 @@
 #include "check/answer_fields.h"
 
 #include <string>
-#include <vector>
 
 #include "formats/answer_check_rules.h"
 #include "formats/script_format.h"
@@ -9,19 +8,23 @@
 
 namespace {
 
-using Fields = std::vector<std::string>;
-
 // The fields as the split takes them off the line, one after another,
-// until nothing is left.
+// until nothing is left: views into the line, the first thirteen kept.
+struct Fields {
+  std::array<std::string_view, kCheckPlaces> first;
+  std::size_t count = 0;
+  std::string_view operator[](std::size_t i) const { return i < count ? first[i] : ""; }
+};
+
 Fields SplitFields(std::string_view text) {
   Fields fields;
-  BoundedText<255> rest(text);
-  for (;;) {
-    TrimLeft(rest);
-    TrimRight(rest);
-    if (rest.Empty()) return fields;
-    fields.push_back(NextToken(rest).Str());
+  std::string_view rest = text.substr(0, kMaxJoined);
+  while (!(rest = TrimmedView(rest)).empty()) {
+    const std::string_view field = NextTokenOf(rest);
+    if (fields.count < kCheckPlaces) fields.first[fields.count] = field;
+    ++fields.count;
   }
+  return fields;
 }
 
 std::string PlaceName(std::size_t i) {
@@ -40,10 +43,7 @@ std::string WhatCuts(char c) {
 // blanks it may begin with) comes apart, and every field after it moves.
 bool LayoutHolds(std::string_view text, std::size_t fieldCount, ValuePlace place,
                  FindingList& findings) {
-  BoundedText<255> trimmed(text);
-  TrimLeft(trimmed);
-  TrimRight(trimmed);
-  const std::string_view line = trimmed.View();
+  const std::string_view line = TrimmedView(text.substr(0, kMaxJoined));
   if (line.find(';') == std::string_view::npos) {
     if (fieldCount >= 2) findings.Add(Rule::OtherSeparators, place.line, place.readerLine, {});
     return true;
@@ -72,15 +72,15 @@ CheckValues TakeValues(const Fields& fields, ValuePlace place, FindingList& find
   CheckValues values;
   const auto places = AnswerCheckPlaces();
   for (std::size_t i = 0; i < kCheckPlaces; ++i) {
-    const std::string field = i < fields.size() ? fields[i] : std::string();
+    const std::string_view field = fields[i];
     const std::size_t width = places[i].field.width;
-    std::string value = field.substr(0, width);
+    std::string& value = values[i];
+    value.assign(field.substr(0, width));
     if (field.size() > width) {
       findings.Add(Rule::FieldTooWide, place.line, place.readerLine,
-                   {std::string(places[i].name), field, std::to_string(width), value});
+                   {std::string(places[i].name), std::string(field), std::to_string(width), value});
     }
     if (value.empty() || value == " ") value = places[i].defaultValue;
-    values[i] = value;
   }
   return values;
 }
@@ -94,11 +94,18 @@ void CheckLength(const CheckValues& v, std::size_t i, ValuePlace place, FindingL
   }
 }
 
+// A length of two digits at most.
+int LengthOf(std::string_view digits) {
+  int n = 0;
+  for (const char c : digits) n = n * 10 + (c - '0');
+  return n;
+}
+
 void CheckLengths(const CheckValues& v, ValuePlace place, FindingList& findings) {
   CheckLength(v, kMinLength, place, findings);
   CheckLength(v, kMaxLength, place, findings);
   if (AllDigits(v[kMinLength]) && AllDigits(v[kMaxLength]) &&
-      std::stoi(v[kMinLength]) > std::stoi(v[kMaxLength])) {
+      LengthOf(v[kMinLength]) > LengthOf(v[kMaxLength])) {
     findings.Add(Rule::MinAboveMax, place.line, place.readerLine, {v[kMinLength], v[kMaxLength]});
   }
 }
@@ -118,7 +125,7 @@ void CheckEditType(const CheckValues& v, ValuePlace place, FindingList& findings
   } else if (type == kWordCheck && keyword == kNoValue) {
     findings.Add(Rule::CheckNone, place.line, place.readerLine, {"word check for", "keyword"});
   } else if (type == kWordCheck && AllDigits(v[kMaxLength]) &&
-             keyword.size() > static_cast<std::size_t>(std::stoi(v[kMaxLength]))) {
+             keyword.size() > static_cast<std::size_t>(LengthOf(v[kMaxLength]))) {
     findings.Add(Rule::KeywordTooLong, place.line, place.readerLine,
                  {keyword, std::to_string(keyword.size()), v[kMaxLength]});
   } else if (type == kNumberCheck && keyword == kNoValue) {
@@ -140,13 +147,13 @@ void CheckFlag(const CheckValues& v, std::size_t i, ValuePlace place, FindingLis
 
 CheckValues CheckAnswerFields(std::string_view text, ValuePlace place, FindingList& findings) {
   const Fields fields = SplitFields(text);
-  const bool layoutHolds = LayoutHolds(text, fields.size(), place, findings);
-  if (layoutHolds && fields.size() < kCheckPlaces) {
+  const bool layoutHolds = LayoutHolds(text, fields.count, place, findings);
+  if (layoutHolds && fields.count < kCheckPlaces) {
     findings.Add(Rule::FieldCountShort, place.line, place.readerLine,
-                 {Counted(fields.size(), "field")});
-  } else if (layoutHolds && fields.size() > kCheckPlaces) {
+                 {Counted(fields.count, "field")});
+  } else if (layoutHolds && fields.count > kCheckPlaces) {
     findings.Add(Rule::FieldCountLong, place.line, place.readerLine,
-                 {Counted(fields.size(), "field")});
+                 {Counted(fields.count, "field")});
   }
   FindingList cuts;
   CheckValues values = TakeValues(fields, place, layoutHolds ? findings : cuts);

@@ -1,5 +1,7 @@
 #include "check/reader_lines.h"
 
+#include <cstring>
+
 #include "formats/script_format.h"
 
 namespace {
@@ -53,9 +55,11 @@ int ReaderLines::Peek() {
 // Most of a line is plain text: it is taken a run at a time.
 bool ReaderLines::TakePlainRun() {
   const char* const from = buffer_ + pos_;
-  const char* const end = buffer_ + len_;
-  const char* at = from;
-  while (at != end && DosLineSplitter::IsPlainText(static_cast<unsigned char>(*at))) ++at;
+  const char* at = buffer_ + len_;
+  for (const char stop : {'\r', '\n', static_cast<char>(kEndOfFileMark)}) {
+    const void* found = std::memchr(from, stop, static_cast<std::size_t>(at - from));
+    if (found != nullptr) at = static_cast<const char*>(found);
+  }
   if (at == from) return false;
   split_.TakeTextRun(std::string_view(from, static_cast<std::size_t>(at - from)));
   pos_ += static_cast<std::size_t>(at - from);

@@ -18,6 +18,11 @@ void TrimLeft(BoundedText<255>& text);
 void TrimRight(BoundedText<255>& text);
 // Takes the first field off the front of the (trimmed) source.
 BoundedText<128> NextToken(BoundedText<255>& source);
+// The same on a view, nothing copied: the field (its first 128
+// characters) is a view into the source, which moves past it.
+std::string_view NextTokenOf(std::string_view& source);
+// The text without the blanks and control characters at its ends.
+std::string_view TrimmedView(std::string_view text);
 std::int16_t DigitsToInt(std::string_view text);
 BoundedText<8> IntToText(std::int16_t n);
 // "0" before a number below 10, as the length and access prompts show it.

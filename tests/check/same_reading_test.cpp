@@ -155,7 +155,8 @@ TEST(SameReading, TheConfigurationFieldsAreThoseOfTheProgramsReader) {
     ConfigFile config;
     std::string why;
     LinuxFileReading files(nullptr);
-    ASSERT_TRUE(CheckConfigFile(files.Find("T.CNF", ".", "."), {files, ".", "."}, config, why)) << row.name;
+    ASSERT_TRUE(CheckConfigFile(files.Find("T.CNF", ".", "."), {files, ".", "."}, config, why))
+        << row.name;
     for (std::size_t i = 0; i < kConfigLineCount; ++i) {
       EXPECT_EQ(config.values[i], ConfigLines()[i].field.get(f.ctx.config))
           << row.name << ", line " << i + 1;

@@ -199,7 +199,8 @@ bool LinuxFileReading::Open(const FoundFile& file, int& handle, std::uint64_t& s
   }
   struct stat st {};
   const bool looked = fstat(fd, &st) == 0;
-  const FileIdentity id{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+  const FileIdentity id{static_cast<std::uint64_t>(st.st_dev),
+                        static_cast<std::uint64_t>(st.st_ino)};
   if (!looked || !S_ISREG(st.st_mode) || id != file.id) {
     why = !looked ? std::strerror(errno) : kReplaced;
     close(fd);

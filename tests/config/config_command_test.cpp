@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -269,6 +271,47 @@ TEST(ConfigCommand, NotFoundQuestionTakesOnlyYOrY) {
         << "'" << row.reply << "': nothing else is left";
   }
 }
+
+// A name that no configuration can be created under: the not-found
+// question first, and after "y" the report of the create, which makes no
+// backup.
+struct UncreatableConfig {
+  const char* name;
+  const char* answer;
+  const char* fileName;
+  const char* code;
+};
+
+class ConfigUncreatable : public ::testing::TestWithParam<UncreatableConfig> {};
+
+TEST_P(ConfigUncreatable, IsAskedAboutThenReportedAsTheCreate) {
+  const UncreatableConfig& row = GetParam();
+  ConfigTest t;
+  t.Answers({row.answer, "y", kUnaskedAnswer});
+  RunConfigCommand(t.ctx);
+  EXPECT_EQ(UnreadInput(t.console), kUnaskedInput) << "no dialogue";
+  const std::string file = row.fileName;
+  const std::vector<std::string>& lines = t.console.Lines();
+  const auto question = std::find_if(lines.begin(), lines.end(), [&](const std::string& line) {
+    return line.rfind(file + " not found.  Do you wish to create a new one (y/n)?", 0) == 0;
+  });
+  const auto report =
+      std::find(lines.begin(), lines.end(), "Unable to open " + file + " Press ENTER to continue.");
+  ASSERT_NE(question, lines.end()) << "the not-found question is asked";
+  ASSERT_NE(report, lines.end());
+  EXPECT_LT(question, report);
+  ASSERT_NE(report + 1, lines.end());
+  EXPECT_EQ(*(report + 1), row.code);
+  EXPECT_FALSE(t.Shows("Unable to backup " + file + "."));
+  EXPECT_TRUE(std::filesystem::is_empty(t.folder.Path())) << "nothing is made";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, ConfigUncreatable,
+    ::testing::Values(UncreatableConfig{"FolderMissing", "nodir\\x", "NODIR\\X.CNF",
+                                        "Error Code =  3"},
+                      UncreatableConfig{"Wildcard", "a?", "A?.CNF", "Error Code =  3"}),
+    [](const ::testing::TestParamInfo<UncreatableConfig>& info) { return info.param.name; });
 
 TEST(ConfigCommand, AskedNameGetsCnfAndTheQuestion) {
   ConfigTest t;

@@ -300,7 +300,8 @@ TEST(FailedClaim, ADescriptorLimitRefusesTheCommand) {
     char key;
     const char* report;
   };
-  for (const Row& row : {Row{'d', "TALE.DAT not found."}, Row{'i', "Unable to backup TALE.DAT."}}) {
+  for (const Row& row : {Row{'d', "TALE.DAT not found."},
+                         Row{'i', "Unable to open TALE.DAT Press ENTER to continue."}}) {
     // The smallest limit under which the program starts at all: the claim
     // needs descriptors beyond those.
     for (int limit = 4; limit < 32; ++limit) {

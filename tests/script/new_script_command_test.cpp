@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -116,6 +117,45 @@ TEST_F(NewScriptTest, ANewFileThatCannotBeCreated) {
   EXPECT_GE(f.console.ElapsedMs(), 5000);
   EXPECT_FALSE(folder.Exists("NEWS.DAT"));
 }
+
+// A name that no file can be created under: I makes no backup, so it is
+// refused as the create is, after the questionnaire question.
+struct UncreatableName {
+  const char* name;
+  const char* answer;
+  const char* fileName;
+  const char* code;
+};
+
+class NewScriptUncreatable : public ::testing::TestWithParam<UncreatableName> {};
+
+TEST_P(NewScriptUncreatable, IsReportedAsTheCreateAfterTheQuestions) {
+  const UncreatableName& row = GetParam();
+  TempFolder folder;
+  CommandFixture f;
+  f.Answers({row.answer, "", kUnaskedAnswer});
+  RunNewScriptCommand(f.ctx);
+  EXPECT_EQ(UnreadInput(f.console), kUnaskedInput) << "no bulletin is asked for";
+  const std::vector<std::string>& lines = f.console.Lines();
+  const auto question = std::find(lines.begin(), lines.end(), kConvertQuestion);
+  const auto report =
+      std::find(lines.begin(), lines.end(),
+                "Unable to open " + std::string(row.fileName) + " Press ENTER to continue.");
+  ASSERT_NE(question, lines.end()) << "the questionnaire question is asked";
+  ASSERT_NE(report, lines.end());
+  EXPECT_LT(question, report);
+  ASSERT_NE(report + 1, lines.end());
+  EXPECT_EQ(*(report + 1), row.code);
+  EXPECT_FALSE(f.ShowsLine("Unable to backup " + std::string(row.fileName) + "."));
+  EXPECT_TRUE(std::filesystem::is_empty(folder.Path())) << "nothing is made";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, NewScriptUncreatable,
+    ::testing::Values(UncreatableName{"FolderMissing", "nodir\\x", "NODIR\\X.DAT",
+                                      "Error Code =  3"},
+                      UncreatableName{"Wildcard", "a?", "A?.DAT", "Error Code =  3"}),
+    [](const ::testing::TestParamInfo<UncreatableName>& info) { return info.param.name; });
 
 TEST_F(NewScriptTest, InputThatEndsAtAYesByDefaultQuestionEndsTheProgram) {
   struct Row {

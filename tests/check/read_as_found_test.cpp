@@ -1,0 +1,203 @@
+// The check reads only what it looked up: an entry replaced between the
+// lookup and the read (by a link out of the board, by another file, a
+// folder on the way by a link) is a finding, and nothing of what took its
+// place is read; a file larger than any script can be is refused unread.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <utility>
+
+#include "check/reader_lines.h"
+#include "check_test_support.h"
+#include "script/script_command_support.h"
+#include "support/test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kReplaced = "cannot be read: it was replaced after it was looked up";
+// What a file outside the board holds: read, it would be reported.
+const std::string kSecret = "XSECRET\r\n#Q\r\n";
+constexpr const char* kSecretFinding = "unknown marker 'X'";
+
+// The real services, with a swap made right before the first opening of a
+// file whose path ends in `name`: after its lookup, before its read.
+class SwappingReads : public LinuxFileReading {
+ public:
+  SwappingReads(Opening opening, std::string name, std::function<void()> swap)
+      : LinuxFileReading(nullptr, opening), name_(std::move(name)), swap_(std::move(swap)) {}
+  bool Open(const FoundFile& file, int& handle, std::uint64_t& size, std::string& why) override {
+    const bool match = file.path.size() >= name_.size() &&
+                       file.path.compare(file.path.size() - name_.size(), name_.size(), name_) == 0;
+    if (match && swap_) std::exchange(swap_, nullptr)();
+    return LinuxFileReading::Open(file, handle, size, why);
+  }
+
+ private:
+  std::string name_;
+  std::function<void()> swap_;
+};
+
+struct SwapCase {
+  std::string name;
+  std::string swapped;             // the path, as the check shows it, of the file replaced
+  std::vector<std::string> names;  // what the check is asked for: none, the whole folder
+  // Makes the board (the working folder) and the folder outside it.
+  std::function<void(const TempFolder& board, const TempFolder& outside)> make;
+  std::function<void(const TempFolder& board, const TempFolder& outside)> swap;
+  LinuxFileReading::Opening opening;
+};
+
+// A configuration whose initial script is T.DAT: the check walks its branches.
+const std::string kBoard =
+    "INTERRUPT\r\nBBS\r\nYES\r\nYES\r\nYES\r\nBOARD.CNF\r\nBOARD.CNF\r\nBOARD.CNF\r\nT.DAT\r\n"
+    "0\r\n~\r\n~\r\n~\r\n~\r\n~\r\n~\r\nReady?\r\n";
+const std::string kBranchToNext = "$01;68;N;NONE;N;~;~;~;~;~;~;Y;NEXT.DAT;";
+const std::string kBranchIntoSub = "$01;68;N;NONE;N;~;~;~;~;~;~;Y;SUB\\NEXT.DAT;";
+
+void LinkOut(const TempFolder& board, const TempFolder& outside, const char* name) {
+  fs::remove(board.Path() / name);
+  fs::create_symlink(outside.Path() / "SECRET.DAT", board.Path() / name);
+}
+
+std::vector<SwapCase> SwapCases() {
+  std::vector<SwapCase> rows;
+  for (const auto opening :
+       {LinuxFileReading::Opening::Beneath, LinuxFileReading::Opening::RealPath}) {
+    const std::string how = opening == LinuxFileReading::Opening::Beneath ? "Beneath" : "RealPath";
+    rows.push_back({"AScriptOfTheFolderBecomesALinkOut" + how,
+                    "T.DAT",
+                    {},
+                    [](const TempFolder& board, const TempFolder&) {
+                      board.Write("T.DAT", Lines({"#Q", kDefaultCheck}));
+                    },
+                    [](const TempFolder& board, const TempFolder& outside) {
+                      LinkOut(board, outside, "T.DAT");
+                    },
+                    opening});
+    rows.push_back({"ABranchTargetBecomesALinkOut" + how,
+                    "NEXT.DAT",
+                    {"BOARD.CNF"},
+                    [](const TempFolder& board, const TempFolder&) {
+                      board.Write("BOARD.CNF", kBoard);
+                      board.Write("T.DAT", Lines({"#Q", kBranchToNext}));
+                      board.Write("NEXT.DAT", Lines({"#R", kDefaultCheck}));
+                    },
+                    [](const TempFolder& board, const TempFolder& outside) {
+                      LinkOut(board, outside, "NEXT.DAT");
+                    },
+                    opening});
+    rows.push_back({"AScriptIsReplacedByAnotherFile" + how,
+                    "T.DAT",
+                    {},
+                    [](const TempFolder& board, const TempFolder&) {
+                      board.Write("T.DAT", Lines({"#Q", kDefaultCheck}));
+                      board.Write("OTHER.TXT", kSecret);
+                    },
+                    [](const TempFolder& board, const TempFolder&) {
+                      fs::rename(board.Path() / "OTHER.TXT", board.Path() / "T.DAT");
+                    },
+                    opening});
+    rows.push_back({"AFolderOnTheWayBecomesALinkOut" + how,
+                    "SUB/NEXT.DAT",
+                    {"BOARD.CNF"},
+                    [](const TempFolder& board, const TempFolder& outside) {
+                      board.Write("BOARD.CNF", kBoard);
+                      board.Write("T.DAT", Lines({"#Q", kBranchIntoSub}));
+                      fs::create_directory(board.Path() / "SUB");
+                      board.Write("SUB/NEXT.DAT", Lines({"#R", kDefaultCheck}));
+                      fs::create_directory(outside.Path() / "SUB");
+                      outside.Write("SUB/NEXT.DAT", kSecret);
+                    },
+                    [](const TempFolder& board, const TempFolder& outside) {
+                      fs::rename(board.Path() / "SUB", board.Path() / "OLDSUB");
+                      fs::create_symlink(outside.Path() / "SUB", board.Path() / "SUB");
+                    },
+                    opening});
+  }
+  return rows;
+}
+
+void PrintTo(const SwapCase& row, std::ostream* out) { *out << row.name; }
+
+class CheckSwap : public ::testing::TestWithParam<SwapCase> {};
+
+TEST_P(CheckSwap, IsAFindingAndNothingOfWhatTookItsPlaceIsRead) {
+  const SwapCase& row = GetParam();
+  const TempFolder outside(TempFolder::Enter::No);
+  outside.Write("SECRET.DAT", kSecret);
+  const TempFolder board;
+  row.make(board, outside);
+  SwappingReads files(row.opening, row.swapped, [&] { row.swap(board, outside); });
+  const ModeRun run = RunCheckWith(files, row.names);
+  EXPECT_NE(run.out.find(row.swapped + ":1: error: " + kReplaced), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find(kSecretFinding), std::string::npos) << run.out;
+  EXPECT_EQ(run.status, 2);
+  // Without the swap, what now stands there is read and reported: the
+  // finding above is the swap's, not a file that cannot be read at all.
+  SwappingReads again(row.opening, row.swapped, nullptr);
+  const ModeRun after = RunCheckWith(again, row.names);
+  EXPECT_EQ(after.out.find(kReplaced), std::string::npos) << after.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Swaps, CheckSwap, ::testing::ValuesIn(SwapCases()),
+                         [](const ::testing::TestParamInfo<SwapCase>& info) {
+                           return info.param.name;
+                         });
+
+// A sparse file of 1 TiB reached by a branch is refused unread, by its
+// size: the check ends with the finding, not after reading a terabyte.
+TEST(CheckSize, ATerabyteScriptReachedByABranchIsRefusedUnread) {
+  const TempFolder board;
+  board.Write("BOARD.CNF", kBoard);
+  board.Write("T.DAT", Lines({"#Q", kBranchToNext}));
+  board.Write("NEXT.DAT", "");
+  std::error_code ec;
+  fs::resize_file(board.Path() / "NEXT.DAT", std::uintmax_t{1} << 40, ec);
+  if (ec) GTEST_SKIP() << "no sparse file of 1 TiB here: " << ec.message();
+  const ModeRun run = RunCheck({"BOARD.CNF"});
+  EXPECT_NE(run.out.find("NEXT.DAT:1: error: cannot be read: it holds 1099511627776 bytes, more "
+                         "than the 268435456 bytes that a script or a configuration can usefully "
+                         "hold [cannot-read]"),
+            std::string::npos)
+      << run.out;
+  EXPECT_EQ(run.status, 2);
+  LinuxFileReading files(nullptr);
+  const ModeRun show = RunShowWith(files, "NEXT.DAT");
+  EXPECT_EQ(show.out, "");
+  EXPECT_NE(show.err.find("it holds 1099511627776 bytes"), std::string::npos) << show.err;
+}
+
+// Services that take the file for empty when it is opened, as a file that
+// grows after it was opened would be: the read stops at the limit.
+class GrowingFile : public LinuxFileReading {
+ public:
+  GrowingFile() : LinuxFileReading(nullptr) {}
+  bool Open(const FoundFile& file, int& handle, std::uint64_t& size, std::string& why) override {
+    const bool opened = LinuxFileReading::Open(file, handle, size, why);
+    size = 0;
+    return opened;
+  }
+};
+
+TEST(CheckSize, AReadThatPassesTheLimitStopsThere) {
+  const TempFolder board;
+  board.Write("BIG.DAT", "");
+  std::error_code ec;
+  fs::resize_file(board.Path() / "BIG.DAT", std::uintmax_t{1} << 40, ec);
+  if (ec) GTEST_SKIP() << "no sparse file of 1 TiB here: " << ec.message();
+  GrowingFile files;
+  const ModeRun run = RunCheckWith(files, {"BIG.DAT"});
+  EXPECT_NE(run.out.find("BIG.DAT:1: error: cannot read: it grew past 268435456 bytes, more than "
+                         "the 268435456 bytes that a script or a configuration can usefully hold; "
+                         "what was read before is not checked as the whole file [read-error]"),
+            std::string::npos)
+      << run.out;
+  EXPECT_EQ(run.status, 2);
+}
+
+}  // namespace

@@ -107,7 +107,7 @@ std::optional<std::size_t> CheckRun::ScriptNodeOf(const FoundFile& file,
   const std::string& path = file.path;
   ScriptFile script;
   std::string why;
-  if (!CheckScriptFile(file, AroundFile(options_.files, path, boundary), false, script, why)) {
+  if (!CheckScriptFile(file, AroundFile(options_.files, path, boundary), nullptr, script, why)) {
     report_.File(ShownPath(path), {FileFinding(Rule::CannotRead, {why})});
     return std::nullopt;
   }

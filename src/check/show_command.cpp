@@ -77,6 +77,7 @@ bool ShowScript(const FoundFile& file, const Surroundings& where, const ScriptFi
   const std::vector<Finding> findings = SortedFindings(script.findings);
   std::vector<bool> shown(findings.size(), false);
   const ItemSink showItem = [&](const ScriptItem& item) {
+    if (item.number > script.itemCount) return;  // the file grew: told below
     out(ItemLine(item, o.charset) + "\n");
     ShowMarks(findings, shown, item.readerLine, kItemIndent, o, out);
     if (!item.check) return;

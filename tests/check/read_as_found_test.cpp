@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <utility>
@@ -198,6 +199,43 @@ TEST(CheckSize, AReadThatPassesTheLimitStopsThere) {
             std::string::npos)
       << run.out;
   EXPECT_EQ(run.status, 2);
+}
+
+}  // namespace
+
+namespace {
+
+// The real services, with a line added to the file at its second opening:
+// --show reads a script twice, its findings first and then its items.
+class GrowsAtSecondOpening : public LinuxFileReading {
+ public:
+  explicit GrowsAtSecondOpening(fs::path file)
+      : LinuxFileReading(nullptr), file_(std::move(file)) {}
+  bool Open(const FoundFile& found, int& handle, std::uint64_t& size, std::string& why) override {
+    if (++openings_ == 2) std::ofstream(file_, std::ios::app | std::ios::binary) << "#ADDED\r\n";
+    return LinuxFileReading::Open(found, handle, size, why);
+  }
+
+ private:
+  fs::path file_;
+  int openings_ = 0;
+};
+
+TEST(ShowReadings, AScriptThatChangesBetweenThemIsNotShownAsWhole) {
+  const TempFolder board;
+  board.Write("T.DAT", Lines({"#Q", kDefaultCheck}));
+  GrowsAtSecondOpening files(board.Path() / "T.DAT");
+  const ModeRun show = RunShowWith(files, "T.DAT");
+  EXPECT_EQ(show.status, 1);
+  EXPECT_NE(show.err.find("T.DAT:1: error: cannot be read: it changed while it was shown"),
+            std::string::npos)
+      << show.err;
+  EXPECT_EQ(show.out.find("ADDED"), std::string::npos) << show.out;
+  // Unchanged, the same script is shown whole.
+  LinuxFileReading plain(nullptr);
+  const ModeRun again = RunShowWith(plain, "T.DAT");
+  EXPECT_EQ(again.status, 0) << again.err;
+  EXPECT_NE(again.out.find("ADDED"), std::string::npos) << again.out;
 }
 
 }  // namespace

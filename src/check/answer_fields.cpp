@@ -74,11 +74,12 @@ CheckValues TakeValues(const Fields& fields, ValuePlace place, FindingList& find
   for (std::size_t i = 0; i < kCheckPlaces; ++i) {
     const std::string_view field = fields[i];
     const std::size_t width = places[i].field.width;
-    std::string& value = values[i];
-    value.assign(field.substr(0, width));
+    std::string_view& value = values[i];
+    value = field.substr(0, width);
     if (field.size() > width) {
       findings.Add(Rule::FieldTooWide, place.line, place.readerLine,
-                   {std::string(places[i].name), std::string(field), std::to_string(width), value});
+                   {std::string(places[i].name), std::string(field), std::to_string(width),
+                    std::string(value)});
     }
     if (value.empty() || value == " ") value = places[i].defaultValue;
   }
@@ -86,11 +87,13 @@ CheckValues TakeValues(const Fields& fields, ValuePlace place, FindingList& find
 }
 
 void CheckLength(const CheckValues& v, std::size_t i, ValuePlace place, FindingList& findings) {
-  const std::string name(AnswerCheckPlaces()[i].name);
+  const std::string_view name = AnswerCheckPlaces()[i].name;
   if (!AllDigits(v[i])) {
-    findings.Add(Rule::LengthNotDigits, place.line, place.readerLine, {name, v[i]});
+    findings.Add(Rule::LengthNotDigits, place.line, place.readerLine,
+                 {std::string(name), std::string(v[i])});
   } else if (v[i].size() == 1) {
-    findings.Add(Rule::LengthOneDigit, place.line, place.readerLine, {name, v[i]});
+    findings.Add(Rule::LengthOneDigit, place.line, place.readerLine,
+                 {std::string(name), std::string(v[i])});
   }
 }
 
@@ -106,7 +109,8 @@ void CheckLengths(const CheckValues& v, ValuePlace place, FindingList& findings)
   CheckLength(v, kMaxLength, place, findings);
   if (AllDigits(v[kMinLength]) && AllDigits(v[kMaxLength]) &&
       LengthOf(v[kMinLength]) > LengthOf(v[kMaxLength])) {
-    findings.Add(Rule::MinAboveMax, place.line, place.readerLine, {v[kMinLength], v[kMaxLength]});
+    findings.Add(Rule::MinAboveMax, place.line, place.readerLine,
+                 {std::string(v[kMinLength]), std::string(v[kMaxLength])});
   }
 }
 
@@ -116,30 +120,32 @@ bool IsNumber(std::string_view text) {
 }
 
 void CheckEditType(const CheckValues& v, ValuePlace place, FindingList& findings) {
-  const std::string& type = v[kEditType];
-  const std::string& keyword = v[kKeywordOrNumber];
+  const std::string_view type = v[kEditType];
+  const std::string_view keyword = v[kKeywordOrNumber];
   if (!IsEditType(type)) {
-    findings.Add(Rule::UnknownEditType, place.line, place.readerLine, {type, ListOf(kEditTypes)});
+    findings.Add(Rule::UnknownEditType, place.line, place.readerLine,
+                 {std::string(type), ListOf(kEditTypes)});
   } else if (type == kListCheck) {
-    findings.Add(Rule::ListCheck, place.line, place.readerLine, {keyword});
+    findings.Add(Rule::ListCheck, place.line, place.readerLine, {std::string(keyword)});
   } else if (type == kWordCheck && keyword == kNoValue) {
     findings.Add(Rule::CheckNone, place.line, place.readerLine, {"word check for", "keyword"});
   } else if (type == kWordCheck && AllDigits(v[kMaxLength]) &&
              keyword.size() > static_cast<std::size_t>(LengthOf(v[kMaxLength]))) {
     findings.Add(Rule::KeywordTooLong, place.line, place.readerLine,
-                 {keyword, std::to_string(keyword.size()), v[kMaxLength]});
+                 {std::string(keyword), std::to_string(keyword.size()),
+                  std::string(v[kMaxLength])});
   } else if (type == kNumberCheck && keyword == kNoValue) {
     findings.Add(Rule::CheckNone, place.line, place.readerLine,
                  {"number comparison with", "number"});
   } else if (type == kNumberCheck && !IsNumber(keyword)) {
-    findings.Add(Rule::NumberNotNumber, place.line, place.readerLine, {keyword});
+    findings.Add(Rule::NumberNotNumber, place.line, place.readerLine, {std::string(keyword)});
   }
 }
 
 void CheckFlag(const CheckValues& v, std::size_t i, ValuePlace place, FindingList& findings) {
   if (v[i] != kFlagYes && v[i] != kFlagNo) {
     findings.Add(Rule::FlagNotYesNo, place.line, place.readerLine,
-                 {std::string(AnswerCheckPlaces()[i].name), v[i]});
+                 {std::string(AnswerCheckPlaces()[i].name), std::string(v[i])});
   }
 }
 

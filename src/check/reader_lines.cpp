@@ -1,5 +1,6 @@
 #include "check/reader_lines.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "formats/script_format.h"
@@ -7,6 +8,30 @@
 namespace {
 
 constexpr int kEnd = -1;
+
+// Whether a word holds a zero byte.
+constexpr bool HasZeroByte(std::uint64_t word) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101;
+  constexpr std::uint64_t kHighs = 0x8080808080808080;
+  return ((word - kOnes) & ~word & kHighs) != 0;
+}
+
+// Where the first CR, LF or Ctrl-Z stands from `from` on (`end` when none
+// does), looked for eight bytes at a time.
+const char* FirstLineByte(const char* from, const char* end) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101;
+  const char* at = from;
+  for (; end - at >= 8; at += 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, at, sizeof word);
+    if (HasZeroByte(word ^ (kOnes * '\r')) || HasZeroByte(word ^ (kOnes * '\n')) ||
+        HasZeroByte(word ^ (kOnes * kEndOfFileMark))) {
+      break;
+    }
+  }
+  while (at != end && DosLineSplitter::IsPlainText(static_cast<unsigned char>(*at))) ++at;
+  return at;
+}
 
 std::string TooLarge(const std::string& what) {
   return what + ", more than the " + std::to_string(kLargestReadFile) +
@@ -55,11 +80,7 @@ int ReaderLines::Peek() {
 // Most of a line is plain text: it is taken a run at a time.
 bool ReaderLines::TakePlainRun() {
   const char* const from = buffer_ + pos_;
-  const char* at = buffer_ + len_;
-  for (const char stop : {'\r', '\n', static_cast<char>(kEndOfFileMark)}) {
-    const void* found = std::memchr(from, stop, static_cast<std::size_t>(at - from));
-    if (found != nullptr) at = static_cast<const char*>(found);
-  }
+  const char* const at = FirstLineByte(from, buffer_ + len_);
   if (at == from) return false;
   split_.TakeTextRun(std::string_view(from, static_cast<std::size_t>(at - from)));
   pos_ += static_cast<std::size_t>(at - from);

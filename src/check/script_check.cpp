@@ -77,7 +77,7 @@ std::string WhatCameBefore(const ScriptLineKind* previous) {
 
 void TakeBranch(ScriptWalk& w, const CheckValues& v, const ReaderLine& line) {
   if (v[kBranchFlag] != kFlagYes) return;
-  const std::string& target = v[kBranchFile];
+  const std::string target(v[kBranchFile]);
   if (target == kNoValue) {
     Add(w, Rule::BranchNone, line);
     return;

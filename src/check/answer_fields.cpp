@@ -1,5 +1,6 @@
 #include "check/answer_fields.h"
 
+#include <algorithm>
 #include <string>
 
 #include "formats/answer_check_rules.h"
@@ -48,22 +49,24 @@ bool LayoutHolds(std::string_view text, std::size_t fieldCount, ValuePlace place
     if (fieldCount >= 2) findings.Add(Rule::OtherSeparators, place.line, place.readerLine, {});
     return true;
   }
+  // One pass over the line: a field's blanks at its start are skipped,
+  // and the first cut after them comes apart.
+  std::size_t field = 0;
   std::size_t start = 0;
-  for (std::size_t i = 0; start < line.size(); ++i) {
-    std::size_t stop = line.find(';', start);
-    if (stop == std::string_view::npos) stop = line.size();
-    std::string_view field = line.substr(start, stop - start);
-    while (!field.empty() && IsBlankOrControl(static_cast<unsigned char>(field[0]))) {
-      field.remove_prefix(1);
+  for (std::size_t at = 0; at < line.size(); ++at) {
+    const auto c = static_cast<unsigned char>(line[at]);
+    if (c == ';') {
+      ++field;
+      start = at + 1;
+    } else if (at == start && IsBlankOrControl(c)) {
+      ++start;
+    } else if (IsBlankOrControl(c) || c == ',') {
+      const std::size_t stop = std::min(line.find(';', at), line.size());
+      findings.Add(Rule::FieldSplit, place.line, place.readerLine,
+                   {PlaceName(field), std::string(line.substr(start, stop - start)),
+                    WhatCuts(static_cast<char>(c))});
+      return false;
     }
-    for (char c : field) {
-      if (IsBlankOrControl(static_cast<unsigned char>(c)) || c == ',') {
-        findings.Add(Rule::FieldSplit, place.line, place.readerLine,
-                     {PlaceName(i), std::string(field), WhatCuts(c)});
-        return false;
-      }
-    }
-    start = stop + 1;
   }
   return true;
 }
@@ -131,9 +134,9 @@ void CheckEditType(const CheckValues& v, ValuePlace place, FindingList& findings
     findings.Add(Rule::CheckNone, place.line, place.readerLine, {"word check for", "keyword"});
   } else if (type == kWordCheck && AllDigits(v[kMaxLength]) &&
              keyword.size() > static_cast<std::size_t>(LengthOf(v[kMaxLength]))) {
-    findings.Add(Rule::KeywordTooLong, place.line, place.readerLine,
-                 {std::string(keyword), std::to_string(keyword.size()),
-                  std::string(v[kMaxLength])});
+    findings.Add(
+        Rule::KeywordTooLong, place.line, place.readerLine,
+        {std::string(keyword), std::to_string(keyword.size()), std::string(v[kMaxLength])});
   } else if (type == kNumberCheck && keyword == kNoValue) {
     findings.Add(Rule::CheckNone, place.line, place.readerLine,
                  {"number comparison with", "number"});

@@ -310,7 +310,8 @@ INSTANTIATE_TEST_SUITE_P(
     Names, ConfigUncreatable,
     ::testing::Values(UncreatableConfig{"FolderMissing", "nodir\\x", "NODIR\\X.CNF",
                                         "Error Code =  3"},
-                      UncreatableConfig{"Wildcard", "a?", "A?.CNF", "Error Code =  3"}),
+                      UncreatableConfig{"Wildcard", "a?", "A?.CNF", "Error Code =  3"},
+                      UncreatableConfig{"Star", "a*", "A*.CNF", "Error Code =  3"}),
     [](const ::testing::TestParamInfo<UncreatableConfig>& info) { return info.param.name; });
 
 TEST(ConfigCommand, AskedNameGetsCnfAndTheQuestion) {

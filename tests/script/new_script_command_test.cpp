@@ -154,7 +154,8 @@ INSTANTIATE_TEST_SUITE_P(
     Names, NewScriptUncreatable,
     ::testing::Values(UncreatableName{"FolderMissing", "nodir\\x", "NODIR\\X.DAT",
                                       "Error Code =  3"},
-                      UncreatableName{"Wildcard", "a?", "A?.DAT", "Error Code =  3"}),
+                      UncreatableName{"Wildcard", "a?", "A?.DAT", "Error Code =  3"},
+                      UncreatableName{"Star", "a*", "A*.DAT", "Error Code =  3"}),
     [](const ::testing::TestParamInfo<UncreatableName>& info) { return info.param.name; });
 
 TEST_F(NewScriptTest, InputThatEndsAtAYesByDefaultQuestionEndsTheProgram) {

@@ -110,6 +110,15 @@ Figures CheckInChild(const ScratchFolder& folder, bool show, const char* name = 
   return figures;
 }
 
+// In a child about to run a program: the folder its working folder, its
+// standard output thrown away; it ends at once when it cannot.
+void IntoFolderQuietly(const ScratchFolder& folder) {
+  const int null = open("/dev/null", O_WRONLY);
+  if (chdir(folder.Path().c_str()) != 0 || null < 0) _exit(127);
+  dup2(null, 1);
+  close(null);
+}
+
 // A program run in the folder, standard output to /dev/null: its time.
 Figures RunProgram(const ScratchFolder& folder, const std::vector<const char*>& argv) {
   Figures figures;
@@ -119,10 +128,7 @@ Figures RunProgram(const ScratchFolder& folder, const std::vector<const char*>& 
   const long long start = NowNs();
   const pid_t pid = fork();
   if (pid == 0) {
-    const int null = open("/dev/null", O_WRONLY);
-    if (chdir(folder.Path().c_str()) != 0 || null < 0) _exit(127);
-    dup2(null, 1);
-    close(null);
+    IntoFolderQuietly(folder);
     execv(args[0], args.data());
     _exit(127);
   }
@@ -143,10 +149,7 @@ Figures CheckThroughTheProgram(const ScratchFolder& folder) {
 long FreshPeakKiB(const ScratchFolder& folder, const char* mode) {
   const pid_t pid = fork();
   if (pid == 0) {
-    const int null = open("/dev/null", O_WRONLY);
-    if (chdir(folder.Path().c_str()) != 0 || null < 0) _exit(127);
-    dup2(null, 1);
-    close(null);
+    IntoFolderQuietly(folder);
     if (ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) _exit(127);
     execl(BRINDSET_BINARY, BRINDSET_BINARY, mode, "BIG.DAT", static_cast<char*>(nullptr));
     _exit(127);

@@ -43,14 +43,24 @@ class SwappingReads : public LinuxFileReading {
   std::function<void()> swap_;
 };
 
+// Files by their paths from a folder; a path with "/" makes its folder.
+using Files = std::vector<std::pair<std::string, std::string>>;
+
+void Make(const TempFolder& folder, const Files& files) {
+  for (const auto& [path, bytes] : files) {
+    fs::create_directories((folder.Path() / path).parent_path());
+    folder.Write(path, bytes);
+  }
+}
+
 struct SwapCase {
   std::string name;
   std::string swapped;             // the path, as the check shows it, of the file replaced
   std::vector<std::string> names;  // what the check is asked for: none, the whole folder
-  // Makes the board (the working folder) and the folder outside it.
-  std::function<void(const TempFolder& board, const TempFolder& outside)> make;
+  Files board;                     // the working folder
+  Files outside;                   // a folder outside it, beside SECRET.DAT
   std::function<void(const TempFolder& board, const TempFolder& outside)> swap;
-  LinuxFileReading::Opening opening;
+  LinuxFileReading::Opening opening = LinuxFileReading::Opening::Beneath;
 };
 
 // A configuration whose initial script is T.DAT: the check walks its branches.
@@ -60,65 +70,50 @@ const std::string kBoard =
 const std::string kBranchToNext = "$01;68;N;NONE;N;~;~;~;~;~;~;Y;NEXT.DAT;";
 const std::string kBranchIntoSub = "$01;68;N;NONE;N;~;~;~;~;~;~;Y;SUB\\NEXT.DAT;";
 
-void LinkOut(const TempFolder& board, const TempFolder& outside, const char* name) {
-  fs::remove(board.Path() / name);
-  fs::create_symlink(outside.Path() / "SECRET.DAT", board.Path() / name);
+// The swap: the entry becomes a link to SECRET.DAT outside the board.
+std::function<void(const TempFolder&, const TempFolder&)> LinkOut(const char* name) {
+  return [name](const TempFolder& board, const TempFolder& outside) {
+    fs::remove(board.Path() / name);
+    fs::create_symlink(outside.Path() / "SECRET.DAT", board.Path() / name);
+  };
 }
 
 std::vector<SwapCase> SwapCases() {
+  const std::string script = Lines({"#Q", kDefaultCheck});
+  const std::vector<SwapCase> swaps = {
+      {"AScriptOfTheFolderBecomesALinkOut", "T.DAT", {}, {{"T.DAT", script}}, {}, LinkOut("T.DAT")},
+      {"ABranchTargetBecomesALinkOut",
+       "NEXT.DAT",
+       {"BOARD.CNF"},
+       {{"BOARD.CNF", kBoard}, {"T.DAT", Lines({"#Q", kBranchToNext})}, {"NEXT.DAT", script}},
+       {},
+       LinkOut("NEXT.DAT")},
+      {"AScriptIsReplacedByAnotherFile",
+       "T.DAT",
+       {},
+       {{"T.DAT", script}, {"OTHER.TXT", kSecret}},
+       {},
+       [](const TempFolder& board, const TempFolder&) {
+         fs::rename(board.Path() / "OTHER.TXT", board.Path() / "T.DAT");
+       }},
+      {"AFolderOnTheWayBecomesALinkOut",
+       "SUB/NEXT.DAT",
+       {"BOARD.CNF"},
+       {{"BOARD.CNF", kBoard}, {"T.DAT", Lines({"#Q", kBranchIntoSub})}, {"SUB/NEXT.DAT", script}},
+       {{"SUB/NEXT.DAT", kSecret}},
+       [](const TempFolder& board, const TempFolder& outside) {
+         fs::rename(board.Path() / "SUB", board.Path() / "OLDSUB");
+         fs::create_symlink(outside.Path() / "SUB", board.Path() / "SUB");
+       }},
+  };
   std::vector<SwapCase> rows;
   for (const auto opening :
        {LinuxFileReading::Opening::Beneath, LinuxFileReading::Opening::RealPath}) {
-    const std::string how = opening == LinuxFileReading::Opening::Beneath ? "Beneath" : "RealPath";
-    rows.push_back({"AScriptOfTheFolderBecomesALinkOut" + how,
-                    "T.DAT",
-                    {},
-                    [](const TempFolder& board, const TempFolder&) {
-                      board.Write("T.DAT", Lines({"#Q", kDefaultCheck}));
-                    },
-                    [](const TempFolder& board, const TempFolder& outside) {
-                      LinkOut(board, outside, "T.DAT");
-                    },
-                    opening});
-    rows.push_back({"ABranchTargetBecomesALinkOut" + how,
-                    "NEXT.DAT",
-                    {"BOARD.CNF"},
-                    [](const TempFolder& board, const TempFolder&) {
-                      board.Write("BOARD.CNF", kBoard);
-                      board.Write("T.DAT", Lines({"#Q", kBranchToNext}));
-                      board.Write("NEXT.DAT", Lines({"#R", kDefaultCheck}));
-                    },
-                    [](const TempFolder& board, const TempFolder& outside) {
-                      LinkOut(board, outside, "NEXT.DAT");
-                    },
-                    opening});
-    rows.push_back({"AScriptIsReplacedByAnotherFile" + how,
-                    "T.DAT",
-                    {},
-                    [](const TempFolder& board, const TempFolder&) {
-                      board.Write("T.DAT", Lines({"#Q", kDefaultCheck}));
-                      board.Write("OTHER.TXT", kSecret);
-                    },
-                    [](const TempFolder& board, const TempFolder&) {
-                      fs::rename(board.Path() / "OTHER.TXT", board.Path() / "T.DAT");
-                    },
-                    opening});
-    rows.push_back({"AFolderOnTheWayBecomesALinkOut" + how,
-                    "SUB/NEXT.DAT",
-                    {"BOARD.CNF"},
-                    [](const TempFolder& board, const TempFolder& outside) {
-                      board.Write("BOARD.CNF", kBoard);
-                      board.Write("T.DAT", Lines({"#Q", kBranchIntoSub}));
-                      fs::create_directory(board.Path() / "SUB");
-                      board.Write("SUB/NEXT.DAT", Lines({"#R", kDefaultCheck}));
-                      fs::create_directory(outside.Path() / "SUB");
-                      outside.Write("SUB/NEXT.DAT", kSecret);
-                    },
-                    [](const TempFolder& board, const TempFolder& outside) {
-                      fs::rename(board.Path() / "SUB", board.Path() / "OLDSUB");
-                      fs::create_symlink(outside.Path() / "SUB", board.Path() / "SUB");
-                    },
-                    opening});
+    for (SwapCase row : swaps) {
+      row.name += opening == LinuxFileReading::Opening::Beneath ? "Beneath" : "RealPath";
+      row.opening = opening;
+      rows.push_back(std::move(row));
+    }
   }
   return rows;
 }
@@ -132,7 +127,8 @@ TEST_P(CheckSwap, IsAFindingAndNothingOfWhatTookItsPlaceIsRead) {
   const TempFolder outside(TempFolder::Enter::No);
   outside.Write("SECRET.DAT", kSecret);
   const TempFolder board;
-  row.make(board, outside);
+  Make(board, row.board);
+  Make(outside, row.outside);
   SwappingReads files(row.opening, row.swapped, [&] { row.swap(board, outside); });
   const ModeRun run = RunCheckWith(files, row.names);
   EXPECT_NE(run.out.find(row.swapped + ":1: error: " + kReplaced), std::string::npos) << run.out;
@@ -150,23 +146,31 @@ INSTANTIATE_TEST_SUITE_P(Swaps, CheckSwap, ::testing::ValuesIn(SwapCases()),
                            return info.param.name;
                          });
 
+// The check's report holds the error, and its status says so.
+void ExpectError(const ModeRun& run, const std::string& finding) {
+  EXPECT_NE(run.out.find(finding), std::string::npos) << run.out;
+  EXPECT_EQ(run.status, 2);
+}
+
+// A sparse file of 1 TiB; why not, when the file system cannot hold one.
+std::string MakeTerabyte(const TempFolder& folder, const char* name) {
+  folder.Write(name, "");
+  std::error_code ec;
+  fs::resize_file(folder.Path() / name, std::uintmax_t{1} << 40, ec);
+  return ec ? "no sparse file of 1 TiB here: " + ec.message() : std::string();
+}
+
 // A sparse file of 1 TiB reached by a branch is refused unread, by its
 // size: the check ends with the finding, not after reading a terabyte.
 TEST(CheckSize, ATerabyteScriptReachedByABranchIsRefusedUnread) {
   const TempFolder board;
   board.Write("BOARD.CNF", kBoard);
   board.Write("T.DAT", Lines({"#Q", kBranchToNext}));
-  board.Write("NEXT.DAT", "");
-  std::error_code ec;
-  fs::resize_file(board.Path() / "NEXT.DAT", std::uintmax_t{1} << 40, ec);
-  if (ec) GTEST_SKIP() << "no sparse file of 1 TiB here: " << ec.message();
+  if (std::string why = MakeTerabyte(board, "NEXT.DAT"); !why.empty()) GTEST_SKIP() << why;
   const ModeRun run = RunCheck({"BOARD.CNF"});
-  EXPECT_NE(run.out.find("NEXT.DAT:1: error: cannot be read: it holds 1099511627776 bytes, more "
-                         "than the 268435456 bytes that a script or a configuration can usefully "
-                         "hold [cannot-read]"),
-            std::string::npos)
-      << run.out;
-  EXPECT_EQ(run.status, 2);
+  ExpectError(run,
+              "NEXT.DAT:1: error: cannot be read: it holds 1099511627776 bytes, more than the "
+              "268435456 bytes that a script or a configuration can usefully hold [cannot-read]");
   LinuxFileReading files(nullptr);
   const ModeRun show = RunShowWith(files, "NEXT.DAT");
   EXPECT_EQ(show.out, "");
@@ -187,18 +191,13 @@ class GrowingFile : public LinuxFileReading {
 
 TEST(CheckSize, AReadThatPassesTheLimitStopsThere) {
   const TempFolder board;
-  board.Write("BIG.DAT", "");
-  std::error_code ec;
-  fs::resize_file(board.Path() / "BIG.DAT", std::uintmax_t{1} << 40, ec);
-  if (ec) GTEST_SKIP() << "no sparse file of 1 TiB here: " << ec.message();
+  if (std::string why = MakeTerabyte(board, "BIG.DAT"); !why.empty()) GTEST_SKIP() << why;
   GrowingFile files;
   const ModeRun run = RunCheckWith(files, {"BIG.DAT"});
-  EXPECT_NE(run.out.find("BIG.DAT:1: error: cannot read: it grew past 268435456 bytes, more than "
-                         "the 268435456 bytes that a script or a configuration can usefully hold; "
-                         "what was read before is not checked as the whole file [read-error]"),
-            std::string::npos)
-      << run.out;
-  EXPECT_EQ(run.status, 2);
+  ExpectError(run,
+              "BIG.DAT:1: error: cannot read: it grew past 268435456 bytes, more than the "
+              "268435456 bytes that a script or a configuration can usefully hold; what was read "
+              "before is not checked as the whole file [read-error]");
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "files/restore.h"
 #include "files/text_file.h"
 #include "formats/door_config.h"
+#include "script/script_command_support.h"
 #include "support/fault_console.h"
 #include "support/test_support.h"
 
@@ -275,44 +276,22 @@ TEST(ConfigCommand, NotFoundQuestionTakesOnlyYOrY) {
 // A name that no configuration can be created under: the not-found
 // question first, and after "y" the report of the create, which makes no
 // backup.
-struct UncreatableConfig {
-  const char* name;
-  const char* answer;
-  const char* fileName;
-  const char* code;
-};
-
-class ConfigUncreatable : public ::testing::TestWithParam<UncreatableConfig> {};
+class ConfigUncreatable : public ::testing::TestWithParam<UncreatableName> {};
 
 TEST_P(ConfigUncreatable, IsAskedAboutThenReportedAsTheCreate) {
-  const UncreatableConfig& row = GetParam();
+  const UncreatableName& row = GetParam();
   ConfigTest t;
   t.Answers({row.answer, "y", kUnaskedAnswer});
   RunConfigCommand(t.ctx);
   EXPECT_EQ(UnreadInput(t.console), kUnaskedInput) << "no dialogue";
-  const std::string file = row.fileName;
-  const std::vector<std::string>& lines = t.console.Lines();
-  const auto question = std::find_if(lines.begin(), lines.end(), [&](const std::string& line) {
-    return line.rfind(file + " not found.  Do you wish to create a new one (y/n)?", 0) == 0;
-  });
-  const auto report =
-      std::find(lines.begin(), lines.end(), "Unable to open " + file + " Press ENTER to continue.");
-  ASSERT_NE(question, lines.end()) << "the not-found question is asked";
-  ASSERT_NE(report, lines.end());
-  EXPECT_LT(question, report);
-  ASSERT_NE(report + 1, lines.end());
-  EXPECT_EQ(*(report + 1), row.code);
-  EXPECT_FALSE(t.Shows("Unable to backup " + file + "."));
+  EXPECT_TRUE(ReportedAfter(t.console.Lines(),
+                            row.fileName + " not found.  Do you wish to create a new one (y/n)?",
+                            row));
   EXPECT_TRUE(std::filesystem::is_empty(t.folder.Path())) << "nothing is made";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Names, ConfigUncreatable,
-    ::testing::Values(UncreatableConfig{"FolderMissing", "nodir\\x", "NODIR\\X.CNF",
-                                        "Error Code =  3"},
-                      UncreatableConfig{"Wildcard", "a?", "A?.CNF", "Error Code =  3"},
-                      UncreatableConfig{"Star", "a*", "A*.CNF", "Error Code =  3"}),
-    [](const ::testing::TestParamInfo<UncreatableConfig>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Names, ConfigUncreatable, ::testing::ValuesIn(UncreatableNames(".CNF")),
+                         RowName);
 
 TEST(ConfigCommand, AskedNameGetsCnfAndTheQuestion) {
   ConfigTest t;

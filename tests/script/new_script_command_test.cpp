@@ -120,13 +120,6 @@ TEST_F(NewScriptTest, ANewFileThatCannotBeCreated) {
 
 // A name that no file can be created under: I makes no backup, so it is
 // refused as the create is, after the questionnaire question.
-struct UncreatableName {
-  const char* name;
-  const char* answer;
-  const char* fileName;
-  const char* code;
-};
-
 class NewScriptUncreatable : public ::testing::TestWithParam<UncreatableName> {};
 
 TEST_P(NewScriptUncreatable, IsReportedAsTheCreateAfterTheQuestions) {
@@ -136,27 +129,12 @@ TEST_P(NewScriptUncreatable, IsReportedAsTheCreateAfterTheQuestions) {
   f.Answers({row.answer, "", kUnaskedAnswer});
   RunNewScriptCommand(f.ctx);
   EXPECT_EQ(UnreadInput(f.console), kUnaskedInput) << "no bulletin is asked for";
-  const std::vector<std::string>& lines = f.console.Lines();
-  const auto question = std::find(lines.begin(), lines.end(), kConvertQuestion);
-  const auto report =
-      std::find(lines.begin(), lines.end(),
-                "Unable to open " + std::string(row.fileName) + " Press ENTER to continue.");
-  ASSERT_NE(question, lines.end()) << "the questionnaire question is asked";
-  ASSERT_NE(report, lines.end());
-  EXPECT_LT(question, report);
-  ASSERT_NE(report + 1, lines.end());
-  EXPECT_EQ(*(report + 1), row.code);
-  EXPECT_FALSE(f.ShowsLine("Unable to backup " + std::string(row.fileName) + "."));
+  EXPECT_TRUE(ReportedAfter(f.console.Lines(), kConvertQuestion, row));
   EXPECT_TRUE(std::filesystem::is_empty(folder.Path())) << "nothing is made";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Names, NewScriptUncreatable,
-    ::testing::Values(UncreatableName{"FolderMissing", "nodir\\x", "NODIR\\X.DAT",
-                                      "Error Code =  3"},
-                      UncreatableName{"Wildcard", "a?", "A?.DAT", "Error Code =  3"},
-                      UncreatableName{"Star", "a*", "A*.DAT", "Error Code =  3"}),
-    [](const ::testing::TestParamInfo<UncreatableName>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Names, NewScriptUncreatable, ::testing::ValuesIn(UncreatableNames(".DAT")),
+                         RowName);
 
 TEST_F(NewScriptTest, InputThatEndsAtAYesByDefaultQuestionEndsTheProgram) {
   struct Row {

@@ -123,6 +123,7 @@ void IntoFolderQuietly(const ScratchFolder& folder) {
 Figures RunProgram(const ScratchFolder& folder, const std::vector<const char*>& argv) {
   Figures figures;
   std::vector<char*> args;
+  args.reserve(argv.size() + 1);
   for (const char* arg : argv) args.push_back(const_cast<char*>(arg));
   args.push_back(nullptr);
   const long long start = NowNs();

@@ -188,7 +188,9 @@ bool LinuxFileReading::Open(const FoundFile& file, int& handle, std::uint64_t& s
   int fd = -1;
   if (opening_ == Opening::Beneath) {
     fd = OpenBeneath(file, below);
-    if (fd < 0 && errno == ENOSYS) opening_ = Opening::RealPath;  // a kernel without openat2
+    // A kernel without openat2, or a filter that refuses the call (EPERM
+    // once the access time is out of the way): the real path, checked alike.
+    if (fd < 0 && (errno == ENOSYS || errno == EPERM)) opening_ = Opening::RealPath;
   }
   if (opening_ == Opening::RealPath) {
     fd = OpenForLooking([&](int flags) { return open(file.real.c_str(), flags); });

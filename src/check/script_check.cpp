@@ -58,7 +58,9 @@ void TakeItemLine(ScriptWalk& w, const ScriptLineKind& kind, const ReaderLine& l
   if (shown > ItemText::Capacity()) {
     Add(w, Rule::ItemTooLong, line, {std::string(kind.name), std::to_string(shown)});
   }
-  if (DeletesItem(ItemTextOf(kind.marker, text).View())) {
+  // Whether C deletes the item shows in its first two characters (a ";"
+  // that the editor drops, then a blank): only they are copied.
+  if (DeletesItem(ItemTextOf(kind.marker, text.substr(0, 2)).View())) {
     Add(w, Rule::ItemLeadingBlank, line,
         {std::string(kind.name), kind.isQuestion ? " and its \"$\" line" : ""});
   }

@@ -15,30 +15,9 @@ void TrimRight(BoundedText<255>& text) {
   text.Truncate(n);
 }
 
-std::string_view TrimmedView(std::string_view text) {
-  std::size_t from = 0;
-  while (from < text.size() && IsBlankOrControl(static_cast<unsigned char>(text[from]))) ++from;
-  std::size_t to = text.size();
-  while (to > from && IsBlankOrControl(static_cast<unsigned char>(text[to - 1]))) --to;
-  return text.substr(from, to - from);
-}
-
-std::string_view NextTokenOf(std::string_view& source) {
-  source = TrimmedView(source);
-  std::size_t stop = 0;
-  while (stop < source.size()) {
-    const auto c = static_cast<unsigned char>(source[stop]);
-    if (IsBlankOrControl(c) || c == ';' || c == ',') break;
-    ++stop;
-  }
-  const std::string_view token = source.substr(0, std::min<std::size_t>(stop, 128));
-  source.remove_prefix(stop < source.size() ? stop + 1 : stop);
-  return token;
-}
-
-BoundedText<128> NextToken(BoundedText<255>& source) {
+BoundedText<kTokenWidth> NextToken(BoundedText<255>& source) {
   std::string_view rest = source.View();
-  BoundedText<128> token(NextTokenOf(rest));
+  BoundedText<kTokenWidth> token(NextTokenOf(rest));
   source = BoundedText<255>(rest);
   return token;
 }

@@ -1,18 +1,26 @@
 // The check reads a file in pieces and keeps nothing per line, so its
-// memory must not grow with the file. Each check runs in a forked child
-// whose peak resident size is set against that of a 10-line script. The
+// memory must not grow with the file; --show streams the items from a
+// second reading, so neither must its. Each check runs in a forked child
+// whose peak resident size is set against that of a 10-line script; the
+// program's own peak is read at its exit (VmHWM of the image it runs, which
+// nothing of the bench's size reaches). A script of 1,000,000 lines is
+// checked through the program against cat of the same file. The
 // branch graph is walked in time and space linear in its branches: a chain
 // of 3,000 scripts that each branch back to the first is checked whole
 // within a 48 MB address space.
 #include "check_speed.h"
 
 #include <fcntl.h>
+#include <sys/ptrace.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <csignal>
 #include <string>
+#include <vector>
 
 #include "bench_support.h"
 #include "check/check_command.h"
@@ -29,6 +37,10 @@ constexpr int kChainScripts = 3000;
 constexpr int kShortChain = 10;
 constexpr rlim_t kChainAddressSpace = 48u << 20;
 constexpr long kChainOutputGoal = 1000L * 1000;
+constexpr int kMillionLines = 1000000;
+constexpr int kRuns = 3;
+constexpr double kCatRatioGoal = 30.0;
+constexpr double kShowMemoryGoal = 2.0;  // times the file's size
 
 // Every line kind, a "$" line after each question with every field in
 // use and a branch to a script that is there.
@@ -98,17 +110,27 @@ Figures CheckInChild(const ScratchFolder& folder, bool show, const char* name = 
   return figures;
 }
 
-// The program itself, standard output to /dev/null.
-Figures CheckThroughTheProgram(const ScratchFolder& folder) {
+// In a child about to run a program: the folder its working folder, its
+// standard output thrown away; it ends at once when it cannot.
+void IntoFolderQuietly(const ScratchFolder& folder) {
+  const int null = open("/dev/null", O_WRONLY);
+  if (chdir(folder.Path().c_str()) != 0 || null < 0) _exit(127);
+  dup2(null, 1);
+  close(null);
+}
+
+// A program run in the folder, standard output to /dev/null: its time.
+Figures RunProgram(const ScratchFolder& folder, const std::vector<const char*>& argv) {
   Figures figures;
+  std::vector<char*> args;
+  args.reserve(argv.size() + 1);
+  for (const char* arg : argv) args.push_back(const_cast<char*>(arg));
+  args.push_back(nullptr);
   const long long start = NowNs();
   const pid_t pid = fork();
   if (pid == 0) {
-    const int null = open("/dev/null", O_WRONLY);
-    if (chdir(folder.Path().c_str()) != 0 || null < 0) _exit(127);
-    dup2(null, 1);
-    close(null);
-    execl(BRINDSET_BINARY, BRINDSET_BINARY, "--check", "BIG.DAT", static_cast<char*>(nullptr));
+    IntoFolderQuietly(folder);
+    execv(args[0], args.data());
     _exit(127);
   }
   int status = 0;
@@ -118,6 +140,37 @@ Figures CheckThroughTheProgram(const ScratchFolder& folder) {
   return figures;
 }
 
+Figures CheckThroughTheProgram(const ScratchFolder& folder) {
+  return RunProgram(folder, {BRINDSET_BINARY, "--check", "BIG.DAT"});
+}
+
+// The program's peak resident size, in KiB, read when it exits: the
+// child is traced from its exec, so that it stops at its exit while its
+// memory is still there. -1 when it could not be read or the run failed.
+long FreshPeakKiB(const ScratchFolder& folder, const char* mode) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    IntoFolderQuietly(folder);
+    if (ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) _exit(127);
+    execl(BRINDSET_BINARY, BRINDSET_BINARY, mode, "BIG.DAT", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid || !WIFSTOPPED(status)) return -1;  // at its exec
+  ptrace(PTRACE_SETOPTIONS, pid, nullptr, PTRACE_O_TRACEEXIT);
+  long peak = -1;
+  int signal = 0;
+  while (ptrace(PTRACE_CONT, pid, nullptr, signal) == 0 && waitpid(pid, &status, 0) == pid) {
+    if (!WIFSTOPPED(status)) break;
+    signal = WSTOPSIG(status) == SIGTRAP ? 0 : WSTOPSIG(status);
+    if (status >> 8 == (SIGTRAP | (PTRACE_EVENT_EXIT << 8))) {
+      peak = ProcStatusNumber(std::to_string(pid), "VmHWM");
+    }
+  }
+  if (!WIFEXITED(status)) waitpid(pid, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? peak : -1;
+}
+
 Figures Run(int lines, bool show) {
   ScratchFolder folder;
   folder.Write("BIG.DAT", MakeCheckScript(lines));
@@ -125,8 +178,6 @@ Figures Run(int lines, bool show) {
   return CheckInChild(folder, show);
 }
 
-// --show keeps the items it shows until the end, so its memory is a figure
-// without a goal.
 void Report(const char* what, const Figures& shortRun, const Figures& longRun, bool flat) {
   if (!shortRun.done || !longRun.done) {
     PrintFailure(what, "a check did not end with status 0");
@@ -228,6 +279,68 @@ void RunChain() {
   PrintMeasure("  its peak memory, ru_maxrss", Format("%ld KiB", program.peakKiB));
 }
 
+// The fastest of three runs of each, side by side, and the spread of the
+// ratio over the runs.
+void RunMillion() {
+  PrintHeading("Checking a script of 1,000,000 lines through the program, against cat of it");
+  ScratchFolder folder;
+  const std::string text = MakeCheckScript(kMillionLines);
+  folder.Write("BIG.DAT", text);
+  folder.Write("NEXT.DAT", "#Next\r\n$\r\n");
+  std::vector<double> checks;
+  std::vector<double> cats;
+  std::vector<double> ratios;
+  for (int run = 0; run < kRuns; ++run) {
+    const Figures check = CheckThroughTheProgram(folder);
+    const Figures cat = RunProgram(folder, {"/bin/cat", "BIG.DAT"});
+    if (!check.done || !cat.done) {
+      PrintFailure("--check of 1,000,000 lines", "a run did not end with status 0");
+      return;
+    }
+    checks.push_back(check.seconds);
+    cats.push_back(cat.seconds);
+    ratios.push_back(check.seconds / cat.seconds);
+  }
+  const double best =
+      *std::min_element(checks.begin(), checks.end()) / *std::min_element(cats.begin(), cats.end());
+  PrintFigure("--check, fastest of 3",
+              Format("%.1f times cat: %.3f s against %.4f s for %.1f MB (runs %.1f to %.1f)", best,
+                     *std::min_element(checks.begin(), checks.end()),
+                     *std::min_element(cats.begin(), cats.end()), text.size() / 1e6,
+                     *std::min_element(ratios.begin(), ratios.end()),
+                     *std::max_element(ratios.begin(), ratios.end())),
+              "<= 30 times cat", best <= kCatRatioGoal);
+}
+
+// --show of 100,000 and of 1,000,000 lines, each peak read at the
+// program's exit.
+void RunShowMemory() {
+  PrintHeading("--show through the program: its peak memory at its exit (VmHWM)");
+  long peaks[2] = {-1, -1};
+  std::size_t sizes[2] = {0, 0};
+  const int lines[2] = {kLongScript, kMillionLines};
+  for (int i = 0; i < 2; ++i) {
+    ScratchFolder folder;
+    const std::string text = MakeCheckScript(lines[i]);
+    sizes[i] = text.size();
+    folder.Write("BIG.DAT", text);
+    folder.Write("NEXT.DAT", "#Next\r\n$\r\n");
+    peaks[i] = FreshPeakKiB(folder, "--show");
+  }
+  if (peaks[0] < 0 || peaks[1] < 0) {
+    PrintFailure("--show's peak memory", "a run failed, or its peak could not be read");
+    return;
+  }
+  const double times = static_cast<double>(peaks[0]) * 1024 / static_cast<double>(sizes[0]);
+  PrintFigure("--show of 100,000 lines",
+              Format("%ld KiB for a file of %zu KiB: %.2f times", peaks[0], sizes[0] / 1024, times),
+              "<= 2 times the file", times <= kShowMemoryGoal);
+  const long growth = peaks[1] - peaks[0];
+  PrintFigure("  of 1,000,000 lines",
+              Format("%ld KiB for a file of %zu KiB: %+ld KiB", peaks[1], sizes[1] / 1024, growth),
+              "within 1 MiB of 100,000 lines", growth <= kMemoryGoalKiB);
+}
+
 }  // namespace
 
 void RunCheckSpeed() {
@@ -235,7 +348,7 @@ void RunCheckSpeed() {
       "Checking a script of 100,000 lines (every line kind, a branch in every other check)");
   Report("--check, in process", Run(kShortScript, false), Run(kLongScript, false), true);
   Report("--show, in process, output thrown away", Run(kShortScript, true), Run(kLongScript, true),
-         false);
+         true);
   ScratchFolder folder;
   folder.Write("BIG.DAT", MakeCheckScript(kLongScript));
   folder.Write("NEXT.DAT", "#Next\r\n$\r\n");
@@ -248,4 +361,6 @@ void RunCheckSpeed() {
               Format("%.3f s, start and exit included", program.seconds), "under 1 s",
               program.seconds < kGoalSeconds);
   RunChain();
+  RunMillion();
+  RunShowMemory();
 }

@@ -6,7 +6,25 @@
 
 namespace {
 
+// A list that is as the dialogue writes it (two-digit numbers from 01 to
+// 39, each above the one before) is written as it stands: most lists are,
+// and they need no marks.
+bool WrittenAsItStands(std::string_view list) {
+  if (list.size() % 2 != 0) return false;
+  int last = 0;
+  for (std::size_t i = 0; i < list.size(); i += 2) {
+    const char tens = list[i];
+    const char ones = list[i + 1];
+    if (tens < '0' || tens > '9' || ones < '0' || ones > '9') return false;
+    const int number = (tens - '0') * 10 + (ones - '0');
+    if (number <= last || number > kConferenceCount) return false;
+    last = number;
+  }
+  return true;
+}
+
 void CheckConferenceList(std::string_view list, ValuePlace place, FindingList& findings) {
+  if (WrittenAsItStands(list)) return;
   const MarkedConferences marked = MarkConferences(list);
   if (marked.piecesMarked < marked.pieces) {
     const std::string piece(list.substr(marked.piecesMarked * 2, 2));
@@ -38,6 +56,7 @@ void CheckNumber(const AccessValue& value, std::string_view text, ValuePlace pla
 }  // namespace
 
 std::string ConferenceListAsWritten(std::string_view list) {
+  if (WrittenAsItStands(list)) return std::string(list);
   std::string entry(kConferenceCount, ' ');
   for (int number : MarkConferences(list).numbers) {
     if (number >= 1 && number <= kConferenceCount) {

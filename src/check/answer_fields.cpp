@@ -1,7 +1,7 @@
 #include "check/answer_fields.h"
 
+#include <algorithm>
 #include <string>
-#include <vector>
 
 #include "formats/answer_check_rules.h"
 #include "formats/script_format.h"
@@ -9,19 +9,23 @@
 
 namespace {
 
-using Fields = std::vector<std::string>;
-
 // The fields as the split takes them off the line, one after another,
-// until nothing is left.
+// until nothing is left: views into the line, the first thirteen kept.
+struct Fields {
+  std::array<std::string_view, kCheckPlaces> first;
+  std::size_t count = 0;
+  std::string_view operator[](std::size_t i) const { return i < count ? first[i] : ""; }
+};
+
 Fields SplitFields(std::string_view text) {
   Fields fields;
-  BoundedText<255> rest(text);
-  for (;;) {
-    TrimLeft(rest);
-    TrimRight(rest);
-    if (rest.Empty()) return fields;
-    fields.push_back(NextToken(rest).Str());
+  std::string_view rest = text.substr(0, kMaxJoined);
+  while (!(rest = TrimmedView(rest)).empty()) {
+    const std::string_view field = NextTokenOf(rest);
+    if (fields.count < kCheckPlaces) fields.first[fields.count] = field;
+    ++fields.count;
   }
+  return fields;
 }
 
 std::string PlaceName(std::size_t i) {
@@ -40,30 +44,29 @@ std::string WhatCuts(char c) {
 // blanks it may begin with) comes apart, and every field after it moves.
 bool LayoutHolds(std::string_view text, std::size_t fieldCount, ValuePlace place,
                  FindingList& findings) {
-  BoundedText<255> trimmed(text);
-  TrimLeft(trimmed);
-  TrimRight(trimmed);
-  const std::string_view line = trimmed.View();
+  const std::string_view line = TrimmedView(text.substr(0, kMaxJoined));
   if (line.find(';') == std::string_view::npos) {
     if (fieldCount >= 2) findings.Add(Rule::OtherSeparators, place.line, place.readerLine, {});
     return true;
   }
+  // One pass over the line: a field's blanks at its start are skipped,
+  // and the first cut after them comes apart.
+  std::size_t field = 0;
   std::size_t start = 0;
-  for (std::size_t i = 0; start < line.size(); ++i) {
-    std::size_t stop = line.find(';', start);
-    if (stop == std::string_view::npos) stop = line.size();
-    std::string_view field = line.substr(start, stop - start);
-    while (!field.empty() && IsBlankOrControl(static_cast<unsigned char>(field[0]))) {
-      field.remove_prefix(1);
+  for (std::size_t at = 0; at < line.size(); ++at) {
+    const auto c = static_cast<unsigned char>(line[at]);
+    if (c == ';') {
+      ++field;
+      start = at + 1;
+    } else if (at == start && IsBlankOrControl(c)) {
+      ++start;
+    } else if (IsBlankOrControl(c) || c == ',') {
+      const std::size_t stop = std::min(line.find(';', at), line.size());
+      findings.Add(Rule::FieldSplit, place.line, place.readerLine,
+                   {PlaceName(field), std::string(line.substr(start, stop - start)),
+                    WhatCuts(static_cast<char>(c))});
+      return false;
     }
-    for (char c : field) {
-      if (IsBlankOrControl(static_cast<unsigned char>(c)) || c == ',') {
-        findings.Add(Rule::FieldSplit, place.line, place.readerLine,
-                     {PlaceName(i), std::string(field), WhatCuts(c)});
-        return false;
-      }
-    }
-    start = stop + 1;
   }
   return true;
 }
@@ -72,34 +75,45 @@ CheckValues TakeValues(const Fields& fields, ValuePlace place, FindingList& find
   CheckValues values;
   const auto places = AnswerCheckPlaces();
   for (std::size_t i = 0; i < kCheckPlaces; ++i) {
-    const std::string field = i < fields.size() ? fields[i] : std::string();
+    const std::string_view field = fields[i];
     const std::size_t width = places[i].field.width;
-    std::string value = field.substr(0, width);
+    std::string_view& value = values[i];
+    value = field.substr(0, width);
     if (field.size() > width) {
       findings.Add(Rule::FieldTooWide, place.line, place.readerLine,
-                   {std::string(places[i].name), field, std::to_string(width), value});
+                   {std::string(places[i].name), std::string(field), std::to_string(width),
+                    std::string(value)});
     }
     if (value.empty() || value == " ") value = places[i].defaultValue;
-    values[i] = value;
   }
   return values;
 }
 
 void CheckLength(const CheckValues& v, std::size_t i, ValuePlace place, FindingList& findings) {
-  const std::string name(AnswerCheckPlaces()[i].name);
+  const std::string_view name = AnswerCheckPlaces()[i].name;
   if (!AllDigits(v[i])) {
-    findings.Add(Rule::LengthNotDigits, place.line, place.readerLine, {name, v[i]});
+    findings.Add(Rule::LengthNotDigits, place.line, place.readerLine,
+                 {std::string(name), std::string(v[i])});
   } else if (v[i].size() == 1) {
-    findings.Add(Rule::LengthOneDigit, place.line, place.readerLine, {name, v[i]});
+    findings.Add(Rule::LengthOneDigit, place.line, place.readerLine,
+                 {std::string(name), std::string(v[i])});
   }
+}
+
+// A length of two digits at most.
+int LengthOf(std::string_view digits) {
+  int n = 0;
+  for (const char c : digits) n = n * 10 + (c - '0');
+  return n;
 }
 
 void CheckLengths(const CheckValues& v, ValuePlace place, FindingList& findings) {
   CheckLength(v, kMinLength, place, findings);
   CheckLength(v, kMaxLength, place, findings);
   if (AllDigits(v[kMinLength]) && AllDigits(v[kMaxLength]) &&
-      std::stoi(v[kMinLength]) > std::stoi(v[kMaxLength])) {
-    findings.Add(Rule::MinAboveMax, place.line, place.readerLine, {v[kMinLength], v[kMaxLength]});
+      LengthOf(v[kMinLength]) > LengthOf(v[kMaxLength])) {
+    findings.Add(Rule::MinAboveMax, place.line, place.readerLine,
+                 {std::string(v[kMinLength]), std::string(v[kMaxLength])});
   }
 }
 
@@ -109,30 +123,32 @@ bool IsNumber(std::string_view text) {
 }
 
 void CheckEditType(const CheckValues& v, ValuePlace place, FindingList& findings) {
-  const std::string& type = v[kEditType];
-  const std::string& keyword = v[kKeywordOrNumber];
+  const std::string_view type = v[kEditType];
+  const std::string_view keyword = v[kKeywordOrNumber];
   if (!IsEditType(type)) {
-    findings.Add(Rule::UnknownEditType, place.line, place.readerLine, {type, ListOf(kEditTypes)});
+    findings.Add(Rule::UnknownEditType, place.line, place.readerLine,
+                 {std::string(type), ListOf(kEditTypes)});
   } else if (type == kListCheck) {
-    findings.Add(Rule::ListCheck, place.line, place.readerLine, {keyword});
+    findings.Add(Rule::ListCheck, place.line, place.readerLine, {std::string(keyword)});
   } else if (type == kWordCheck && keyword == kNoValue) {
     findings.Add(Rule::CheckNone, place.line, place.readerLine, {"word check for", "keyword"});
   } else if (type == kWordCheck && AllDigits(v[kMaxLength]) &&
-             keyword.size() > static_cast<std::size_t>(std::stoi(v[kMaxLength]))) {
-    findings.Add(Rule::KeywordTooLong, place.line, place.readerLine,
-                 {keyword, std::to_string(keyword.size()), v[kMaxLength]});
+             keyword.size() > static_cast<std::size_t>(LengthOf(v[kMaxLength]))) {
+    findings.Add(
+        Rule::KeywordTooLong, place.line, place.readerLine,
+        {std::string(keyword), std::to_string(keyword.size()), std::string(v[kMaxLength])});
   } else if (type == kNumberCheck && keyword == kNoValue) {
     findings.Add(Rule::CheckNone, place.line, place.readerLine,
                  {"number comparison with", "number"});
   } else if (type == kNumberCheck && !IsNumber(keyword)) {
-    findings.Add(Rule::NumberNotNumber, place.line, place.readerLine, {keyword});
+    findings.Add(Rule::NumberNotNumber, place.line, place.readerLine, {std::string(keyword)});
   }
 }
 
 void CheckFlag(const CheckValues& v, std::size_t i, ValuePlace place, FindingList& findings) {
   if (v[i] != kFlagYes && v[i] != kFlagNo) {
     findings.Add(Rule::FlagNotYesNo, place.line, place.readerLine,
-                 {std::string(AnswerCheckPlaces()[i].name), v[i]});
+                 {std::string(AnswerCheckPlaces()[i].name), std::string(v[i])});
   }
 }
 
@@ -140,13 +156,13 @@ void CheckFlag(const CheckValues& v, std::size_t i, ValuePlace place, FindingLis
 
 CheckValues CheckAnswerFields(std::string_view text, ValuePlace place, FindingList& findings) {
   const Fields fields = SplitFields(text);
-  const bool layoutHolds = LayoutHolds(text, fields.size(), place, findings);
-  if (layoutHolds && fields.size() < kCheckPlaces) {
+  const bool layoutHolds = LayoutHolds(text, fields.count, place, findings);
+  if (layoutHolds && fields.count < kCheckPlaces) {
     findings.Add(Rule::FieldCountShort, place.line, place.readerLine,
-                 {Counted(fields.size(), "field")});
-  } else if (layoutHolds && fields.size() > kCheckPlaces) {
+                 {Counted(fields.count, "field")});
+  } else if (layoutHolds && fields.count > kCheckPlaces) {
     findings.Add(Rule::FieldCountLong, place.line, place.readerLine,
-                 {Counted(fields.size(), "field")});
+                 {Counted(fields.count, "field")});
   }
   FindingList cuts;
   CheckValues values = TakeValues(fields, place, layoutHolds ? findings : cuts);

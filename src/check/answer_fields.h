@@ -23,8 +23,9 @@ enum CheckPlaceIndex : std::size_t {
 };
 
 // The values as the split gives them: cut to their widths, empty ones at
-// their defaults.
-using CheckValues = std::array<std::string, kCheckPlaces>;
+// their defaults. Views into the line (or the defaults): they hold while
+// the line does.
+using CheckValues = std::array<std::string_view, kCheckPlaces>;
 
 // `text` is the line behind its "$".
 CheckValues CheckAnswerFields(std::string_view text, ValuePlace place, FindingList& findings);

@@ -38,9 +38,8 @@ class CheckRun {
   int Finish() { return report_.Finish(); }
 
  private:
-  void CheckConfig(const std::string& path, const FileIdentity& id);
-  std::optional<std::size_t> ScriptNodeOf(const std::string& path, const FileIdentity& id,
-                                          const std::string& boundary);
+  void CheckConfig(const FoundFile& file);
+  std::optional<std::size_t> ScriptNodeOf(const FoundFile& file, const std::string& boundary);
   void ReportNode(std::size_t node, std::vector<Finding> more);
   void Walk(const std::string& rootName, const FoundFile& root);
   void Enter(std::vector<Frame>& path, std::map<FileIdentity, std::size_t>& onPath,
@@ -77,19 +76,20 @@ void CheckRun::CheckNamed(const std::string& name) {
     return;
   }
   if (seen_.count(found.id) > 0) return;
-  if (KindOfFile(options_.files, found.path) == FileKind::Config) {
-    CheckConfig(found.path, found.id);
+  if (KindOfFile(options_.files, found) == FileKind::Config) {
+    CheckConfig(found);
     return;
   }
-  std::optional<std::size_t> node = ScriptNodeOf(found.path, found.id, RootOf(found.path));
+  std::optional<std::size_t> node = ScriptNodeOf(found, RootOf(found.path));
   if (node) ReportNode(*node, {});
 }
 
-void CheckRun::CheckConfig(const std::string& path, const FileIdentity& id) {
-  seen_.insert(id);
+void CheckRun::CheckConfig(const FoundFile& file) {
+  seen_.insert(file.id);
+  const std::string& path = file.path;
   ConfigFile config;
   std::string why;
-  if (!CheckConfigFile(path, AroundFile(options_.files, path, RootOf(path)), config, why)) {
+  if (!CheckConfigFile(file, AroundFile(options_.files, path, RootOf(path)), config, why)) {
     report_.File(ShownPath(path), {FileFinding(Rule::CannotRead, {why})});
     return;
   }
@@ -99,20 +99,21 @@ void CheckRun::CheckConfig(const std::string& path, const FileIdentity& id) {
 
 // Checks a script the first time it is met; its findings wait until it
 // is reported, with the loops that its branches close.
-std::optional<std::size_t> CheckRun::ScriptNodeOf(const std::string& path, const FileIdentity& id,
+std::optional<std::size_t> CheckRun::ScriptNodeOf(const FoundFile& file,
                                                   const std::string& boundary) {
-  auto known = scripts_.find(id);
+  auto known = scripts_.find(file.id);
   if (known != scripts_.end()) return known->second;
-  seen_.insert(id);
+  seen_.insert(file.id);
+  const std::string& path = file.path;
   ScriptFile script;
   std::string why;
-  if (!CheckScriptFile(path, AroundFile(options_.files, path, boundary), false, script, why)) {
+  if (!CheckScriptFile(file, AroundFile(options_.files, path, boundary), nullptr, script, why)) {
     report_.File(ShownPath(path), {FileFinding(Rule::CannotRead, {why})});
     return std::nullopt;
   }
   nodes_.push_back(
       {ShownPath(path), std::move(script.branches), std::move(script.findings.items), false});
-  scripts_[id] = nodes_.size() - 1;
+  scripts_[file.id] = nodes_.size() - 1;
   return nodes_.size() - 1;
 }
 
@@ -151,7 +152,7 @@ std::vector<Finding> CheckRun::LoopsAt(std::size_t node, const std::vector<Frame
                                        const std::map<FileIdentity, std::size_t>& onPath) {
   std::vector<Finding> loops;
   for (const Branch& branch : nodes_[node].branches) {
-    auto on = onPath.find(branch.id);
+    auto on = onPath.find(branch.file.id);
     if (on == onPath.end() || !loops_.insert({node, branch.line}).second) continue;
     loops.push_back({Rule::BranchLoop,
                      branch.line,
@@ -164,7 +165,7 @@ std::vector<Finding> CheckRun::LoopsAt(std::size_t node, const std::vector<Frame
 void CheckRun::Enter(std::vector<Frame>& path, std::map<FileIdentity, std::size_t>& onPath,
                      const std::string& name, const FoundFile& file) {
   reached_.insert(file.id);
-  std::optional<std::size_t> node = ScriptNodeOf(file.path, file.id, file.boundary);
+  std::optional<std::size_t> node = ScriptNodeOf(file, file.boundary);
   if (!node) return;
   path.push_back({*node, 0, name, file.id});
   onPath[file.id] = path.size() - 1;
@@ -187,12 +188,9 @@ void CheckRun::Walk(const std::string& rootName, const FoundFile& root) {
       continue;
     }
     const Branch& branch = node.branches[top.nextBranch++];
-    if (onPath.count(branch.id) > 0 || !visited.insert(branch.id).second) continue;
-    FoundFile next;
-    next.path = branch.path;
-    next.boundary = branch.boundary;
-    next.id = branch.id;
-    Enter(path, onPath, branch.target, next);
+    if (onPath.count(branch.file.id) > 0 || !visited.insert(branch.file.id).second) continue;
+    const Branch next = branch;  // Enter adds to the nodes that hold `branch`
+    Enter(path, onPath, next.target, next.file);
   }
 }
 
@@ -234,11 +232,11 @@ void CheckRun::CheckFolder() {
     any = TakeEntry(entry, leftovers, configs, scripts) || any;
   if (!any) report_.NothingToCheck();
   for (const FoundFile& config : configs) {
-    if (seen_.count(config.id) == 0) CheckConfig(config.path, config.id);
+    if (seen_.count(config.id) == 0) CheckConfig(config);
   }
   for (const FoundFile& script : scripts) {
     if (reached_.count(script.id) > 0) continue;
-    std::optional<std::size_t> node = ScriptNodeOf(script.path, script.id, RootOf(script.path));
+    std::optional<std::size_t> node = ScriptNodeOf(script, RootOf(script.path));
     if (node) ReportNode(*node, {FileFinding(Rule::UnreachedScript, {})});
   }
 }

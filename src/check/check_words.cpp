@@ -15,9 +15,9 @@ constexpr std::array<std::string_view, 6> kAccessWords = {
     "conferences %",    "registration expires in % days", "expired security level %",
 };
 
-bool IsOne(const std::string& value) {
+bool IsOne(std::string_view value) {
   return AllDigits(value) && value.find_first_not_of('0') != std::string::npos &&
-         std::stoi(value) == 1;
+         std::stoi(std::string(value)) == 1;
 }
 
 std::string Filled(std::string_view words, const std::string& value) {
@@ -26,12 +26,13 @@ std::string Filled(std::string_view words, const std::string& value) {
   return out.replace(out.find('%'), 1, value);
 }
 
-std::string Length(const std::string& value) {
-  return AllDigits(value) ? std::to_string(std::stoi(value)) : "'" + value + "'";
+std::string Length(std::string_view value) {
+  const std::string text(value);
+  return AllDigits(text) ? std::to_string(std::stoi(text)) : "'" + text + "'";
 }
 
-std::string Conferences(const std::string& list) {
-  if (ConferenceListAsWritten(list) != list) return "'" + list + "'";
+std::string Conferences(std::string_view list) {
+  if (ConferenceListAsWritten(list) != list) return "'" + std::string(list) + "'";
   std::string out;
   for (int number : MarkConferences(list).numbers) {
     if (!out.empty()) out += ", ";
@@ -41,8 +42,8 @@ std::string Conferences(const std::string& list) {
 }
 
 std::string Kind(const CheckValues& v) {
-  const std::string& type = v[kEditType];
-  const std::string& keyword = v[kKeywordOrNumber];
+  const std::string type(v[kEditType]);
+  const std::string keyword(v[kKeywordOrNumber]);
   if (type == kNoCheck) return "no check";
   if (type == kBlankCheck) return "blank answer check";
   if (type == kPhoneCheck) return "phone number characters check";
@@ -53,12 +54,12 @@ std::string Kind(const CheckValues& v) {
 }
 
 std::string Access(const CheckValues& v) {
-  const std::string& flag = v[kAdjustFlag];
+  const std::string flag(v[kAdjustFlag]);
   if (flag == kFlagNo) return "no access change";
   if (flag != kFlagYes) return "adjust flag '" + flag + "'";
   std::string out;
   for (std::size_t i = 0; i < kAccessValues.size(); ++i) {
-    const std::string& value = v[kFirstAccessValue + i];
+    const std::string value(v[kFirstAccessValue + i]);
     if (value == kAccessDefault) continue;
     if (!out.empty()) out += ", ";
     const bool list = kAccessValues[i].form == AccessForm::ConferenceList;
@@ -68,8 +69,8 @@ std::string Access(const CheckValues& v) {
 }
 
 std::string BranchWords(const CheckValues& v) {
-  const std::string& flag = v[kBranchFlag];
-  if (flag == kFlagYes) return "branch to " + v[kBranchFile];
+  const std::string flag(v[kBranchFlag]);
+  if (flag == kFlagYes) return "branch to " + std::string(v[kBranchFile]);
   if (flag == kFlagNo) return "no branch";
   return "branch flag '" + flag + "'";
 }

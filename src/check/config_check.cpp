@@ -191,10 +191,10 @@ std::string Trimmed(std::string_view text) {
 
 }  // namespace
 
-bool CheckConfigFile(const std::string& path, const Surroundings& where, ConfigFile& out,
+bool CheckConfigFile(const FoundFile& file, const Surroundings& where, ConfigFile& out,
                      std::string& why) {
   ReaderLines reader(where.files);
-  if (!reader.Open(path, why)) return false;
+  if (!reader.Open(file, why)) return false;
   ReaderLine line;
   std::size_t line18 = 0;
   while (reader.Next(line)) {

@@ -21,7 +21,8 @@ struct ConfigFile {
   std::optional<FoundFile> initialScriptFile;        // when it is there
 };
 
-bool CheckConfigFile(const std::string& path, const Surroundings& where, ConfigFile& out,
+// False when the file cannot be read; `why` then says so.
+bool CheckConfigFile(const FoundFile& file, const Surroundings& where, ConfigFile& out,
                      std::string& why);
 
 // The label that S shows above a line's value (its blanks trimmed).

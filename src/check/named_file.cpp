@@ -27,10 +27,10 @@ bool HasExtension(std::string_view name, std::string_view extension) {
          SameIgnoringCase(name.substr(name.size() - extension.size()), extension);
 }
 
-FileKind KindOfFile(FileReading& files, const std::string& path) {
-  if (HasExtension(path, ".CNF")) return FileKind::Config;
-  if (HasExtension(path, ".DAT")) return FileKind::Script;
-  const int first = FirstByteOf(files, path);
+FileKind KindOfFile(FileReading& files, const FoundFile& file) {
+  if (HasExtension(file.path, ".CNF")) return FileKind::Config;
+  if (HasExtension(file.path, ".DAT")) return FileKind::Script;
+  const int first = FirstByteOf(files, file);
   if (first < 0) return FileKind::Script;
   const char marker[1] = {static_cast<char>(first)};
   return LineKindOf(std::string_view(marker, 1)) != nullptr ? FileKind::Script : FileKind::Config;

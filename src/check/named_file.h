@@ -25,6 +25,6 @@ enum class FileKind { Config, Script };
 FoundFile LocateNamedFile(FileReading& files, const std::string& name, std::string& why);
 // ".CNF" is a configuration and ".DAT" a script, in either case; any other
 // name is a script when it is empty or begins with a marker.
-FileKind KindOfFile(FileReading& files, const std::string& path);
+FileKind KindOfFile(FileReading& files, const FoundFile& file);
 // Whether a name ends in the extension (".CNF"), in either case.
 bool HasExtension(std::string_view name, std::string_view extension);

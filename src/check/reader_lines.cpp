@@ -1,10 +1,42 @@
 #include "check/reader_lines.h"
 
+#include <cstdint>
+#include <cstring>
+
 #include "formats/script_format.h"
 
 namespace {
 
 constexpr int kEnd = -1;
+
+// Whether a word holds a zero byte.
+constexpr bool HasZeroByte(std::uint64_t word) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101;
+  constexpr std::uint64_t kHighs = 0x8080808080808080;
+  return ((word - kOnes) & ~word & kHighs) != 0;
+}
+
+// Where the first CR, LF or Ctrl-Z stands from `from` on (`end` when none
+// does), looked for eight bytes at a time.
+const char* FirstLineByte(const char* from, const char* end) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101;
+  const char* at = from;
+  for (; end - at >= 8; at += 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, at, sizeof word);
+    if (HasZeroByte(word ^ (kOnes * '\r')) || HasZeroByte(word ^ (kOnes * '\n')) ||
+        HasZeroByte(word ^ (kOnes * kEndOfFileMark))) {
+      break;
+    }
+  }
+  while (at != end && DosLineSplitter::IsPlainText(static_cast<unsigned char>(*at))) ++at;
+  return at;
+}
+
+std::string TooLarge(const std::string& what) {
+  return what + ", more than the " + std::to_string(kLargestReadFile) +
+         " bytes that a script or a configuration can usefully hold";
+}
 
 }  // namespace
 
@@ -14,8 +46,14 @@ ReaderLines::~ReaderLines() {
   if (handle_ >= 0) files_.Close(handle_);
 }
 
-bool ReaderLines::Open(const std::string& path, std::string& why) {
-  return files_.Open(path, handle_, why);
+bool ReaderLines::Open(const FoundFile& file, std::string& why) {
+  std::uint64_t size = 0;
+  if (!files_.Open(file, handle_, size, why)) return false;
+  if (size <= kLargestReadFile) return true;
+  why = TooLarge("it holds " + std::to_string(size) + " bytes");
+  files_.Close(handle_);
+  handle_ = -1;
+  return false;
 }
 
 bool ReaderLines::Fill() {
@@ -26,12 +64,27 @@ bool ReaderLines::Fill() {
     if (readError_.empty()) readError_ = "read failed";
     len_ = 0;
   }
+  readBytes_ += len_;
+  if (readBytes_ > kLargestReadFile) {
+    readError_ = TooLarge("it grew past " + std::to_string(kLargestReadFile) + " bytes");
+    len_ = 0;
+  }
   return len_ > 0;
 }
 
 int ReaderLines::Peek() {
   if (pos_ == len_ && !Fill()) return kEnd;
   return static_cast<unsigned char>(buffer_[pos_]);
+}
+
+// Most of a line is plain text: it is taken a run at a time.
+bool ReaderLines::TakePlainRun() {
+  const char* const from = buffer_ + pos_;
+  const char* const at = FirstLineByte(from, buffer_ + len_);
+  if (at == from) return false;
+  split_.TakeTextRun(std::string_view(from, static_cast<std::size_t>(at - from)));
+  pos_ += static_cast<std::size_t>(at - from);
+  return true;
 }
 
 // The bytes from the Ctrl-Z to the physical end, the Ctrl-Z not counted.
@@ -49,6 +102,10 @@ bool ReaderLines::Next(ReaderLine& line) {
   line.editorLine = split_.EditorLine();
   bool any = false;
   for (int b = Peek(); b != kEnd; b = Peek()) {
+    if (split_.TakesTextRun() && TakePlainRun()) {
+      any = true;
+      continue;
+    }
     const Role role = split_.Take(static_cast<unsigned char>(b));
     if (role == Role::NextLine) break;
     if (role == Role::EndMark) {
@@ -69,10 +126,11 @@ bool ReaderLines::Next(ReaderLine& line) {
   return true;
 }
 
-int FirstByteOf(FileReading& files, const std::string& path) {
+int FirstByteOf(FileReading& files, const FoundFile& file) {
   int handle = -1;
+  std::uint64_t size = 0;
   std::string why;
-  if (!files.Open(path, handle, why)) return kEnd;
+  if (!files.Open(file, handle, size, why)) return kEnd;
   char b = 0;
   std::size_t got = 0;
   const bool read = files.Read(handle, &b, 1, got, why);

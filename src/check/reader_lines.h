@@ -6,10 +6,17 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "platform/file_reading.h"
 #include "text/dos_lines.h"
+
+// The most a file may hold to be read: a million lines of the reader's
+// full 255 characters with their CR LF (the editors write at most 80) is
+// 257,000,000 bytes. A larger file is refused unread, and a read that
+// passes this stops there, so a huge or sparse file costs no more than it.
+inline constexpr std::uint64_t kLargestReadFile = std::uint64_t{256} << 20;
 
 struct ReaderLine {
   std::size_t number = 0;      // the reader's count, from 1
@@ -25,8 +32,9 @@ class ReaderLines {
   ReaderLines(const ReaderLines&) = delete;
   ReaderLines& operator=(const ReaderLines&) = delete;
 
-  // False, with the reason, when the path is not a file that can be read.
-  bool Open(const std::string& path, std::string& why);
+  // False, with the reason, when the file cannot be read as it was found,
+  // or is larger than kLargestReadFile.
+  bool Open(const FoundFile& file, std::string& why);
   // The next line; false at the physical end, at a Ctrl-Z, or when a read
   // failed (ReadError then says why).
   bool Next(ReaderLine& line);
@@ -44,6 +52,7 @@ class ReaderLines {
  private:
   int Peek();  // the next byte, -1 at the physical end or after a failed read
   bool Fill();
+  bool TakePlainRun();
   std::size_t CountRest();
 
   FileReading& files_;
@@ -52,6 +61,7 @@ class ReaderLines {
   char buffer_[65536] = {};
   std::size_t pos_ = 0;
   std::size_t len_ = 0;
+  std::uint64_t readBytes_ = 0;
   bool ended_ = false;
   bool ctrlZ_ = false;
   std::size_t ctrlZEditorLine_ = 0;
@@ -60,4 +70,4 @@ class ReaderLines {
 };
 
 // The file's first byte, -1 for an empty file or one that cannot be read.
-int FirstByteOf(FileReading& files, const std::string& path);
+int FirstByteOf(FileReading& files, const FoundFile& file);

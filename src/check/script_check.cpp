@@ -15,8 +15,9 @@ struct Stop {
 
 struct ScriptWalk {
   const Surroundings& where;
-  bool keepItems;
+  const ItemSink& items;
   ScriptFile& out;
+  std::optional<ScriptItem> item;            // the last item, until the next one begins
   const ScriptLineKind* previous = nullptr;  // the line before; none at the start
   ReaderLine question;                       // the last question line, while its check is due
   const ScriptLineKind* questionKind = nullptr;
@@ -31,10 +32,23 @@ void Add(ScriptWalk& w, Rule rule, const ReaderLine& line, std::vector<std::stri
   w.out.findings.Add(rule, line.editorLine, line.number, std::move(values));
 }
 
+// The last item is whole once another begins, or the file ends.
+void PassItem(ScriptWalk& w) {
+  if (w.item) w.items(*w.item);
+}
+
 void KeepItem(ScriptWalk& w, const ScriptLineKind* kind, const ReaderLine& line) {
   ++w.out.itemCount;
-  if (!w.keepItems) return;
-  w.out.items.push_back({w.out.itemCount, kind, line.number, line.text.substr(1), {}, 0});
+  if (!w.items) return;
+  PassItem(w);
+  if (!w.item) w.item.emplace();
+  ScriptItem& item = *w.item;
+  item.number = w.out.itemCount;
+  item.kind = kind;
+  item.readerLine = line.number;
+  item.text.assign(line.text, 1);
+  item.check.reset();
+  item.checkReaderLine = 0;
 }
 
 void TakeItemLine(ScriptWalk& w, const ScriptLineKind& kind, const ReaderLine& line) {
@@ -44,7 +58,9 @@ void TakeItemLine(ScriptWalk& w, const ScriptLineKind& kind, const ReaderLine& l
   if (shown > ItemText::Capacity()) {
     Add(w, Rule::ItemTooLong, line, {std::string(kind.name), std::to_string(shown)});
   }
-  if (DeletesItem(ItemTextOf(kind.marker, text).View())) {
+  // Whether C deletes the item shows in its first two characters (a ";"
+  // that the editor drops, then a blank): only they are copied.
+  if (DeletesItem(ItemTextOf(kind.marker, text.substr(0, 2)).View())) {
     Add(w, Rule::ItemLeadingBlank, line,
         {std::string(kind.name), kind.isQuestion ? " and its \"$\" line" : ""});
   }
@@ -63,7 +79,7 @@ std::string WhatCameBefore(const ScriptLineKind* previous) {
 
 void TakeBranch(ScriptWalk& w, const CheckValues& v, const ReaderLine& line) {
   if (v[kBranchFlag] != kFlagYes) return;
-  const std::string& target = v[kBranchFile];
+  const std::string target(v[kBranchFile]);
   if (target == kNoValue) {
     Add(w, Rule::BranchNone, line);
     return;
@@ -74,8 +90,7 @@ void TakeBranch(ScriptWalk& w, const CheckValues& v, const ReaderLine& line) {
   const FoundFile& ref = known->second;
   switch (ref.state) {
     case FoundFile::State::Found:
-      if (first)
-        w.out.branches.push_back({line.editorLine, target, ref.path, ref.boundary, ref.id});
+      if (first) w.out.branches.push_back({line.editorLine, target, ref});
       return;
     case FoundFile::State::DriveNotSet:
       Add(w, Rule::NotChecked, line, {"branch file", target, ref.variable});
@@ -103,9 +118,9 @@ void TakeCheckLine(ScriptWalk& w, const ScriptLineKind& kind, const ReaderLine& 
   TakeBranch(w, values, line);
   w.checkDue = false;
   if (!owned) KeepItem(w, &kind, line);
-  if (!w.keepItems || w.out.items.empty()) return;
-  w.out.items.back().check = line.text.substr(1);
-  w.out.items.back().checkReaderLine = line.number;
+  if (!w.items || !w.item) return;
+  w.item->check.emplace(line.text, 1);
+  w.item->checkReaderLine = line.number;
 }
 
 void TakeLine(ScriptWalk& w, const ReaderLine& line) {
@@ -161,16 +176,17 @@ void FinishFile(ScriptWalk& w, const ReaderLines& reader) {
 
 }  // namespace
 
-bool CheckScriptFile(const std::string& path, const Surroundings& where, bool keepItems,
+bool CheckScriptFile(const FoundFile& file, const Surroundings& where, const ItemSink& items,
                      ScriptFile& out, std::string& why) {
   ReaderLines reader(where.files);
-  if (!reader.Open(path, why)) return false;
-  ScriptWalk walk{where, keepItems, out, nullptr, {}, nullptr, false, std::nullopt, {}};
+  if (!reader.Open(file, why)) return false;
+  ScriptWalk walk{where, items, out, std::nullopt, nullptr, {}, nullptr, false, std::nullopt, {}};
   ReaderLine line;
   while (reader.Next(line)) {
     ++out.lines;
     TakeLine(walk, line);
   }
+  if (walk.items) PassItem(walk);
   if (reader.ReadError().empty()) {
     FinishFile(walk, reader);
   } else {

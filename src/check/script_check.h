@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,9 +19,7 @@
 struct Branch {
   std::size_t line = 0;
   std::string target;  // as the line names it
-  std::string path;
-  std::string boundary;  // that the names it holds may not leave
-  FileIdentity id;
+  FoundFile file;
 };
 
 struct ScriptItem {
@@ -34,12 +33,15 @@ struct ScriptItem {
 
 struct ScriptFile {
   FindingList findings;
-  std::vector<Branch> branches;   // each target once
-  std::vector<ScriptItem> items;  // kept only when asked for
+  std::vector<Branch> branches;  // each target once
   std::size_t lines = 0;
   std::size_t itemCount = 0;
 };
 
-// False when the file cannot be read; `why` then says so.
-bool CheckScriptFile(const std::string& path, const Surroundings& where, bool keepItems,
+// Takes each item, with its "$" line, once it is whole; none is kept.
+using ItemSink = std::function<void(const ScriptItem&)>;
+
+// False when the file cannot be read; `why` then says so. The items go to
+// `items` in their order, when it is given.
+bool CheckScriptFile(const FoundFile& file, const Surroundings& where, const ItemSink& items,
                      ScriptFile& out, std::string& why);

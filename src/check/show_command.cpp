@@ -10,6 +10,15 @@
 
 namespace {
 
+// The finding of a read that failed part way: a cut file is not shown as
+// if it were whole.
+const Finding* ReadFailure(const FindingList& findings) {
+  for (const Finding& finding : findings.items) {
+    if (finding.rule == Rule::ReadFailed) return &finding;
+  }
+  return nullptr;
+}
+
 constexpr int kKindWidth = 17;
 constexpr const char* kItemIndent = "                         ";  // under an item's text
 constexpr const char* kValueIndent = "        ";                  // under a label
@@ -58,23 +67,36 @@ std::string ItemLine(const ScriptItem& item, Charset charset) {
   return head + (alone ? std::string("(no question before it)") : Visible(item.text, charset));
 }
 
-void ShowScript(const ScriptFile& script, const CheckOptions& o, const LineSink& out) {
+// The script as its check found it, then its items as a second reading
+// gives them, one at a time: none is kept. False, with the reason, when
+// the second reading is not the first (the file changed in between).
+bool ShowScript(const FoundFile& file, const Surroundings& where, const ScriptFile& script,
+                const CheckOptions& o, const LineSink& out, std::string& why) {
   out("script of " + Counted(script.lines, "line") + ", " + Counted(script.itemCount, "item") +
       "\n");
   const std::vector<Finding> findings = SortedFindings(script.findings);
   std::vector<bool> shown(findings.size(), false);
-  for (const ScriptItem& item : script.items) {
+  const ItemSink showItem = [&](const ScriptItem& item) {
+    if (item.number > script.itemCount) return;  // the file grew: told below
     out(ItemLine(item, o.charset) + "\n");
     ShowMarks(findings, shown, item.readerLine, kItemIndent, o, out);
-    if (!item.check) continue;
+    if (!item.check) return;
     FindingList again;  // found once already
     const CheckValues values = CheckAnswerFields(*item.check, {}, again);
     out(kItemIndent + Visible(CheckInWords(values), o.charset) + "\n");
     if (item.checkReaderLine != item.readerLine) {
       ShowMarks(findings, shown, item.checkReaderLine, kItemIndent, o, out);
     }
+  };
+  ScriptFile second;
+  if (!CheckScriptFile(file, where, showItem, second, why)) return false;
+  if (second.lines != script.lines || second.itemCount != script.itemCount ||
+      ReadFailure(second.findings) != nullptr) {
+    why = "it changed while it was shown";
+    return false;
   }
   ShowLeftOver(findings, shown, o, out);
+  return true;
 }
 
 std::string ShownValue(const std::string& value, Charset charset) {
@@ -104,19 +126,6 @@ void ShowConfig(const ConfigFile& config, const CheckOptions& o, const LineSink&
 
 }  // namespace
 
-namespace {
-
-// The finding of a read that failed part way: a cut file is not shown as
-// if it were whole.
-const Finding* ReadFailure(const FindingList& findings) {
-  for (const Finding& finding : findings.items) {
-    if (finding.rule == Rule::ReadFailed) return &finding;
-  }
-  return nullptr;
-}
-
-}  // namespace
-
 int RunShowCommand(const std::string& name, const CheckOptions& options, const LineSink& out,
                    const LineSink& err) {
   std::string why;
@@ -129,16 +138,18 @@ int RunShowCommand(const std::string& name, const CheckOptions& options, const L
   if (found.state == FoundFile::State::LinkOutside)
     failure = {Rule::LinkOutside, 0, 0, {"file", name}};
   bool read = located;
-  if (read && KindOfFile(options.files, path) == FileKind::Config) {
+  if (read && KindOfFile(options.files, found) == FileKind::Config) {
     ConfigFile config;
-    read = CheckConfigFile(path, where, config, why);
+    read = CheckConfigFile(found, where, config, why);
     if (const Finding* cut = ReadFailure(config.findings)) failure = *cut;
     if (read && failure.rule != Rule::ReadFailed) ShowConfig(config, options, out);
   } else if (read) {
     ScriptFile script;
-    read = CheckScriptFile(path, where, true, script, why);
+    read = CheckScriptFile(found, where, nullptr, script, why);
     if (const Finding* cut = ReadFailure(script.findings)) failure = *cut;
-    if (read && failure.rule != Rule::ReadFailed) ShowScript(script, options, out);
+    if (read && failure.rule != Rule::ReadFailed) {
+      read = ShowScript(found, where, script, options, out, why);
+    }
   }
   if (read && failure.rule != Rule::ReadFailed) return 0;
   if (failure.rule == Rule::CannotRead) failure.values = {why};

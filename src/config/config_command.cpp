@@ -136,7 +136,7 @@ void OpenConfig(Context& ctx, Rewrite& rewrite) {
   TakeFileName(ctx);
   if (s.AbortToMenu) return;
   const bool found = FileExists(ctx, s.CurrentFileName.View());
-  rewrite = BeginRewrite(ctx);
+  rewrite = BeginRewrite(ctx, found ? ClaimRefusal::AsBackup : ClaimRefusal::AsCreate);
   if (s.AbortToMenu) return;
   if (found) {
     OpenOldFile(ctx, rewrite);

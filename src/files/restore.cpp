@@ -57,20 +57,38 @@ void TellKeptVersion(Context& ctx, const std::string& kept) {
 
 }  // namespace
 
-Rewrite BeginRewrite(Context& ctx) {
+Rewrite BeginRewrite(Context& ctx, ClaimRefusal refusal) {
   ProgramState& s = ctx.state;
   if (RefuseSpecialFile(ctx)) return Rewrite();
   const std::string name = s.CurrentFileName.Str();
   Rewrite rewrite = BeginRewrite(ctx.files, name, HooksFor(ctx, name));
   s.LastIoResult = rewrite.ClaimCode();
-  if (s.LastIoResult != dos::kOk) ReportBackupFailure(ctx);
+  if (s.LastIoResult == dos::kOk) return rewrite;
+  if (refusal == ClaimRefusal::AsBackup) {
+    ReportBackupFailure(ctx);
+  } else if (s.LastIoResult != dos::kPathNotFound) {
+    ReportUnableToOpen(ctx);
+  }
   return rewrite;
+}
+
+// A claim that was not taken: the create is refused with its code.
+bool RefuseUnclaimed(Context& ctx, const Rewrite& claim) {
+  if (claim.ClaimCode() == dos::kOk) return false;
+  ctx.state.LastIoResult = claim.ClaimCode();
+  ReportUnableToOpen(ctx);
+  return true;
 }
 
 void CreateNewVersion(Context& ctx, Rewrite& rewrite) {
   ProgramState& s = ctx.state;
+  if (RefuseUnclaimed(ctx, rewrite)) return;
   s.LastIoResult = CreateTextReplacement(ctx, s.OutputFile, rewrite);
   if (s.LastIoResult != dos::kOk) ReportUnableToOpen(ctx);
+}
+
+void CreateClaimedFile(Context& ctx, const Rewrite& claim) {
+  if (!RefuseUnclaimed(ctx, claim)) CreateOutputFile(ctx);
 }
 
 void CommitRewrite(Context& ctx, Rewrite& rewrite) {

@@ -11,17 +11,29 @@
 
 #include "state/program_state.h"
 
+// How a claim that cannot be taken is reported: as the failed backup of a
+// command that backs its file up (C, S on a file that exists), or as the
+// failed create of one that makes no backup (I, S on a new file).
+enum class ClaimRefusal { AsBackup, AsCreate };
+
 // Claims CurrentFileName for this command. A claim that cannot be taken,
 // for any reason, refuses the command before anything is touched, with
-// the report of a failed backup and the claim's code (32 when another
+// the report that `refusal` names and the claim's code (32 when another
 // Brindset holds it) and AbortToMenu; so does a name that holds a device,
 // a FIFO or a socket, with the report of a file that cannot be opened (5).
-// What cannot be cleared away when the rewrite ends is noted for standard
-// error.
-[[nodiscard]] Rewrite BeginRewrite(Context& ctx);
+// A name whose folder is not there (3) names nothing to claim: for a
+// create the command asks what it asks before its create, which then
+// reports the code. What cannot be cleared away when the rewrite ends is
+// noted for standard error.
+[[nodiscard]] Rewrite BeginRewrite(Context& ctx, ClaimRefusal refusal = ClaimRefusal::AsBackup);
 // The output file of a rewrite: the hidden new version of CurrentFileName.
-// A failure is reported as CreateOutputFile reports one.
+// A failure, or a claim that was not taken, is reported as CreateOutputFile
+// reports one.
 void CreateNewVersion(Context& ctx, Rewrite& rewrite);
+// The output file of a command that writes its file under its own name
+// while it holds the claim (I): a claim that was not taken is reported
+// here, as the create's failure.
+void CreateClaimedFile(Context& ctx, const Rewrite& claim);
 // The new version takes the file's name and the backup its own; then the
 // claim goes. A failure ends the program with a run-time error, the file
 // and its older backup keeping what they held, and the new version kept

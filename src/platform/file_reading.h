@@ -1,7 +1,10 @@
 // What the read-only modes may do with the board's files: find a DOS name
 // as the program's file search does, list a folder, and read a file.
 // Nothing here creates, changes, locks or deletes a file, and a file is
-// opened without touching its access time where the system allows it.
+// opened without touching its access time where the system allows it. A
+// file is read only as it was found: opened inside the folder it was found
+// in, without following a link, and only when it is still the file that
+// its lookup saw.
 #pragma once
 
 #include <compare>
@@ -33,6 +36,8 @@ struct FoundFile {
   State state = State::Missing;
   std::string path;      // the system's path, when it was found
   std::string boundary;  // the folder its own names may not leave: the drive's, or the one given
+  std::string real;      // the path with every link followed, as the lookup saw it
+  std::string realBoundary;  // the real folder that `real` lies in: where it is opened
   std::string variable;
   std::string why;
   FileIdentity id;
@@ -58,8 +63,11 @@ class FileReading {
   // The base name that a file's rewrite claims, as LeftoverBase gives it.
   virtual std::string RewriteBase(std::string_view entry) = 0;
 
-  // Opens a regular file for reading; false, with the reason, when not.
-  virtual bool Open(const std::string& path, int& handle, std::string& why) = 0;
+  // Opens a file that Find found, for reading: false, with the reason,
+  // when it is no longer there, no longer a regular file, or no longer the
+  // file that Find saw (an entry replaced in between is not read). `size`
+  // is its size when it was opened.
+  virtual bool Open(const FoundFile& file, int& handle, std::uint64_t& size, std::string& why) = 0;
   // Up to `size` bytes, `got` 0 at the end; false, with the system's
   // message, when the read fails.
   virtual bool Read(int handle, char* buffer, std::size_t size, std::size_t& got,

@@ -100,7 +100,7 @@ void OpenScriptForCreate(Context& ctx, Rewrite& claim) {
     RefuseLongScriptName(ctx);
     return;
   }
-  claim = BeginRewrite(ctx);
+  claim = BeginRewrite(ctx, ClaimRefusal::AsCreate);
   if (s.AbortToMenu) return;
   // The question is asked whenever a file of the name exists, whether or
   // not it can be read.
@@ -110,7 +110,7 @@ void OpenScriptForCreate(Context& ctx, Rewrite& claim) {
   AskQuestionnaire(ctx);
   if (s.AbortToMenu) return;
   ResetScriptItems(ctx);
-  CreateOutputFile(ctx);
+  CreateClaimedFile(ctx, claim);
 }
 
 void CreateNextItems(Context& ctx) {

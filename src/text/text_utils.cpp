@@ -15,17 +15,10 @@ void TrimRight(BoundedText<255>& text) {
   text.Truncate(n);
 }
 
-BoundedText<128> NextToken(BoundedText<255>& source) {
-  TrimLeft(source);
-  TrimRight(source);
-  std::size_t stop = 0;
-  while (stop < source.Length()) {
-    unsigned char c = source.At(stop);
-    if (IsBlankOrControl(c) || c == ';' || c == ',') break;
-    ++stop;
-  }
-  BoundedText<128> token(source.View().substr(0, stop));
-  source.EraseFront(stop < source.Length() ? stop + 1 : stop);
+BoundedText<kTokenWidth> NextToken(BoundedText<255>& source) {
+  std::string_view rest = source.View();
+  BoundedText<kTokenWidth> token(NextTokenOf(rest));
+  source = BoundedText<255>(rest);
   return token;
 }
 

@@ -16,8 +16,33 @@ inline constexpr int kEndOfFileMark = 26;
 
 void TrimLeft(BoundedText<255>& text);
 void TrimRight(BoundedText<255>& text);
+// A field keeps at most this many characters.
+inline constexpr std::size_t kTokenWidth = 128;
 // Takes the first field off the front of the (trimmed) source.
-BoundedText<128> NextToken(BoundedText<255>& source);
+BoundedText<kTokenWidth> NextToken(BoundedText<255>& source);
+// The text without the blanks and control characters at its ends.
+inline std::string_view TrimmedView(std::string_view text) {
+  std::size_t from = 0;
+  while (from < text.size() && IsBlankOrControl(static_cast<unsigned char>(text[from]))) ++from;
+  std::size_t to = text.size();
+  while (to > from && IsBlankOrControl(static_cast<unsigned char>(text[to - 1]))) --to;
+  return text.substr(from, to - from);
+}
+// NextToken on a view, nothing copied: the field (its first kTokenWidth
+// characters) is a view into the source, which moves past it. Inline: the
+// check splits every "$" line of a script with it.
+inline std::string_view NextTokenOf(std::string_view& source) {
+  source = TrimmedView(source);
+  std::size_t stop = 0;
+  while (stop < source.size()) {
+    const auto c = static_cast<unsigned char>(source[stop]);
+    if (IsBlankOrControl(c) || c == ';' || c == ',') break;
+    ++stop;
+  }
+  const std::string_view token = source.substr(0, stop < kTokenWidth ? stop : kTokenWidth);
+  source.remove_prefix(stop < source.size() ? stop + 1 : stop);
+  return token;
+}
 std::int16_t DigitsToInt(std::string_view text);
 BoundedText<8> IntToText(std::int16_t n);
 // "0" before a number below 10, as the length and access prompts show it.

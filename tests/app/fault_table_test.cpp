@@ -205,6 +205,8 @@ const char* const kCode2 = "Error Code =  2";
 const char* const kCode5 = "Error Code =  5";
 const char* const kConfBackup = "Unable to backup CONF.CNF.";
 const char* const kScriptBackup = "Unable to backup SCRIPT.DAT.";
+// I makes no backup: its claim is refused as its create would be.
+const char* const kScriptCreate = "Unable to open SCRIPT.DAT Press ENTER to continue.";
 const char* const kScriptNotFound = "SCRIPT.DAT not found.";
 const std::size_t kFirstLine = 10;  // "%WELCOME" and its CR LF
 
@@ -234,21 +236,21 @@ const Case kCases[] = {
     // command is refused with the claim's code before anything is touched.
     {kNoInodes, Command::S, {0, {kConfBackup, kCode5}, Left::Old, Bak::None}},
     {kNoInodes, Command::C, {0, {kScriptBackup, kCode5}, Left::Old, Bak::None}},
-    {kNoInodes, Command::IKeep, {0, {kScriptBackup, kCode5}, Left::Old, Bak::None}},
-    {kNoInodes, Command::IOverwrite, {0, {kScriptBackup, kCode5}, Left::Old, Bak::None}},
+    {kNoInodes, Command::IKeep, {0, {kScriptCreate, kCode5}, Left::Old, Bak::None}},
+    {kNoInodes, Command::IOverwrite, {0, {kScriptCreate, kCode5}, Left::Old, Bak::None}},
     {kNoInodes, Command::D, {0, {kScriptNotFound, kCode5}, Left::Old, Bak::None}},
 
     // The claim cannot be made in a folder that cannot be written.
     {kLocked, Command::S, {0, {kConfBackup, kCode5}, Left::Old, Bak::None}},
     {kLocked, Command::C, {0, {kScriptBackup, kCode5}, Left::Old, Bak::None}},
-    {kLocked, Command::IKeep, {0, {kScriptBackup, kCode5}, Left::Old, Bak::None}},
-    {kLocked, Command::IOverwrite, {0, {kScriptBackup, kCode5}, Left::Old, Bak::None}},
+    {kLocked, Command::IKeep, {0, {kScriptCreate, kCode5}, Left::Old, Bak::None}},
+    {kLocked, Command::IOverwrite, {0, {kScriptCreate, kCode5}, Left::Old, Bak::None}},
     {kLocked, Command::D, {0, {kScriptNotFound, kCode5}, Left::Old, Bak::None}},
 
     {kReadOnly, Command::S, {0, {kConfBackup, kCode5}, Left::Old, Bak::None}},
     {kReadOnly, Command::C, {0, {kScriptBackup, kCode5}, Left::Old, Bak::None}},
-    {kReadOnly, Command::IKeep, {0, {kScriptBackup, kCode5}, Left::Old, Bak::None}},
-    {kReadOnly, Command::IOverwrite, {0, {kScriptBackup, kCode5}, Left::Old, Bak::None}},
+    {kReadOnly, Command::IKeep, {0, {kScriptCreate, kCode5}, Left::Old, Bak::None}},
+    {kReadOnly, Command::IOverwrite, {0, {kScriptCreate, kCode5}, Left::Old, Bak::None}},
     {kReadOnly, Command::D, {0, {kScriptNotFound, kCode5}, Left::Old, Bak::None}},
 
     {kVanishes, Command::S, {0, {kConfBackup, kCode2}, Left::Gone, Bak::None}},
@@ -497,7 +499,8 @@ void CheckScreen(const Case& c, const Observation& o, const std::string& name) {
   }
   bool interruptedEarly = c.fault.trap == Trap::Interrupt && c.command == Command::D;
   // A claim that cannot be taken refuses the command before the question.
-  interruptedEarly = interruptedEarly || ShowedTogether(o, {kScriptBackup});
+  interruptedEarly =
+      interruptedEarly || ShowedTogether(o, {kScriptBackup}) || ShowedTogether(o, {kScriptCreate});
   EXPECT_EQ(ShowedTogether(o, {kOverwriteQuestion}),
             AsksToOverwrite(c.command) && !interruptedEarly)
       << name << ": the overwrite question";

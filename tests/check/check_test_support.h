@@ -49,9 +49,9 @@ class FailingReads : public LinuxFileReading {
   explicit FailingReads(std::size_t goodBytes)
       : LinuxFileReading([](std::string_view) { return std::optional<std::string>(); }),
         goodBytes_(goodBytes) {}
-  bool Open(const std::string& path, int& handle, std::string& why) override {
+  bool Open(const FoundFile& file, int& handle, std::uint64_t& size, std::string& why) override {
     left_ = goodBytes_;
-    return LinuxFileReading::Open(path, handle, why);
+    return LinuxFileReading::Open(file, handle, size, why);
   }
   bool Read(int handle, char* buffer, std::size_t size, std::size_t& got,
             std::string& why) override {

@@ -61,7 +61,7 @@ TEST(SameReading, TheLinesAreThoseOfTheProgramsReader) {
     LinuxFileReading files(nullptr);
     ReaderLines reader(files);
     std::string why;
-    ASSERT_TRUE(reader.Open("T.DAT", why)) << row.name << ": " << why;
+    ASSERT_TRUE(reader.Open(files.Find("T.DAT", ".", "."), why)) << row.name << ": " << why;
     std::vector<std::string> lines;
     ReaderLine line;
     while (reader.Next(line)) {
@@ -78,7 +78,7 @@ TEST(SameReading, EachLineKnowsTheEditorsLineAndItsWholeLength) {
   LinuxFileReading files(nullptr);
   ReaderLines reader(files);
   std::string why;
-  ASSERT_TRUE(reader.Open("T.DAT", why));
+  ASSERT_TRUE(reader.Open(files.Find("T.DAT", ".", "."), why));
   struct Expected {
     std::size_t editorLine;
     std::size_t length;
@@ -155,7 +155,8 @@ TEST(SameReading, TheConfigurationFieldsAreThoseOfTheProgramsReader) {
     ConfigFile config;
     std::string why;
     LinuxFileReading files(nullptr);
-    ASSERT_TRUE(CheckConfigFile("T.CNF", {files, ".", "."}, config, why)) << row.name;
+    ASSERT_TRUE(CheckConfigFile(files.Find("T.CNF", ".", "."), {files, ".", "."}, config, why))
+        << row.name;
     for (std::size_t i = 0; i < kConfigLineCount; ++i) {
       EXPECT_EQ(config.values[i], ConfigLines()[i].field.get(f.ctx.config))
           << row.name << ", line " << i + 1;

@@ -15,7 +15,8 @@
 
 namespace {
 
-CheckValues ValuesOf(const std::string& text) {
+// The values are views into the text: it outlives them.
+CheckValues ValuesOf(std::string_view text) {
   FindingList findings;
   return CheckAnswerFields(text, {1, 1}, findings);
 }

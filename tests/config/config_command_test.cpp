@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,7 @@
 #include "files/restore.h"
 #include "files/text_file.h"
 #include "formats/door_config.h"
+#include "script/script_command_support.h"
 #include "support/fault_console.h"
 #include "support/test_support.h"
 
@@ -269,6 +272,26 @@ TEST(ConfigCommand, NotFoundQuestionTakesOnlyYOrY) {
         << "'" << row.reply << "': nothing else is left";
   }
 }
+
+// A name that no configuration can be created under: the not-found
+// question first, and after "y" the report of the create, which makes no
+// backup.
+class ConfigUncreatable : public ::testing::TestWithParam<UncreatableName> {};
+
+TEST_P(ConfigUncreatable, IsAskedAboutThenReportedAsTheCreate) {
+  const UncreatableName& row = GetParam();
+  ConfigTest t;
+  t.Answers({row.answer, "y", kUnaskedAnswer});
+  RunConfigCommand(t.ctx);
+  EXPECT_EQ(UnreadInput(t.console), kUnaskedInput) << "no dialogue";
+  EXPECT_TRUE(ReportedAfter(t.console.Lines(),
+                            row.fileName + " not found.  Do you wish to create a new one (y/n)?",
+                            row));
+  EXPECT_TRUE(std::filesystem::is_empty(t.folder.Path())) << "nothing is made";
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, ConfigUncreatable, ::testing::ValuesIn(UncreatableNames(".CNF")),
+                         RowName);
 
 TEST(ConfigCommand, AskedNameGetsCnfAndTheQuestion) {
   ConfigTest t;

@@ -300,7 +300,8 @@ TEST(FailedClaim, ADescriptorLimitRefusesTheCommand) {
     char key;
     const char* report;
   };
-  for (const Row& row : {Row{'d', "TALE.DAT not found."}, Row{'i', "Unable to backup TALE.DAT."}}) {
+  for (const Row& row : {Row{'d', "TALE.DAT not found."},
+                         Row{'i', "Unable to open TALE.DAT Press ENTER to continue."}}) {
     // The smallest limit under which the program starts at all: the claim
     // needs descriptors beyond those.
     for (int limit = 4; limit < 32; ++limit) {
@@ -458,6 +459,7 @@ TEST(NewScript, AScriptThatCannotBeReadIsStillAskedAbout) {
   if (!IsRoot()) GTEST_SKIP() << "needs root to run the program as another user";
   ScratchFolder folder;
   fs::permissions(folder.Path(), fs::perms::all);
+  if (std::string why = WhyNobodyCannotEnter(folder.Path()); !why.empty()) GTEST_SKIP() << why;
   folder.Write("OLD.DAT", kTale);
   fs::permissions(fs::path(folder.Path()) / "OLD.DAT", fs::perms(0222));
   ProgramRun run(folder.Path(), {"old", "n"}, AsNobody());
@@ -500,6 +502,7 @@ TEST(BlockedCommit, IsFoundBeforeTheDialogue) {
        [](const ScratchFolder& f, std::vector<std::string>& wrapper) {
          if (!IsRoot()) return false;
          fs::permissions(f.Path(), fs::perms(01777));
+         if (!WhyNobodyCannotEnter(f.Path()).empty()) return false;
          fs::permissions(fs::path(f.Path()) / "TALE.DAT", fs::perms(0666));
          wrapper = AsNobody();
          return true;

@@ -256,7 +256,7 @@ TEST(TwoPrograms, TheSecondIsRefusedWith32AndTheFirstCompletes) {
   };
   const std::vector<Row> rows = {
       {"C", "c", {"Unable to backup SCRIPT.DAT.", "Error Code =  32"}},
-      {"I", "i", {"Unable to backup SCRIPT.DAT.", "Error Code =  32"}},
+      {"I", "i", {"Unable to open SCRIPT.DAT Press ENTER to continue.", "Error Code =  32"}},
       {"D", "d", {"SCRIPT.DAT not found.", "Error Code =  32"}},
   };
   std::vector<std::unique_ptr<PtySession>> seconds;
@@ -304,7 +304,8 @@ struct LinkRow {
   bool opens;          // the name opens for reading: a file is seen there
   // What each of S, I, C and D shows (with "Error Code =  5" after it but
   // for C's not-found); nullptr: the command goes through. A name that the
-  // claim cannot take is refused there, with the report of a failed backup.
+  // claim cannot take is refused there, with the report of a failed backup
+  // (I, which makes none, with the report of a failed create).
   std::vector<const char*> shown;
 };
 
@@ -336,8 +337,8 @@ const std::vector<LinkRow>& LinkRows() {
        "NAME",
        "OUT/victim",
        false,
-       {"Unable to backup NAME.CNF.", "Unable to backup NAME.DAT.", "Unable to backup NAME.DAT.",
-        "NAME.DAT not found."}},
+       {"Unable to backup NAME.CNF.", "Unable to open NAME.DAT Press ENTER to continue.",
+        "Unable to backup NAME.DAT.", "NAME.DAT not found."}},
       {"the backup is a link out",
        "NAME.BAK",
        "OUT/victim",
@@ -347,20 +348,22 @@ const std::vector<LinkRow>& LinkRows() {
        "NAME",
        "OUT/nothing",
        false,
-       {"Unable to backup NAME.CNF.", "Unable to backup NAME.DAT.",
-        "NAME.DAT not found.  Returning", "NAME.DAT not found."}},
+       {"Unable to open NAME.CNF Press ENTER to continue.",
+        "Unable to open NAME.DAT Press ENTER to continue.", "NAME.DAT not found.  Returning",
+        "NAME.DAT not found."}},
       {"a dangling link",
        "NAME",
        "nothing",
        false,
-       {"Unable to backup NAME.CNF.", "Unable to backup NAME.DAT.",
-        "NAME.DAT not found.  Returning", "NAME.DAT not found."}},
+       {"Unable to open NAME.CNF Press ENTER to continue.",
+        "Unable to open NAME.DAT Press ENTER to continue.", "NAME.DAT not found.  Returning",
+        "NAME.DAT not found."}},
       {"a link inside the folder", "NAME", "REAL", true, {nullptr, nullptr, nullptr, nullptr}},
       {"a link out of a drive's folder",
        "DRIVE/NAME",
        "../REAL",
        false,
-       {"Unable to backup C:NAME.CNF.", "Unable to backup C:NAME.DAT.",
+       {"Unable to backup C:NAME.CNF.", "Unable to open C:NAME.DAT Press ENTER to continue.",
         "Unable to backup C:NAME.DAT.", "C:NAME.DAT not found."}},
   };
   return rows;

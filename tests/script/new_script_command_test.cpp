@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -116,6 +117,24 @@ TEST_F(NewScriptTest, ANewFileThatCannotBeCreated) {
   EXPECT_GE(f.console.ElapsedMs(), 5000);
   EXPECT_FALSE(folder.Exists("NEWS.DAT"));
 }
+
+// A name that no file can be created under: I makes no backup, so it is
+// refused as the create is, after the questionnaire question.
+class NewScriptUncreatable : public ::testing::TestWithParam<UncreatableName> {};
+
+TEST_P(NewScriptUncreatable, IsReportedAsTheCreateAfterTheQuestions) {
+  const UncreatableName& row = GetParam();
+  TempFolder folder;
+  CommandFixture f;
+  f.Answers({row.answer, "", kUnaskedAnswer});
+  RunNewScriptCommand(f.ctx);
+  EXPECT_EQ(UnreadInput(f.console), kUnaskedInput) << "no bulletin is asked for";
+  EXPECT_TRUE(ReportedAfter(f.console.Lines(), kConvertQuestion, row));
+  EXPECT_TRUE(std::filesystem::is_empty(folder.Path())) << "nothing is made";
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, NewScriptUncreatable, ::testing::ValuesIn(UncreatableNames(".DAT")),
+                         RowName);
 
 TEST_F(NewScriptTest, InputThatEndsAtAYesByDefaultQuestionEndsTheProgram) {
   struct Row {

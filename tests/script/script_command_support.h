@@ -3,8 +3,12 @@
 // run of the program through its menu.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/program.h"
 #include "console/screen_driver.h"
@@ -41,3 +45,47 @@ struct CommandFixture {
     return false;
   }
 };
+
+// A name that no file can be created under, as I or S is given it, and the
+// report of the create that its command shows.
+struct UncreatableName {
+  std::string name;
+  std::string answer;
+  std::string fileName;
+  std::string code;
+};
+
+// A folder that is not there, a "?" and a "*", with the extension that
+// the command adds.
+inline std::vector<UncreatableName> UncreatableNames(const std::string& extension) {
+  return {{"FolderMissing", "nodir\\x", "NODIR\\X" + extension, "Error Code =  3"},
+          {"Wildcard", "a?", "A?" + extension, "Error Code =  3"},
+          {"Star", "a*", "A*" + extension, "Error Code =  3"}};
+}
+
+inline std::string RowName(const ::testing::TestParamInfo<UncreatableName>& info) {
+  return info.param.name;
+}
+
+// The rows show one that begins with `question` and, after it, the report
+// of the failed create of the row's file with its code on the next row;
+// "Unable to backup" nowhere: neither command backs such a name up.
+inline ::testing::AssertionResult ReportedAfter(const std::vector<std::string>& rows,
+                                                std::string_view question,
+                                                const UncreatableName& row) {
+  const std::string file = row.fileName;
+  const auto asked = std::find_if(rows.begin(), rows.end(), [&](const std::string& shown) {
+    return shown.starts_with(question);
+  });
+  const auto report =
+      std::find(asked, rows.end(), "Unable to open " + file + " Press ENTER to continue.");
+  if (asked == rows.end()) return ::testing::AssertionFailure() << "never asked: " << question;
+  if (report == rows.end() || report + 1 == rows.end()) {
+    return ::testing::AssertionFailure() << "no report of the create after the question";
+  }
+  if (*(report + 1) != row.code) return ::testing::AssertionFailure() << "code: " << *(report + 1);
+  if (std::find(rows.begin(), rows.end(), "Unable to backup " + file + ".") != rows.end()) {
+    return ::testing::AssertionFailure() << "a backup was reported";
+  }
+  return ::testing::AssertionSuccess();
+}

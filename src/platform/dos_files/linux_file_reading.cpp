@@ -1,7 +1,9 @@
 #include "platform/dos_files/linux_file_reading.h"
 
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -16,19 +18,52 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Read only, never blocking on a pipe or a device, and where the owner
-// allows it without changing the access time.
-int OpenForLooking(const std::string& path) {
-  const int flags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+// Read only, never blocking on a pipe or a device, never through a link.
+constexpr int kLookingFlags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW;
+
+constexpr const char* kReplaced = "it was replaced after it was looked up";
+
+// An open that a signal broke is made again; one that the access time
+// refuses (the file is not the user's own) is made without keeping it.
+template <typename OpenCall>
+int OpenForLooking(const OpenCall& open) {
   int fd = -1;
   do {
-    fd = open(path.c_str(), flags | O_NOATIME);
+    fd = open(kLookingFlags | O_NOATIME);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0 && errno == EPERM) {
     do {
-      fd = open(path.c_str(), flags);
+      fd = open(kLookingFlags);
     } while (fd < 0 && errno == EINTR);
   }
+  return fd;
+}
+
+// The file's real path from its real folder on; empty when it lies
+// elsewhere.
+std::string Below(const FoundFile& file) {
+  const std::string& folder = file.realBoundary;
+  if (folder.empty() || file.real.size() <= folder.size() + 1) return {};
+  if (folder == "/") return file.real.substr(1);
+  if (file.real.compare(0, folder.size() + 1, folder + "/") != 0) return {};
+  return file.real.substr(folder.size() + 1);
+}
+
+// The file opened by the kernel beneath its real folder, refusing every
+// link on the way: a part replaced by a link since the lookup is not
+// followed (ELOOP), and nothing leads above the folder (EXDEV).
+int OpenBeneath(const FoundFile& file, const std::string& below) {
+  const int folder = open(file.realBoundary.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (folder < 0) return -1;
+  const int fd = OpenForLooking([&](int flags) {
+    struct open_how how {};
+    how.flags = static_cast<std::uint64_t>(flags);
+    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS;
+    return static_cast<int>(syscall(SYS_openat2, folder, below.c_str(), &how, sizeof how));
+  });
+  const int err = errno;
+  close(folder);
+  errno = err;
   return fd;
 }
 
@@ -123,6 +158,8 @@ FoundFile LinuxFileReading::Find(std::string_view dosName, const std::string& ba
   if (found.state == FoundFile::State::Found) {
     found.path = loc.Path();
     found.boundary = parts.drive != 0 ? loc.start : boundary;
+    found.real = real.Path();
+    found.realBoundary = *realBoundary;
   }
   return found;
 }
@@ -141,22 +178,38 @@ std::string LinuxFileReading::RewriteBase(std::string_view entry) {
   return fileclaim::BaseOfFile(entry);
 }
 
-bool LinuxFileReading::Open(const std::string& path, int& handle, std::string& why) {
-  const int fd = OpenForLooking(path);
+bool LinuxFileReading::Open(const FoundFile& file, int& handle, std::uint64_t& size,
+                            std::string& why) {
+  const std::string below = Below(file);
+  if (below.empty()) {
+    why = "not found";
+    return false;
+  }
+  int fd = -1;
+  if (opening_ == Opening::Beneath) {
+    fd = OpenBeneath(file, below);
+    // A kernel without openat2, or a filter that refuses the call (EPERM
+    // once the access time is out of the way): the real path, checked alike.
+    if (fd < 0 && (errno == ENOSYS || errno == EPERM)) opening_ = Opening::RealPath;
+  }
+  if (opening_ == Opening::RealPath) {
+    fd = OpenForLooking([&](int flags) { return open(file.real.c_str(), flags); });
+  }
   if (fd < 0) {
-    why = WhyNot(errno);
+    why = errno == ELOOP || errno == EXDEV ? kReplaced : WhyNot(errno);
     return false;
   }
   struct stat st {};
   const bool looked = fstat(fd, &st) == 0;
-  if (!looked || !S_ISREG(st.st_mode)) {
-    why = !looked               ? std::strerror(errno)
-          : S_ISDIR(st.st_mode) ? "it is a folder"
-                                : "it is not a regular file";
+  const FileIdentity id{static_cast<std::uint64_t>(st.st_dev),
+                        static_cast<std::uint64_t>(st.st_ino)};
+  if (!looked || !S_ISREG(st.st_mode) || id != file.id) {
+    why = !looked ? std::strerror(errno) : kReplaced;
     close(fd);
     return false;
   }
   handle = fd;
+  size = static_cast<std::uint64_t>(st.st_size);
   return true;
 }
 

@@ -603,6 +603,7 @@ TEST_F(RewriteServices, AnotherUsersLeftoverIsNoClaim) {
 TEST_F(RewriteServices, WhatIsPlantedAtAClaimsNameGivesWay) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to act as two users";
   fs::permissions(folder.Path(), fs::perms::all);
+  if (std::string why = WhyNobodyCannotEnter(folder.Path()); !why.empty()) GTEST_SKIP() << why;
   for (const char* name : {"P.DAT", "Q.DAT", "R.DAT"}) {
     folder.Write(name, "kept");
     fs::permissions(folder.Path() / name, fs::perms(0666));

@@ -2,37 +2,25 @@
 
 namespace {
 
-constexpr std::array<ConfigPrompt, 11> kPrompts = {{
-    {FieldOf<&DoorConfig::DriverType>(), "   Driver type [HANDSHAKE, INTERRUPT, BIOS]", 9, true,
-     AnswerRule::DriverWord, 1},
-    {FieldOf<&DoorConfig::BbsName>(), "   Name of your BBS", 40, true, AnswerRule::TwoOrMore, 2},
-    {FieldOf<&DoorConfig::LogWithoutUpgrade>(),
-     "   Do you want to write the log file if there is no upgrade?", 3, true, AnswerRule::TwoOrMore,
-     3},
-    {FieldOf<&DoorConfig::WriteComment2>(),
-     "   Do you want \"Registered via Brindlex\" written to USERS Comment2 field?", 3, true,
-     AnswerRule::TwoOrMore, 4},
-    {FieldOf<&DoorConfig::ShowOpeningScreen>(), "   Do you want to display the opening screen?", 3,
-     true, AnswerRule::TwoOrMore, 5},
-    {FieldOf<&DoorConfig::OpeningQuestion>(),
-     "   What question would you like to ask when Brindlex first opens?", 68, false,
-     AnswerRule::TwoOrMore, 17},
-    {FieldOf<&DoorConfig::WelcomeScreen>(), "   Name and location of Welcome Screen to use", 40,
-     true, AnswerRule::TwoOrMore, 6},
-    {FieldOf<&DoorConfig::ClosingScreen>(), "   Name and location of Closing Screen to use", 40,
-     true, AnswerRule::TwoOrMore, 7},
-    {FieldOf<&DoorConfig::LogFile>(), "   Name and location of Log file to use", 40, true,
-     AnswerRule::TwoOrMore, 8},
-    {FieldOf<&DoorConfig::InitialScript>(),
-     "   Filename of your initial opening script (NO extension please)", 14, true,
-     AnswerRule::ScriptName, 9},
-    {FieldOf<&DoorConfig::MaxSecurity>(), "   Maximum security to enable upgrade?  ", 3, true,
-     AnswerRule::TwoOrMore, 10},
-}};
+// The lines in the order in which S asks them.
+constexpr std::array<std::size_t, 11> kDialogueOrder = {1, 2, 3, 4, 5, 17, 6, 7, 8, 9, 10};
+
+constexpr std::array<ConfigPrompt, 11> MakePrompts() {
+  std::array<ConfigPrompt, 11> prompts{};
+  for (std::size_t i = 0; i < kDialogueOrder.size(); ++i) {
+    const ConfigLine& line = ConfigLines()[kDialogueOrder[i] - 1];
+    prompts[i] = {line.field,       line.prompt.label, line.prompt.dashes, line.prompt.upperCase,
+                  line.prompt.rule, line.number};
+  }
+  return prompts;
+}
 
 }  // namespace
 
-std::span<const ConfigPrompt, 11> ConfigPrompts() { return kPrompts; }
+std::span<const ConfigPrompt, 11> ConfigPrompts() {
+  static const std::array<ConfigPrompt, 11> kPrompts = MakePrompts();
+  return kPrompts;
+}
 
 bool Accepts(AnswerRule rule, std::string_view answer) {
   switch (rule) {

@@ -7,6 +7,7 @@
 #include <new>
 #include <string_view>
 
+#include "app/file_commands.h"
 #include "check/check_command.h"
 #include "check/show_command.h"
 #include "check/visible_text.h"
@@ -83,7 +84,20 @@ CommandLine Printed(std::string text) {
   return out;
 }
 
-enum class Option : std::uint8_t { Help, Version, Check, Show, Quiet, Strict };
+enum class Option : std::uint8_t {
+  Help,
+  Version,
+  Check,
+  Show,
+  Get,
+  Set,
+  Apply,
+  Quiet,
+  Strict,
+  Json,
+  DryRun,
+  Create
+};
 
 // Every option the program knows: its short form (empty when it has none)
 // and its long form.
@@ -93,9 +107,58 @@ struct OptionRow {
   Option option;
 };
 constexpr OptionRow kOptions[] = {
-    {"-h", "--help", Option::Help},   {"-V", "--version", Option::Version},
-    {"", "--check", Option::Check},   {"", "--show", Option::Show},
-    {"-q", "--quiet", Option::Quiet}, {"", "--strict", Option::Strict},
+    {"-h", "--help", Option::Help},    {"-V", "--version", Option::Version},
+    {"", "--check", Option::Check},    {"", "--show", Option::Show},
+    {"", "--get", Option::Get},        {"", "--set", Option::Set},
+    {"", "--apply", Option::Apply},    {"-q", "--quiet", Option::Quiet},
+    {"", "--strict", Option::Strict},  {"", "--json", Option::Json},
+    {"", "--dry-run", Option::DryRun}, {"", "--create", Option::Create},
+};
+
+// The options that choose a file mode: one at most.
+struct ModeRow {
+  Option option;
+  Mode mode;
+  std::string_view name;
+};
+constexpr ModeRow kModes[] = {
+    {Option::Check, Mode::Check, "--check"}, {Option::Show, Mode::Show, "--show"},
+    {Option::Get, Mode::Get, "--get"},       {Option::Set, Mode::Set, "--set"},
+    {Option::Apply, Mode::Apply, "--apply"},
+};
+
+// The options that belong to some modes only, and how a refusal says so.
+struct CompanionRow {
+  Option option;
+  std::vector<Mode> modes;
+  std::string_view refusal;
+};
+const CompanionRow kCompanions[] = {
+    {Option::Quiet, {Mode::Check}, "-q, --quiet and --strict are options of --check"},
+    {Option::Strict, {Mode::Check}, "-q, --quiet and --strict are options of --check"},
+    {Option::Json, {Mode::Show}, "--json is an option of --show"},
+    {Option::DryRun,
+     {Mode::Set, Mode::Apply},
+     "--dry-run and --create are options of --set and --apply"},
+    {Option::Create,
+     {Mode::Set, Mode::Apply},
+     "--dry-run and --create are options of --set and --apply"},
+};
+
+// How many names a mode takes: at least, at most, and the refusal.
+struct NameCount {
+  Mode mode;
+  std::size_t least;
+  std::size_t most;
+  std::string_view refusal;
+};
+constexpr std::size_t kAny = SIZE_MAX;
+constexpr NameCount kNameCounts[] = {
+    {Mode::Check, 0, kAny, ""},
+    {Mode::Show, 1, 1, "--show takes one FILE"},
+    {Mode::Get, 1, kAny, "--get takes a configuration FILE and the KEYs to print"},
+    {Mode::Set, 2, kAny, "--set takes a configuration FILE and one KEY=VALUE or more"},
+    {Mode::Apply, 1, 2, "--apply takes a FILE and at most one DOCUMENT"},
 };
 
 const OptionRow* FindOption(std::string_view word) {
@@ -142,20 +205,51 @@ bool Has(const Words& words, Option option) {
   return false;
 }
 
-CommandLine FileMode(Mode mode, const Words& words) {
-  if (Has(words, Option::Check) && Has(words, Option::Show)) {
-    return Refused("--check and --show cannot be given together");
+bool Contains(const std::vector<Mode>& modes, Mode mode) {
+  for (Mode m : modes) {
+    if (m == mode) return true;
   }
-  if (mode == Mode::Show && words.names.size() != 1) return Refused("--show takes one FILE");
-  if (mode == Mode::Show && (Has(words, Option::Quiet) || Has(words, Option::Strict))) {
-    return Refused("-q, --quiet and --strict are options of --check");
+  return false;
+}
+
+CommandLine FileMode(Mode mode, const Words& words) {
+  for (const CompanionRow& row : kCompanions) {
+    if (Has(words, row.option) && !Contains(row.modes, mode))
+      return Refused(std::string(row.refusal));
+  }
+  for (const NameCount& count : kNameCounts) {
+    const std::size_t n = words.names.size();
+    if (count.mode == mode && (n < count.least || n > count.most)) {
+      return Refused(std::string(count.refusal));
+    }
   }
   CommandLine out;
   out.mode = mode;
   out.files = words.names;
   out.quiet = Has(words, Option::Quiet);
   out.strict = Has(words, Option::Strict);
+  out.json = Has(words, Option::Json);
+  out.dryRun = Has(words, Option::DryRun);
+  out.create = Has(words, Option::Create);
   return out;
+}
+
+// The mode the options choose; a refusal for two.
+CommandLine ChosenMode(const Words& words) {
+  const ModeRow* chosen = nullptr;
+  for (const ModeRow& row : kModes) {
+    if (!Has(words, row.option)) continue;
+    if (chosen != nullptr) {
+      return Refused(std::string(chosen->name) + " and " + std::string(row.name) +
+                     " cannot be given together");
+    }
+    chosen = &row;
+  }
+  if (chosen != nullptr) return FileMode(chosen->mode, words);
+  for (const CompanionRow& row : kCompanions) {
+    if (Has(words, row.option)) return Refused(std::string(row.refusal));
+  }
+  return CommandLine{};
 }
 
 CommandLine ConfigName(const Words& words) {
@@ -200,7 +294,23 @@ int Failed(std::FILE* out, std::FILE* err, const char* why) {
   return kBadCommandLine;
 }
 
-int RunFileMode(const CommandLine& args, std::FILE* out, std::FILE* err, FileReading& files) {
+// The modes that need the file services and standard input as well.
+ModeResult RunWritingMode(const CommandLine& args, FileModeServices& services) {
+  switch (args.mode) {
+    case Mode::Get: return RunGetCommand(args, services);
+    case Mode::Set: return RunSetCommand(args, services);
+    case Mode::Apply: return RunApplyCommand(args, services);
+    default: return RunShowJson(args, services);
+  }
+}
+
+bool UsesFileServices(const CommandLine& args) {
+  return args.mode == Mode::Get || args.mode == Mode::Set || args.mode == Mode::Apply ||
+         (args.mode == Mode::Show && args.json);
+}
+
+int RunFileMode(const CommandLine& args, std::FILE* out, std::FILE* err, FileReading& files,
+                DosFiles* dosFiles, std::FILE* in) {
   Charset charset = Charset::Ascii;
   std::string error;
   if (!CharsetOfEnvironment(charset, error)) {
@@ -213,8 +323,18 @@ int RunFileMode(const CommandLine& args, std::FILE* out, std::FILE* err, FileRea
   const LineSink toErr = [&](std::string_view line) { WriteAll(err, line); };
   int status = kBadCommandLine;
   try {
-    status = args.mode == Mode::Check ? RunCheckCommand(args.files, options, toOut)
-                                      : RunShowCommand(args.files.front(), options, toOut, toErr);
+    if (UsesFileServices(args)) {
+      if (dosFiles == nullptr) return Failed(out, err, "this mode needs the file services");
+      FileModeServices services{files, *dosFiles, in != nullptr ? in : stdin, charset};
+      const ModeResult result = RunWritingMode(args, services);
+      toOut(result.out);
+      toErr(result.err);
+      status = result.status;
+    } else if (args.mode == Mode::Check) {
+      status = RunCheckCommand(args.files, options, toOut);
+    } else {
+      status = RunShowCommand(args.files.front(), options, toOut, toErr);
+    }
   } catch (const std::bad_alloc&) {
     return Failed(out, err, "out of memory");
   } catch (const std::exception& e) {
@@ -231,17 +351,14 @@ CommandLine ParseCommandLine(int argc, char** argv) {
   if (!words.unknown.empty()) return Refused("unknown option '" + words.unknown + "'");
   if (Has(words, Option::Help)) return Printed(Usage());
   if (Has(words, Option::Version)) return Printed(std::string("brindset ") + kVersion + "\n");
-  if (Has(words, Option::Check)) return FileMode(Mode::Check, words);
-  if (Has(words, Option::Show)) return FileMode(Mode::Show, words);
-  if (Has(words, Option::Quiet) || Has(words, Option::Strict)) {
-    return Refused("-q, --quiet and --strict are options of --check");
-  }
+  CommandLine mode = ChosenMode(words);
+  if (mode.exitNow || mode.mode != Mode::Program) return mode;
   return ConfigName(words);
 }
 
-int RunWithoutTerminal(const CommandLine& args, std::FILE* out, std::FILE* err,
-                       FileReading& files) {
-  if (args.mode != Mode::Program) return RunFileMode(args, out, err, files);
+int RunWithoutTerminal(const CommandLine& args, std::FILE* out, std::FILE* err, FileReading& files,
+                       DosFiles* dosFiles, std::FILE* in) {
+  if (args.mode != Mode::Program) return RunFileMode(args, out, err, files, dosFiles, in);
   if (args.status != 0) {
     (void)std::fputs(args.output.c_str(), err);
     return args.status;

@@ -59,7 +59,7 @@ void EditStartingAccess(Context& ctx) {
   EditAccessAdjustment(ctx);
   for (const AccessValue& value : kAccessValues) {
     std::string_view text = value.field.get(s.WorkingAccess);
-    value.field.set(ctx.config.StartingAccess, text.empty() || text == " " ? kAccessDefault : text);
+    value.field.set(ctx.config.StartingAccess, StoredStartingValue(text));
   }
 }
 

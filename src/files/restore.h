@@ -9,8 +9,14 @@
 // removes it as well. A base name is claimed for one Brindset at a time.
 #pragma once
 
+#include <string>
+
 #include "state/program_state.h"
 
+// What the rewrite of `name` does with the command's files when it is put
+// back, and where it notes what could not be cleared away (for standard
+// error at the end of the run).
+Rewrite::Hooks RewriteHooksFor(Context& ctx, const std::string& name);
 // Claims CurrentFileName for this command. A claim that cannot be taken,
 // for any reason, refuses the command before anything is touched, with
 // the report of a failed backup and the claim's code (32 when another

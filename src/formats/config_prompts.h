@@ -33,3 +33,19 @@ inline constexpr std::array<std::string_view, 3> kDriverTypes = {"HANDSHAKE", "I
 inline constexpr std::array<std::string_view, 2> kYesNoWords = {"YES", "NO"};
 
 bool Accepts(AnswerRule rule, std::string_view answer);
+
+// The starting access value that S stores for what the access dialogue
+// left: an empty value or a single blank becomes "~".
+std::string_view StoredStartingValue(std::string_view value);
+
+// A value typed for a line as S would take it, or why S would not take it
+// whole: S's case rule, its acceptance rule, its access forms and the
+// widths of the answer and of the field. A value that S would drop, cut
+// short or change otherwise than by those rules is refused. The current
+// value is kept, as ENTER keeps it.
+struct TakenValue {
+  bool taken = false;
+  std::string value;  // what the line would hold
+  std::string why;    // the rule that refuses it
+};
+TakenValue TakeTypedValue(const ConfigLine& line, std::string_view typed, std::string_view current);

@@ -9,8 +9,11 @@
 
 #include "app/file_commands.h"
 #include "check/check_command.h"
+#include "check/named_file.h"
 #include "check/show_command.h"
 #include "check/visible_text.h"
+#include "files/file_names.h"
+#include "formats/door_config.h"
 #include "text/cp437.h"
 
 namespace {
@@ -20,12 +23,29 @@ constexpr std::string_view kEndOfOptions = "--";
 constexpr int kWriteFailed = 1;
 constexpr int kBadCommandLine = 2;
 
+// The keys of the configuration's lines, as --help lists them.
+std::string KeyLines() {
+  std::string text;
+  std::string row = "             ";
+  for (const ConfigLine& line : ConfigLines()) {
+    if (row.size() + line.key.size() + 1 > 78) {
+      text += row + "\n";
+      row = "             ";
+    }
+    row += " " + std::string(line.key);
+  }
+  return text + row + "\n";
+}
+
 std::string Usage() {
   return std::string("brindset ") + kVersion +
          "\n"
          "Usage: brindset [CONFIG-FILE]\n"
          "       brindset --check [-q] [--strict] [FILE...]\n"
-         "       brindset --show FILE\n"
+         "       brindset --show [--json] FILE\n"
+         "       brindset --get CONFIG-FILE [KEY...]\n"
+         "       brindset --set [--dry-run] [--create] CONFIG-FILE KEY=VALUE...\n"
+         "       brindset --apply [--dry-run] [--create] FILE [DOCUMENT]\n"
          "       brindset -h | --help | -V | --version\n"
          "\n"
          "Sets up the registration door: its configuration file (.CNF) and its\n"
@@ -51,7 +71,25 @@ std::string Usage() {
          "                  3  script question    Your town?\n"
          "                       answer of 3 to 20 characters; word check for RED;\n"
          "                       when it passes: security level 20; no branch\n"
-         "             Neither mode needs a terminal, and neither changes a file.\n"
+         "             A NAME without an extension is NAME.DAT, else NAME.CNF.\n"
+         "--json       with --show: the file as one JSON document, which --apply\n"
+         "             takes back.\n"
+         "--get        prints a configuration's values as KEY=VALUE lines (one\n"
+         "             KEY: its value alone). The keys, in the file's order:\n" +
+         KeyLines() +
+         "--set        sets values as S would take them typed at its prompts, and\n"
+         "             writes the file as S does (its .BAK, one commit); a value S\n"
+         "             would refuse or cut short is refused, and nothing is written\n"
+         "             (status 1).\n"
+         "--apply      writes FILE from a JSON document (DOCUMENT, or standard\n"
+         "             input), checked by the dialogues' rules.\n"
+         "--dry-run    with --set and --apply: prints the change as a diff of the\n"
+         "             --show text and writes nothing (status 1 when something\n"
+         "             would change, 0 when nothing would).\n"
+         "--create     with --set and --apply: a FILE that does not exist is made\n"
+         "             (from the defaults); without it, a missing FILE is refused.\n"
+         "             No mode needs a terminal, and --check, --show and --get\n"
+         "             change no file.\n"
          "--           ends the options: brindset -- --NAME works on --NAME.\n"
          "\n"
          "Environment:\n"
@@ -223,6 +261,16 @@ CommandLine FileMode(Mode mode, const Words& words) {
       return Refused(std::string(count.refusal));
     }
   }
+  if (mode == Mode::Get || mode == Mode::Set || mode == Mode::Apply) {
+    const std::string& name = words.names.front();
+    if (name.size() > kNameLimit) {
+      return Refused("the file name '" + name + "' is longer than " + std::to_string(kNameLimit) +
+                     " characters; give it from its folder");
+    }
+    if (mode != Mode::Apply && HasExtension(name, kScriptExtension)) {
+      return Refused("--get and --set work on a configuration, not on the script '" + name + "'");
+    }
+  }
   CommandLine out;
   out.mode = mode;
   out.files = words.names;
@@ -294,6 +342,37 @@ int Failed(std::FILE* out, std::FILE* err, const char* why) {
   return kBadCommandLine;
 }
 
+// Whether a name's last part has an extension.
+bool HasAnyExtension(std::string_view name) {
+  const std::size_t part = name.find_last_of("\\/:");
+  const std::string_view last = part == std::string_view::npos ? name : name.substr(part + 1);
+  return last.find('.') != std::string_view::npos;
+}
+
+bool Found(FileReading& files, const std::string& name) {
+  std::string why;
+  return LocateNamedFile(files, name, why).state == FoundFile::State::Found;
+}
+
+// A name without an extension that names no file is taken as the
+// dialogues take it: NAME.DAT, else NAME.CNF; standard error says which.
+std::string AsTheDialoguesTakeIt(FileReading& files, const std::string& name, const LineSink& err) {
+  if (HasAnyExtension(name) || Found(files, name)) return name;
+  for (std::string_view extension : {kScriptExtension, kConfigExtension}) {
+    const std::string named = name + std::string(extension);
+    if (!Found(files, named)) continue;
+    err("brindset: " + name + ": no such file; taking " + named + "\n");
+    return named;
+  }
+  return name;
+}
+
+CommandLine WithNamesTaken(CommandLine args, FileReading& files, const LineSink& err) {
+  if (args.mode != Mode::Show && args.mode != Mode::Check) return args;
+  for (std::string& name : args.files) name = AsTheDialoguesTakeIt(files, name, err);
+  return args;
+}
+
 // The modes that need the file services and standard input as well.
 ModeResult RunWritingMode(const CommandLine& args, FileModeServices& services) {
   switch (args.mode) {
@@ -309,7 +388,7 @@ bool UsesFileServices(const CommandLine& args) {
          (args.mode == Mode::Show && args.json);
 }
 
-int RunFileMode(const CommandLine& args, std::FILE* out, std::FILE* err, FileReading& files,
+int RunFileMode(const CommandLine& given, std::FILE* out, std::FILE* err, FileReading& files,
                 DosFiles* dosFiles, std::FILE* in) {
   Charset charset = Charset::Ascii;
   std::string error;
@@ -317,12 +396,13 @@ int RunFileMode(const CommandLine& args, std::FILE* out, std::FILE* err, FileRea
     (void)std::fprintf(err, "brindset: %s\n", error.c_str());
     return kBadCommandLine;
   }
-  const CheckOptions options{files, charset, args.quiet, args.strict};
+  const CheckOptions options{files, charset, given.quiet, given.strict};
   bool written = true;
   const LineSink toOut = [&](std::string_view line) { written = WriteAll(out, line) && written; };
   const LineSink toErr = [&](std::string_view line) { WriteAll(err, line); };
   int status = kBadCommandLine;
   try {
+    const CommandLine args = WithNamesTaken(given, files, toErr);
     if (UsesFileServices(args)) {
       if (dosFiles == nullptr) return Failed(out, err, "this mode needs the file services");
       FileModeServices services{files, *dosFiles, in != nullptr ? in : stdin, charset};

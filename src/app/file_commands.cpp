@@ -8,6 +8,7 @@
 
 #include "app/no_terminal.h"
 #include "check/named_file.h"
+#include "check/reader_lines.h"
 #include "check/show_command.h"
 #include "files/file_names.h"
 #include "files/restore.h"
@@ -93,15 +94,56 @@ void ReadConfigFrom(Context& ctx, std::string_view name) {
   AbandonText(ctx, ctx.state.InputFile);
 }
 
-std::vector<std::string> ReadScriptFrom(Context& ctx, std::string_view name) {
-  std::vector<std::string> lines;
-  if (!OpenTextForReading(ctx, ctx.state.InputFile, name).Ok()) return lines;
-  while (!TextAtEnd(ctx, ctx.state.InputFile)) {
-    std::string line = ReadTextLine(ctx, ctx.state.InputFile, kScriptLineWidth);
-    if (LineKindOf(line) == nullptr) break;
-    lines.push_back(std::move(line));
+// A file as the read-only modes read it, its access time untouched: found
+// by its DOS name, as --show finds it.
+struct Untouched {
+  std::string path;
+  std::string bytes;
+  std::string why;  // empty when it was read
+};
+
+Untouched ReadUntouched(FileReading& files, const std::string& name) {
+  Untouched file;
+  const FoundFile found = LocateNamedFile(files, name, file.why);
+  if (found.state != FoundFile::State::Found) {
+    if (file.why.empty()) file.why = "not found";
+    return file;
   }
-  AbandonText(ctx, ctx.state.InputFile);
+  file.path = found.path;
+  int handle = -1;
+  if (!files.Open(file.path, handle, file.why)) return file;
+  char buffer[4096];
+  std::size_t got = 0;
+  while (files.Read(handle, buffer, sizeof buffer, got, file.why) && got > 0) {
+    file.bytes.append(buffer, got);
+  }
+  files.Close(handle);
+  return file;
+}
+
+// The configuration as the program's reader takes the lines: a line past
+// the end of the file is empty, a longer one cut to its field's width.
+DoorConfig ConfigOfFile(FileReading& files, const std::string& path) {
+  DoorConfig config;
+  for (const ConfigLine& line : ConfigLines()) line.field.set(config, "");
+  ReaderLines reader(files);
+  std::string why;
+  if (!reader.Open(path, why)) return config;
+  ReaderLine line;
+  while (reader.Next(line) && line.number <= kConfigLineCount) {
+    ConfigLineNumbered(line.number).field.set(config, line.text);
+  }
+  return config;
+}
+
+// A script's lines up to the one that ends it, where the review stops.
+std::vector<std::string> ScriptOfFile(FileReading& files, const std::string& path) {
+  std::vector<std::string> lines;
+  ReaderLines reader(files);
+  std::string why;
+  if (!reader.Open(path, why)) return lines;
+  ReaderLine line;
+  while (reader.Next(line) && LineKindOf(line.text) != nullptr) lines.push_back(line.text);
   return lines;
 }
 
@@ -166,9 +208,8 @@ std::string ShowText(FileReading& files, const std::string& name, Charset charse
 
 // --dry-run: the change as a diff of the --show text.
 ModeResult DryRun(FileModeServices& services, const std::string& name, bool exists,
-                  const std::string& before, const std::string& after) {
+                  const std::string& after) {
   ModeResult result;
-  if (exists && before == after) return result;
   const std::string shownBefore = exists ? ShowText(services.reading, name, services.charset) : "";
   WouldBeFile would(services.reading, name, after);
   const std::string shownAfter = ShowText(would, name, services.charset);
@@ -284,12 +325,11 @@ ModeResult TakeValues(DoorConfig& config, const std::vector<Assignment>& values)
   return result;
 }
 
-// A change of a file: its new bytes made from what it holds (read from
-// the name given, or the defaults when there is none), and the writing of
-// them through the program's own writer.
+// A change of a file: its new bytes made from the configuration it holds
+// (none for a new file, which starts from the defaults), and the writing
+// of them through the program's own writer.
 struct Change {
-  std::function<ModeResult(Context&, const std::optional<std::string>& from, std::string& bytes)>
-      make;
+  std::function<ModeResult(Context&, const DoorConfig* current, std::string& bytes)> make;
   std::function<void(Context&)> write;
 };
 
@@ -301,22 +341,26 @@ ModeResult ChangeFile(const CommandLine& args, FileModeServices& services, const
       [&]() -> ModeResult {
         bool exists = false;
         if (auto refused = FindTarget(ctx, args, exists)) return *refused;
-        const auto from = [&](const std::string& n) {
-          return exists ? std::optional<std::string>(n) : std::nullopt;
-        };
-        if (args.dryRun) {
-          std::string before;
-          if (exists && !ReadBytes(ctx, name, before).Ok()) {
-            return Failure(kCannotRun, name + ": cannot be read");
-          }
-          std::string after;
-          ModeResult made = change.make(ctx, from(name), after);
-          if (made.status != 0) return made;
-          return DryRun(services, name, exists, before, after);
+        Untouched before;
+        DoorConfig current;
+        if (exists) {
+          before = ReadUntouched(services.reading, name);
+          if (!before.why.empty())
+            return Failure(kCannotRun, name + ": cannot be read: " + before.why);
+          current = ConfigOfFile(services.reading, before.path);
         }
+        std::string after;
+        ModeResult made = change.make(ctx, exists ? &current : nullptr, after);
+        if (made.status != 0) return made;
+        if (exists && after == before.bytes)
+          return {0, args.dryRun ? "" : name + ": unchanged\n", {}};
+        if (args.dryRun) return DryRun(services, name, exists, after);
         services.files.SweepLeftovers();
+        // Under the claim the file is read again, from its backup, as S reads it.
         const NewBytes make = [&](const std::string& /*current*/, std::string& bytes) {
-          return change.make(ctx, from(BackupNameOf(name).Str()), bytes);
+          if (exists) ReadConfigFrom(ctx, BackupNameOf(name).View());
+          const DoorConfig backedUp = ctx.config;
+          return change.make(ctx, exists ? &backedUp : nullptr, bytes);
         };
         return RewriteFile(ctx, name, exists, make, change.write);
       },
@@ -325,9 +369,9 @@ ModeResult ChangeFile(const CommandLine& args, FileModeServices& services, const
 
 // A configuration changed by values given by key.
 Change ConfigChange(const std::vector<Assignment>& values) {
-  return {[values](Context& ctx, const std::optional<std::string>& from, std::string& bytes) {
-            if (from) {
-              ReadConfigFrom(ctx, *from);
+  return {[values](Context& ctx, const DoorConfig* current, std::string& bytes) {
+            if (current != nullptr) {
+              ctx.config = *current;
             } else {
               SetConfigDefaults(ctx);
             }
@@ -340,14 +384,13 @@ Change ConfigChange(const std::vector<Assignment>& values) {
 
 // A script made anew of the document's lines.
 Change ScriptChange(const std::vector<std::string>& lines) {
-  return {
-      [lines](Context& /*ctx*/, const std::optional<std::string>& /*from*/, std::string& bytes) {
-        bytes = ScriptBytes(lines);
-        return ModeResult{};
-      },
-      [lines](Context& ctx) {
-        for (const std::string& line : lines) WriteTextLine(ctx, ctx.state.OutputFile, line);
-      }};
+  return {[lines](Context& /*ctx*/, const DoorConfig* /*current*/, std::string& bytes) {
+            bytes = ScriptBytes(lines);
+            return ModeResult{};
+          },
+          [lines](Context& ctx) {
+            for (const std::string& line : lines) WriteTextLine(ctx, ctx.state.OutputFile, line);
+          }};
 }
 
 std::optional<ModeResult> ReadDocumentText(const CommandLine& args, FileModeServices& services,
@@ -398,14 +441,9 @@ ModeResult RunGetCommand(const CommandLine& args, FileModeServices& services) {
   const std::string& name = args.files.front();
   return Guarded(
       [&]() -> ModeResult {
-        std::string bytes;
-        const DosCode read =
-            FileExists(ctx, name) ? ReadBytes(ctx, name, bytes) : DosCode(dos::kFileNotFound);
-        if (!read.Ok()) {
-          return Failure(kCannotRun, name + ": cannot be read (DOS code " +
-                                         std::to_string(static_cast<int>(read)) + ")");
-        }
-        ReadConfigFrom(ctx, name);
+        const Untouched file = ReadUntouched(services.reading, name);
+        if (!file.why.empty()) return Failure(kCannotRun, name + ": cannot be read: " + file.why);
+        ctx.config = ConfigOfFile(services.reading, file.path);
         ModeResult result;
         for (const ConfigLine* line : keys) {
           const std::string value(line->field.get(ctx.config));
@@ -457,16 +495,12 @@ ModeResult RunShowJson(const CommandLine& args, FileModeServices& services) {
   const std::string& name = args.files.front();
   return Guarded(
       [&]() -> ModeResult {
-        std::string why;
-        const FoundFile found = LocateNamedFile(services.reading, name, why);
-        if (found.state != FoundFile::State::Found || !FileExists(ctx, name)) {
-          return Failure(1, name + ": cannot be read: " + (why.empty() ? "not found" : why));
+        const Untouched file = ReadUntouched(services.reading, name);
+        if (!file.why.empty()) return Failure(1, name + ": cannot be read: " + file.why);
+        if (KindOfFile(services.reading, file.path) == FileKind::Config) {
+          return {0, ConfigToJson(ConfigOfFile(services.reading, file.path)), {}};
         }
-        if (KindOfFile(services.reading, found.path) == FileKind::Config) {
-          ReadConfigFrom(ctx, name);
-          return {0, ConfigToJson(ctx.config), {}};
-        }
-        return {0, ScriptToJson(ctx, ReadScriptFrom(ctx, name)), {}};
+        return {0, ScriptToJson(ctx, ScriptOfFile(services.reading, file.path)), {}};
       },
       ctx);
 }

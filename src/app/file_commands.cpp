@@ -418,7 +418,7 @@ std::optional<ModeResult> MatchKinds(const std::string& name, const JsonDocument
   if (!HasExtension(name, other)) return std::nullopt;
   return Failure(kCannotRun, name + ": the document is a " +
                                  std::string(config ? "configuration" : "script") +
-                                 ", the file is not");
+                                 ", the file is not; nothing was written");
 }
 
 }  // namespace

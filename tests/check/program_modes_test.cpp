@@ -613,4 +613,124 @@ INSTANTIATE_TEST_SUITE_P(AtEachStep, KilledSet,
                                                   : std::string("AtTheCommit");
                          });
 
+// --apply of a document that cannot be taken: refused with where the
+// fault is, and nothing written.
+struct ApplyRefusalCase {
+  const char* name;
+  const char* file;
+  std::string document;
+  int status;
+  const char* errHas;
+};
+
+const std::string kScriptHead = "{\"kind\": \"script\",\n \"items\": [\n";
+const std::string kCheck =
+    R"({"min_length": "01", "max_length": "68", "edit_type": "W", "keyword": "RED",)"
+    R"( "adjust": "N", "access": {"security": "~", "time_limit": "~", "byte_limit": "~",)"
+    R"( "conferences": "~", "expiry_days": "~", "expired_security": "~"},)"
+    R"( "branch": "N", "branch_file": "NONE"})";
+
+class ApplyRefusal : public testing::TestWithParam<ApplyRefusalCase> {};
+
+TEST_P(ApplyRefusal, SaysWhereAndWritesNothing) {
+  if (!fs::exists(Program())) GTEST_SKIP() << "the program is not built beside the tests";
+  const ApplyRefusalCase& row = GetParam();
+  const Board board;
+  board.folder.Write("BASIC.DAT", Lines({"%HELLO"}));
+  const TempFolder elsewhere(TempFolder::Enter::No);
+  elsewhere.Write("DOC.JSON", row.document);
+  const FolderSnapshot before = SnapshotBefore(board.folder.Path());
+  const Ran ran = RunMode({"--apply", row.file, (elsewhere.Path() / "DOC.JSON").string()});
+  EXPECT_EQ(ran.status, row.status) << ran.err;
+  EXPECT_NE(ran.err.find(row.errHas), std::string::npos) << ran.err;
+  EXPECT_NE(ran.err.find("nothing was written"), std::string::npos) << ran.err;
+  EXPECT_EQ(SnapshotDifference(before, SnapshotAfter(board.folder.Path())), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ApplyRefusal,
+    testing::Values(
+        ApplyRefusalCase{"SyntaxError", "BASIC.DAT",
+                         kScriptHead + "  {\"kind\": \"bulletin\" \"text\": \"HI\"}]}", 2,
+                         "/DOC.JSON:3:28: syntax error"},
+        ApplyRefusalCase{"WrongType", "BASIC.DAT",
+                         kScriptHead + "  {\"kind\": \"bulletin\", \"text\": 7}]}", 2,
+                         "/DOC.JSON:3:33: /items/0/text: a text (in double quotes) is wanted here"},
+        ApplyRefusalCase{
+            "UnknownField", "BASIC.DAT",
+            kScriptHead + "  {\"kind\": \"bulletin\", \"text\": \"HI\", \"colour\": \"red\"}]}", 2,
+            "/DOC.JSON:3:52: /items/0/colour: unknown field"},
+        ApplyRefusalCase{"MissingField", "BASIC.DAT",
+                         kScriptHead + "  {\"kind\": \"script_question\"}]}", 2,
+                         "/DOC.JSON:3:3: /items/0: the field \"text\" is missing"},
+        ApplyRefusalCase{"UnknownKind", "BASIC.DAT",
+                         kScriptHead + "  {\"kind\": \"poem\", \"text\": \"HI\"}]}", 2,
+                         "/DOC.JSON:3:17: /items/0/kind: unknown kind of item"},
+        ApplyRefusalCase{"ACheckOnABulletin", "BASIC.DAT",
+                         kScriptHead + "  {\"kind\": \"bulletin\", \"text\": \"HI\", \"check\": " +
+                             kCheck + "}]}",
+                         2, "/DOC.JSON:3:"},
+        ApplyRefusalCase{"AKeywordWithABlank", "BASIC.DAT",
+                         kScriptHead +
+                             "  {\"kind\": \"script_question\", \"text\": \"Q?\", \"check\": " +
+                             std::string(kCheck).replace(kCheck.find("RED"), 3, "RED CAR") + "}]}",
+                         1, "/DOC.JSON:3:"},
+        ApplyRefusalCase{"AnItemPastItsWidth", "BASIC.DAT",
+                         kScriptHead + "  {\"kind\": \"bulletin\", \"text\": \"" +
+                             std::string(80, 'B') + "\"}]}",
+                         1, "/DOC.JSON:3:"},
+        ApplyRefusalCase{"AnItemThatWouldBeDeleted", "BASIC.DAT",
+                         kScriptHead + "  {\"kind\": \"bulletin\", \"text\": \" HI\"}]}", 1,
+                         "/DOC.JSON:3:"},
+        ApplyRefusalCase{
+            "AValueSWouldRefuse", "BRINDLEX.CNF",
+            "{\"kind\": \"configuration\", \"values\": {\"driver\": \"FOSSIL\", "
+            "\"bbs_name\": \"HARBOR LIGHT BBS\", \"log_no_upgrade\": \"YES\", "
+            "\"comment2\": \"YES\", \"opening_screen\": \"NO\", \"welcome_screen\": "
+            "\"WELCOME\", \"closing_screen\": \"CLOSE\", \"log_file\": \"BRINDLEX.LOG\", "
+            "\"initial_script\": \"BASIC.DAT\", \"max_security\": \"10\", \"security\": "
+            "\"15\", \"time_limit\": \"60\", \"byte_limit\": \"~\", \"conferences\": \"~\", "
+            "\"expiry_days\": \"~\", \"expired_security\": \"~\", \"opening_question\": "
+            "\"Would you like to continue with registration?\"}}",
+            1, "brindset: driver=FOSSIL: refused: "},
+        ApplyRefusalCase{"AMissingKey", "BRINDLEX.CNF",
+                         "{\"kind\": \"configuration\",\n \"values\": {\"driver\": \"BIOS\"}}", 2,
+                         "/DOC.JSON:2:12: /values: the field \"bbs_name\" is missing"},
+        ApplyRefusalCase{"AScriptIntoAConfiguration", "BRINDLEX.CNF", kScriptHead + "]}", 2,
+                         "brindset: BRINDLEX.CNF: the document is a script"}),
+    [](const testing::TestParamInfo<ApplyRefusalCase>& info) {
+      return std::string(info.param.name);
+    });
+
+// Every mode runs in a session of its own with no controlling terminal,
+// standard input from a file or /dev/null, and no TERM or locale at all.
+TEST(NoTerminal, EveryModeRunsWithoutOne) {
+  if (!fs::exists(Program())) GTEST_SKIP() << "the program is not built beside the tests";
+  const Board board;
+  board.folder.Write("BASIC.DAT", Lines({"%HELLO"}));
+  const std::string document = (board.folder.Path() / "NEW.JSON").string();
+  board.folder.Write("NEW.JSON", kScriptHead + "  {\"kind\": \"bulletin\", \"text\": \"HI\"}]}");
+  const std::vector<std::pair<std::vector<std::string>, int>> rows = {
+      {{"--get", "BRINDLEX.CNF", "driver"}, 0},
+      {{"--set", "BRINDLEX.CNF", "driver=bios"}, 0},
+      {{"--set", "--dry-run", "BRINDLEX.CNF", "driver=handshake"}, 1},
+      {{"--show", "BRINDLEX.CNF"}, 0},
+      {{"--show", "--json", "BASIC.DAT"}, 0},
+      {{"--apply", "--create", "NEW.DAT"}, 0},
+      {{"--check", "BASIC.DAT"}, 0},
+  };
+  for (const auto& [args, status] : rows) {
+    const Ran ran =
+        RunProgram(args, {}, "", RLIM_INFINITY, args[0] == "--apply" ? document : "/dev/null");
+    EXPECT_EQ(ran.status, status) << args[0] << "\n" << ran.err;
+    EXPECT_EQ(ran.err.find("terminal"), std::string::npos) << args[0] << "\n" << ran.err;
+  }
+  EXPECT_EQ(board.folder.Read("NEW.DAT"), Lines({"%HI"}));
+  EXPECT_EQ(board.Config()[0], "BIOS");
+  // The dialogue stays as it is: it needs its terminal.
+  const Ran dialogue = RunProgram({"BRINDLEX.CNF"}, {});
+  EXPECT_EQ(dialogue.status, 1);
+  EXPECT_NE(dialogue.err.find("terminal"), std::string::npos) << dialogue.err;
+}
+
 }  // namespace

@@ -373,7 +373,13 @@ bool ReadConfigValues(const Reading& r, const Json& root, JsonDocument& document
       return r.Refuse(path + "/" + field.key(), "unknown key");
   }
   for (const ConfigLine& line : ConfigLines()) {
-    if (!TextField(r, path, *values, line.key, document.values[line.number - 1])) return false;
+    std::string& value = document.values[line.number - 1];
+    if (!TextField(r, path, *values, line.key, value)) return false;
+    if (value.size() > line.field.width) {
+      return r.Refuse(
+          path + "/" + std::string(line.key),
+          "longer than the " + std::to_string(line.field.width) + " characters of the line", true);
+    }
   }
   document.kind = JsonDocument::Kind::Config;
   return true;

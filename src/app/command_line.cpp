@@ -359,9 +359,11 @@ bool Found(FileReading& files, const std::string& name) {
 std::string AsTheDialoguesTakeIt(FileReading& files, const std::string& name, const LineSink& err) {
   if (HasAnyExtension(name) || Found(files, name)) return name;
   for (std::string_view extension : {kScriptExtension, kConfigExtension}) {
-    const std::string named = name + std::string(extension);
+    std::string named = name + std::string(extension);
     if (!Found(files, named)) continue;
-    err("brindset: " + name + ": no such file; taking " + named + "\n");
+    std::string note = "brindset: " + name;
+    note += ": no such file; taking " + named + "\n";
+    err(note);
     return named;
   }
   return name;

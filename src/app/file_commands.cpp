@@ -147,6 +147,26 @@ std::vector<std::string> ScriptOfFile(FileReading& files, const std::string& pat
   return lines;
 }
 
+// A read-only mode's work on the file it names, read untouched; a file
+// that cannot be read ends it with `failed`.
+ModeResult WithFile(FileModeServices& services, const std::string& name, int failed,
+                    const std::function<ModeResult(Context&, const Untouched&)>& work) {
+  NoTerminal console;
+  Context ctx(console, services.files);
+  return Guarded(
+      [&]() -> ModeResult {
+        const Untouched file = ReadUntouched(services.reading, name);
+        if (!file.why.empty()) return Failure(failed, name + ": cannot be read: " + file.why);
+        return work(ctx, file);
+      },
+      ctx);
+}
+
+ModeResult UnknownKey(std::string_view key) {
+  return Failure(kCannotRun,
+                 "unknown key '" + std::string(key) + "' (the keys: " + KeyList() + ")");
+}
+
 // --- the --show text of a file that is not written yet ---
 
 // The read-only services, but one name reads the given bytes: the file as
@@ -294,10 +314,7 @@ std::optional<ModeResult> ParseAssignments(const std::vector<std::string>& words
       return Failure(kCannotRun, "'" + word + "' is not KEY=VALUE");
     }
     const ConfigLine* line = FindConfigKey(std::string_view(word).substr(0, equals));
-    if (line == nullptr) {
-      return Failure(kCannotRun,
-                     "unknown key '" + word.substr(0, equals) + "' (the keys: " + KeyList() + ")");
-    }
+    if (line == nullptr) return UnknownKey(std::string_view(word).substr(0, equals));
     for (const Assignment& a : out) {
       if (a.line == line)
         return Failure(kCannotRun, "the key '" + std::string(line->key) + "' is given twice");
@@ -427,32 +444,23 @@ ModeResult RunGetCommand(const CommandLine& args, FileModeServices& services) {
   std::vector<const ConfigLine*> keys;
   for (std::size_t i = 1; i < args.files.size(); ++i) {
     const ConfigLine* line = FindConfigKey(args.files[i]);
-    if (line == nullptr) {
-      return Failure(kCannotRun,
-                     "unknown key '" + args.files[i] + "' (the keys: " + KeyList() + ")");
-    }
+    if (line == nullptr) return UnknownKey(args.files[i]);
     keys.push_back(line);
   }
   if (keys.empty()) {
     for (const ConfigLine& line : ConfigLines()) keys.push_back(&line);
   }
-  NoTerminal console;
-  Context ctx(console, services.files);
-  const std::string& name = args.files.front();
-  return Guarded(
-      [&]() -> ModeResult {
-        const Untouched file = ReadUntouched(services.reading, name);
-        if (!file.why.empty()) return Failure(kCannotRun, name + ": cannot be read: " + file.why);
-        ctx.config = ConfigOfFile(services.reading, file.path);
-        ModeResult result;
-        for (const ConfigLine* line : keys) {
-          const std::string value(line->field.get(ctx.config));
-          result.out +=
-              args.files.size() == 2 ? value + "\n" : std::string(line->key) + "=" + value + "\n";
-        }
-        return result;
-      },
-      ctx);
+  const bool bare = keys.size() == 1 && args.files.size() == 2;
+  return WithFile(services, args.files.front(), kCannotRun,
+                  [&](Context& /*ctx*/, const Untouched& file) {
+                    const DoorConfig config = ConfigOfFile(services.reading, file.path);
+                    ModeResult result;
+                    for (const ConfigLine* line : keys) {
+                      const std::string value(line->field.get(config));
+                      result.out += (bare ? "" : std::string(line->key) + "=") + value + "\n";
+                    }
+                    return result;
+                  });
 }
 
 ModeResult RunSetCommand(const CommandLine& args, FileModeServices& services) {
@@ -490,17 +498,10 @@ ModeResult RunApplyCommand(const CommandLine& args, FileModeServices& services) 
 }
 
 ModeResult RunShowJson(const CommandLine& args, FileModeServices& services) {
-  NoTerminal console;
-  Context ctx(console, services.files);
-  const std::string& name = args.files.front();
-  return Guarded(
-      [&]() -> ModeResult {
-        const Untouched file = ReadUntouched(services.reading, name);
-        if (!file.why.empty()) return Failure(1, name + ": cannot be read: " + file.why);
-        if (KindOfFile(services.reading, file.path) == FileKind::Config) {
-          return {0, ConfigToJson(ConfigOfFile(services.reading, file.path)), {}};
-        }
-        return {0, ScriptToJson(ctx, ScriptOfFile(services.reading, file.path)), {}};
-      },
-      ctx);
+  return WithFile(services, args.files.front(), 1, [&](Context& ctx, const Untouched& file) {
+    if (KindOfFile(services.reading, file.path) == FileKind::Config) {
+      return ModeResult{0, ConfigToJson(ConfigOfFile(services.reading, file.path)), {}};
+    }
+    return ModeResult{0, ScriptToJson(ctx, ScriptOfFile(services.reading, file.path)), {}};
+  });
 }

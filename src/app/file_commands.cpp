@@ -48,10 +48,12 @@ ModeResult Guarded(const std::function<ModeResult()>& work, Context& ctx) {
   } catch (const ProgramExit& exit) {
     AbandonText(ctx, ctx.state.InputFile);
     AbandonText(ctx, ctx.state.OutputFile);
+    // The run time's words end in CR LF, for the screen.
+    std::string message = exit.message;
+    if (message.ends_with("\r\n")) message.replace(message.size() - 2, 2, "\n");
     return {exit.status,
             {},
-            exit.note + (exit.message.empty() ? "" : "brindset: " + exit.message) +
-                ctx.state.PutBackTrouble};
+            exit.note + (message.empty() ? "" : "brindset: " + message) + ctx.state.PutBackTrouble};
   }
 }
 
@@ -267,6 +269,11 @@ ModeResult RewriteFile(Context& ctx, const std::string& name, bool exists, const
   if (!rewrite.ClaimCode().Ok())
     return RewriteRefused(name, rewrite.ClaimCode(), "cannot be claimed");
   std::string current;
+  // A file that the search does not see (a hidden one) but that opens is
+  // not made anew over: S refuses it the same way.
+  if (!exists && ReadBytes(ctx, name, current).Ok()) {
+    return RewriteRefused(name, dos::kAccessDenied, "a file that the search does not see is there");
+  }
   if (exists) {
     const DosCode backed = BackupFile(ctx, rewrite, name);
     if (!backed.Ok()) return RewriteRefused(name, backed, "cannot be backed up");

@@ -21,7 +21,6 @@ constexpr std::string_view kItemsKey = "items";
 constexpr std::string_view kTextKey = "text";
 constexpr std::string_view kCheckKey = "check";
 constexpr std::string_view kAccessKey = "access";
-constexpr std::string_view kAnswerCheckKind = "answer_check";
 constexpr std::size_t kItemWidth = ItemText::Capacity();
 
 // The places of a "$" line under their keys; the six access values stand

@@ -581,7 +581,7 @@ TEST(SetValues, AClaimHeldElsewhereRefusesWith32) {
   EXPECT_EQ(files.ReleaseFile("BRINDLEX.CNF"), 0);
 }
 
-// A --set killed while it writes the new version, or at its commit's
+// A --set killed as it flushes its new version, or at its commit's
 // first rename, leaves the file and its older backup as they were and
 // hidden files that the next start removes.
 class KilledSet : public testing::TestWithParam<const char*> {};
@@ -606,10 +606,10 @@ TEST_P(KilledSet, KeepsTheFileAsItWas) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AtEachStep, KilledSet,
-                         testing::Values("inject=write:signal=SIGKILL:when=3",
+                         testing::Values("inject=fsync:signal=SIGKILL:when=1",
                                          "inject=renameat:signal=SIGKILL:when=1"),
                          [](const testing::TestParamInfo<const char*>& info) {
-                           return info.index == 0 ? std::string("WritingTheNewVersion")
+                           return info.index == 0 ? std::string("FlushingTheNewVersion")
                                                   : std::string("AtTheCommit");
                          });
 

@@ -41,6 +41,12 @@ bool Accepts(AnswerRule rule, std::string_view answer) {
   return false;
 }
 
+std::string StoredAnswer(AnswerRule rule, std::string_view answer) {
+  std::string stored(answer);
+  if (rule == AnswerRule::ScriptName) stored += kScriptExtension;
+  return stored;
+}
+
 std::string_view StoredStartingValue(std::string_view value) {
   return value.empty() || value == " " ? kAccessDefault : value;
 }
@@ -63,8 +69,8 @@ TakenValue Fitting(const ConfigLine& line, std::string value) {
 // The initial script: the name that S asks, without its extension, and
 // stored with ".DAT"; a name given with ".DAT" is taken as the stored one.
 TakenValue ScriptValue(const ConfigLine& line, const std::string& answer) {
-  std::string stored = answer;
-  if (!std::string_view(answer).ends_with(kScriptExtension)) stored += kScriptExtension;
+  const bool withExtension = std::string_view(answer).ends_with(kScriptExtension);
+  const std::string stored = withExtension ? answer : StoredAnswer(AnswerRule::ScriptName, answer);
   if (stored.size() == kScriptExtension.size())
     return Refused("S takes a name of 1 character or more");
   return Fitting(line, stored);

@@ -33,6 +33,10 @@ inline constexpr std::array<std::string_view, 3> kDriverTypes = {"HANDSHAKE", "I
 inline constexpr std::array<std::string_view, 2> kYesNoWords = {"YES", "NO"};
 
 bool Accepts(AnswerRule rule, std::string_view answer);
+// What a line stores for an answer that its rule accepts: the initial
+// script's name with ".DAT", any other answer as it stands (the field
+// cuts it to its width).
+std::string StoredAnswer(AnswerRule rule, std::string_view answer);
 
 // The starting access value that S stores for what the access dialogue
 // left: an empty value or a single blank becomes "~".

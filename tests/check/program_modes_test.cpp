@@ -734,3 +734,51 @@ TEST(NoTerminal, EveryModeRunsWithoutOne) {
 }
 
 }  // namespace
+
+namespace {
+
+// A name without an extension is taken as the dialogues take it, where
+// the bare name names no file: NAME.DAT, else NAME.CNF, and standard error
+// says which.
+struct BareNameCase {
+  const char* name;
+  std::vector<std::string> args;
+  int status;
+  const char* note;  // "" for none
+};
+
+class BareName : public testing::TestWithParam<BareNameCase> {};
+
+TEST_P(BareName, IsTakenAsTheDialoguesTakeIt) {
+  if (!fs::exists(Program())) GTEST_SKIP() << "the program is not built beside the tests";
+  const BareNameCase& row = GetParam();
+  const Board board;
+  board.folder.Write("MAIN.DAT", Lines({"%HELLO"}));
+  board.folder.Write("BOTH.DAT", Lines({"%A SCRIPT"}));
+  board.folder.Write("BOTH.CNF", Lines(kExampleConfig));
+  board.folder.Write("PLAIN", Lines({"%A FILE OF NO EXTENSION"}));
+  const Ran ran = RunMode(row.args);
+  EXPECT_EQ(ran.status, row.status) << ran.err;
+  if (*row.note == '\0') {
+    EXPECT_EQ(ran.err.find("taking"), std::string::npos) << ran.err;
+  } else {
+    EXPECT_NE(ran.err.find(row.note), std::string::npos) << ran.err;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, BareName,
+    testing::Values(
+        BareNameCase{"ShowAScript",
+                     {"--show", "MAIN"},
+                     0,
+                     "brindset: MAIN: no such file; taking MAIN.DAT\n"},
+        BareNameCase{"ShowTheScriptFirst", {"--show", "both"}, 0, "taking both.DAT"},
+        BareNameCase{"ShowAConfiguration", {"--show", "BRINDLEX"}, 0, "taking BRINDLEX.CNF"},
+        BareNameCase{"ShowJson", {"--show", "--json", "MAIN"}, 0, "taking MAIN.DAT"},
+        BareNameCase{"CheckAConfiguration", {"--check", "BRINDLEX"}, 1, "taking BRINDLEX.CNF"},
+        BareNameCase{"ABareNameThatIsThere", {"--show", "PLAIN"}, 0, ""},
+        BareNameCase{"NeitherIsThere", {"--show", "NONE"}, 1, ""}),
+    [](const testing::TestParamInfo<BareNameCase>& info) { return std::string(info.param.name); });
+
+}  // namespace

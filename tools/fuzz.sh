@@ -30,7 +30,7 @@ targets=("$@")
 [ ${#targets[@]} -gt 0 ] || mapfile -t targets < <(fuzz_targets)
 
 if [ "$build" = yes ]; then
-  install_missing clang libfuzzer-14-dev libclang-rt-14-dev
+  install_missing clang libfuzzer-14-dev libclang-rt-14-dev nlohmann-json3-dev
   cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DBRINDSET_FUZZ=ON -DBRINDSET_E2E=OFF \
     -DBRINDSET_WERROR="${BRINDSET_WERROR:-OFF}" \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null

@@ -3,7 +3,8 @@
 # (BRINDLEX.CNF, by S), its initial script (BASIC.DAT, by I: a bulletin
 # whose question branches to HARBOR.DAT, and a script question), that
 # branch (HARBOR.DAT, by I) and a script converted from a questionnaire
-# (SURVEY.DAT, by I from SURVEY.TXT), with the files they name. The program runs in a tmux session
+# (SURVEY.DAT, by I from SURVEY.TXT), with the files they name, and the
+# JSON of each (FILE.json, by --show --json). The program runs in a tmux session
 # of its own, 80 by 25, and every answer is typed when its prompt shows.
 #   bash tools/make-examples.sh [PROGRAM]     (build/brindset)
 set -euo pipefail
@@ -162,4 +163,9 @@ rm -rf "$root/examples"
 mkdir "$root/examples"
 cp "$work"/BRINDLEX.CNF "$work"/BASIC.DAT "$work"/HARBOR.DAT "$work"/SURVEY.DAT \
   "$work"/SURVEY.TXT "$work"/WELCOME "$work"/CLOSE "$root/examples/"
+# Each file of the board as JSON, as a board kept in version control keeps
+# it (brindset --apply FILE FILE.json writes it again, byte for byte).
+for file in BRINDLEX.CNF BASIC.DAT HARBOR.DAT SURVEY.DAT; do
+  (cd "$root/examples" && "$program" --show --json "$file" >"$file.json")
+done
 ls -l "$root/examples"

@@ -363,9 +363,9 @@ temporary_folder() {
   return 1
 }
 
-stage install install_missing cmake g++ pkg-config libgtest-dev libgmock-dev libvterm-dev \
-  clang-format clang-tidy dpkg-dev lintian binutils man-db groff-base clang libfuzzer-14-dev \
-  libclang-rt-14-dev
+stage install install_missing cmake g++ pkg-config nlohmann-json3-dev libgtest-dev libgmock-dev \
+  libvterm-dev strace clang-format clang-tidy dpkg-dev lintian binutils man-db groff-base clang \
+  libfuzzer-14-dev libclang-rt-14-dev
 if [ "$repeat" -gt 0 ]; then
   stage build build
   stage "sanitized build" build_sanitized

@@ -7,9 +7,13 @@
 #include <new>
 #include <string_view>
 
+#include "app/file_commands.h"
 #include "check/check_command.h"
+#include "check/named_file.h"
 #include "check/show_command.h"
 #include "check/visible_text.h"
+#include "files/file_names.h"
+#include "formats/door_config.h"
 #include "text/cp437.h"
 
 namespace {
@@ -19,12 +23,29 @@ constexpr std::string_view kEndOfOptions = "--";
 constexpr int kWriteFailed = 1;
 constexpr int kBadCommandLine = 2;
 
+// The keys of the configuration's lines, as --help lists them.
+std::string KeyLines() {
+  std::string text;
+  std::string row = "             ";
+  for (const ConfigLine& line : ConfigLines()) {
+    if (row.size() + line.key.size() + 1 > 78) {
+      text += row + "\n";
+      row = "             ";
+    }
+    row += " " + std::string(line.key);
+  }
+  return text + row + "\n";
+}
+
 std::string Usage() {
   return std::string("brindset ") + kVersion +
          "\n"
          "Usage: brindset [CONFIG-FILE]\n"
          "       brindset --check [-q] [--strict] [FILE...]\n"
-         "       brindset --show FILE\n"
+         "       brindset --show [--json] FILE\n"
+         "       brindset --get CONFIG-FILE [KEY...]\n"
+         "       brindset --set [--dry-run] [--create] CONFIG-FILE KEY=VALUE...\n"
+         "       brindset --apply [--dry-run] [--create] FILE [DOCUMENT]\n"
          "       brindset -h | --help | -V | --version\n"
          "\n"
          "Sets up the registration door: its configuration file (.CNF) and its\n"
@@ -50,7 +71,25 @@ std::string Usage() {
          "                  3  script question    Your town?\n"
          "                       answer of 3 to 20 characters; word check for RED;\n"
          "                       when it passes: security level 20; no branch\n"
-         "             Neither mode needs a terminal, and neither changes a file.\n"
+         "             A NAME without an extension is NAME.DAT, else NAME.CNF.\n"
+         "--json       with --show: the file as one JSON document, which --apply\n"
+         "             takes back.\n"
+         "--get        prints a configuration's values as KEY=VALUE lines (one\n"
+         "             KEY: its value alone). The keys, in the file's order:\n" +
+         KeyLines() +
+         "--set        sets values as S would take them typed at its prompts, and\n"
+         "             writes the file as S does (its .BAK, one commit); a value S\n"
+         "             would refuse or cut short is refused, and nothing is written\n"
+         "             (status 1).\n"
+         "--apply      writes FILE from a JSON document (DOCUMENT, or standard\n"
+         "             input), checked by the dialogues' rules.\n"
+         "--dry-run    with --set and --apply: prints the change as a diff of the\n"
+         "             --show text and writes nothing (status 1 when something\n"
+         "             would change, 0 when nothing would).\n"
+         "--create     with --set and --apply: a FILE that does not exist is made\n"
+         "             (from the defaults); without it, a missing FILE is refused.\n"
+         "             No mode needs a terminal, and --check, --show and --get\n"
+         "             change no file.\n"
          "--           ends the options: brindset -- --NAME works on --NAME.\n"
          "\n"
          "Environment:\n"
@@ -83,7 +122,20 @@ CommandLine Printed(std::string text) {
   return out;
 }
 
-enum class Option : std::uint8_t { Help, Version, Check, Show, Quiet, Strict };
+enum class Option : std::uint8_t {
+  Help,
+  Version,
+  Check,
+  Show,
+  Get,
+  Set,
+  Apply,
+  Quiet,
+  Strict,
+  Json,
+  DryRun,
+  Create
+};
 
 // Every option the program knows: its short form (empty when it has none)
 // and its long form.
@@ -93,9 +145,58 @@ struct OptionRow {
   Option option;
 };
 constexpr OptionRow kOptions[] = {
-    {"-h", "--help", Option::Help},   {"-V", "--version", Option::Version},
-    {"", "--check", Option::Check},   {"", "--show", Option::Show},
-    {"-q", "--quiet", Option::Quiet}, {"", "--strict", Option::Strict},
+    {"-h", "--help", Option::Help},    {"-V", "--version", Option::Version},
+    {"", "--check", Option::Check},    {"", "--show", Option::Show},
+    {"", "--get", Option::Get},        {"", "--set", Option::Set},
+    {"", "--apply", Option::Apply},    {"-q", "--quiet", Option::Quiet},
+    {"", "--strict", Option::Strict},  {"", "--json", Option::Json},
+    {"", "--dry-run", Option::DryRun}, {"", "--create", Option::Create},
+};
+
+// The options that choose a file mode: one at most.
+struct ModeRow {
+  Option option;
+  Mode mode;
+  std::string_view name;
+};
+constexpr ModeRow kModes[] = {
+    {Option::Check, Mode::Check, "--check"}, {Option::Show, Mode::Show, "--show"},
+    {Option::Get, Mode::Get, "--get"},       {Option::Set, Mode::Set, "--set"},
+    {Option::Apply, Mode::Apply, "--apply"},
+};
+
+// The options that belong to some modes only, and how a refusal says so.
+struct CompanionRow {
+  Option option;
+  std::vector<Mode> modes;
+  std::string_view refusal;
+};
+const CompanionRow kCompanions[] = {
+    {Option::Quiet, {Mode::Check}, "-q, --quiet and --strict are options of --check"},
+    {Option::Strict, {Mode::Check}, "-q, --quiet and --strict are options of --check"},
+    {Option::Json, {Mode::Show}, "--json is an option of --show"},
+    {Option::DryRun,
+     {Mode::Set, Mode::Apply},
+     "--dry-run and --create are options of --set and --apply"},
+    {Option::Create,
+     {Mode::Set, Mode::Apply},
+     "--dry-run and --create are options of --set and --apply"},
+};
+
+// How many names a mode takes: at least, at most, and the refusal.
+struct NameCount {
+  Mode mode;
+  std::size_t least;
+  std::size_t most;
+  std::string_view refusal;
+};
+constexpr std::size_t kAny = SIZE_MAX;
+constexpr NameCount kNameCounts[] = {
+    {Mode::Check, 0, kAny, ""},
+    {Mode::Show, 1, 1, "--show takes one FILE"},
+    {Mode::Get, 1, kAny, "--get takes a configuration FILE and the KEYs to print"},
+    {Mode::Set, 2, kAny, "--set takes a configuration FILE and one KEY=VALUE or more"},
+    {Mode::Apply, 1, 2, "--apply takes a FILE and at most one DOCUMENT"},
 };
 
 const OptionRow* FindOption(std::string_view word) {
@@ -142,20 +243,61 @@ bool Has(const Words& words, Option option) {
   return false;
 }
 
-CommandLine FileMode(Mode mode, const Words& words) {
-  if (Has(words, Option::Check) && Has(words, Option::Show)) {
-    return Refused("--check and --show cannot be given together");
+bool Contains(const std::vector<Mode>& modes, Mode mode) {
+  for (Mode m : modes) {
+    if (m == mode) return true;
   }
-  if (mode == Mode::Show && words.names.size() != 1) return Refused("--show takes one FILE");
-  if (mode == Mode::Show && (Has(words, Option::Quiet) || Has(words, Option::Strict))) {
-    return Refused("-q, --quiet and --strict are options of --check");
+  return false;
+}
+
+CommandLine FileMode(Mode mode, const Words& words) {
+  for (const CompanionRow& row : kCompanions) {
+    if (Has(words, row.option) && !Contains(row.modes, mode))
+      return Refused(std::string(row.refusal));
+  }
+  for (const NameCount& count : kNameCounts) {
+    const std::size_t n = words.names.size();
+    if (count.mode == mode && (n < count.least || n > count.most)) {
+      return Refused(std::string(count.refusal));
+    }
+  }
+  if (mode == Mode::Get || mode == Mode::Set || mode == Mode::Apply) {
+    const std::string& name = words.names.front();
+    if (name.size() > kNameLimit) {
+      return Refused("the file name '" + name + "' is longer than " + std::to_string(kNameLimit) +
+                     " characters; give it from its folder");
+    }
+    if (mode != Mode::Apply && HasExtension(name, kScriptExtension)) {
+      return Refused("--get and --set work on a configuration, not on the script '" + name + "'");
+    }
   }
   CommandLine out;
   out.mode = mode;
   out.files = words.names;
   out.quiet = Has(words, Option::Quiet);
   out.strict = Has(words, Option::Strict);
+  out.json = Has(words, Option::Json);
+  out.dryRun = Has(words, Option::DryRun);
+  out.create = Has(words, Option::Create);
   return out;
+}
+
+// The mode the options choose; a refusal for two.
+CommandLine ChosenMode(const Words& words) {
+  const ModeRow* chosen = nullptr;
+  for (const ModeRow& row : kModes) {
+    if (!Has(words, row.option)) continue;
+    if (chosen != nullptr) {
+      return Refused(std::string(chosen->name) + " and " + std::string(row.name) +
+                     " cannot be given together");
+    }
+    chosen = &row;
+  }
+  if (chosen != nullptr) return FileMode(chosen->mode, words);
+  for (const CompanionRow& row : kCompanions) {
+    if (Has(words, row.option)) return Refused(std::string(row.refusal));
+  }
+  return CommandLine{};
 }
 
 CommandLine ConfigName(const Words& words) {
@@ -200,21 +342,81 @@ int Failed(std::FILE* out, std::FILE* err, const char* why) {
   return kBadCommandLine;
 }
 
-int RunFileMode(const CommandLine& args, std::FILE* out, std::FILE* err, FileReading& files) {
+// Whether a name's last part has an extension.
+bool HasAnyExtension(std::string_view name) {
+  const std::size_t part = name.find_last_of("\\/:");
+  const std::string_view last = part == std::string_view::npos ? name : name.substr(part + 1);
+  return last.find('.') != std::string_view::npos;
+}
+
+bool Found(FileReading& files, const std::string& name) {
+  std::string why;
+  return LocateNamedFile(files, name, why).state == FoundFile::State::Found;
+}
+
+// A name without an extension that names no file is taken as the
+// dialogues take it: NAME.DAT, else NAME.CNF; standard error says which.
+std::string AsTheDialoguesTakeIt(FileReading& files, const std::string& name, const LineSink& err) {
+  if (HasAnyExtension(name) || Found(files, name)) return name;
+  for (std::string_view extension : {kScriptExtension, kConfigExtension}) {
+    std::string named = name + std::string(extension);
+    if (!Found(files, named)) continue;
+    std::string note = "brindset: " + name;
+    note += ": no such file; taking " + named + "\n";
+    err(note);
+    return named;
+  }
+  return name;
+}
+
+CommandLine WithNamesTaken(CommandLine args, FileReading& files, const LineSink& err) {
+  if (args.mode != Mode::Show && args.mode != Mode::Check) return args;
+  for (std::string& name : args.files) name = AsTheDialoguesTakeIt(files, name, err);
+  return args;
+}
+
+// The modes that need the file services and standard input as well.
+ModeResult RunWritingMode(const CommandLine& args, FileModeServices& services) {
+  switch (args.mode) {
+    case Mode::Get: return RunGetCommand(args, services);
+    case Mode::Set: return RunSetCommand(args, services);
+    case Mode::Apply: return RunApplyCommand(args, services);
+    default: return RunShowJson(args, services);
+  }
+}
+
+bool UsesFileServices(const CommandLine& args) {
+  return args.mode == Mode::Get || args.mode == Mode::Set || args.mode == Mode::Apply ||
+         (args.mode == Mode::Show && args.json);
+}
+
+int RunFileMode(const CommandLine& given, std::FILE* out, std::FILE* err, FileReading& files,
+                DosFiles* dosFiles, std::FILE* in) {
   Charset charset = Charset::Ascii;
   std::string error;
   if (!CharsetOfEnvironment(charset, error)) {
     (void)std::fprintf(err, "brindset: %s\n", error.c_str());
     return kBadCommandLine;
   }
-  const CheckOptions options{files, charset, args.quiet, args.strict};
+  const CheckOptions options{files, charset, given.quiet, given.strict};
   bool written = true;
   const LineSink toOut = [&](std::string_view line) { written = WriteAll(out, line) && written; };
   const LineSink toErr = [&](std::string_view line) { WriteAll(err, line); };
   int status = kBadCommandLine;
   try {
-    status = args.mode == Mode::Check ? RunCheckCommand(args.files, options, toOut)
-                                      : RunShowCommand(args.files.front(), options, toOut, toErr);
+    const CommandLine args = WithNamesTaken(given, files, toErr);
+    if (UsesFileServices(args)) {
+      if (dosFiles == nullptr) return Failed(out, err, "this mode needs the file services");
+      FileModeServices services{files, *dosFiles, in != nullptr ? in : stdin, charset};
+      const ModeResult result = RunWritingMode(args, services);
+      toOut(result.out);
+      toErr(result.err);
+      status = result.status;
+    } else if (args.mode == Mode::Check) {
+      status = RunCheckCommand(args.files, options, toOut);
+    } else {
+      status = RunShowCommand(args.files.front(), options, toOut, toErr);
+    }
   } catch (const std::bad_alloc&) {
     return Failed(out, err, "out of memory");
   } catch (const std::exception& e) {
@@ -231,17 +433,14 @@ CommandLine ParseCommandLine(int argc, char** argv) {
   if (!words.unknown.empty()) return Refused("unknown option '" + words.unknown + "'");
   if (Has(words, Option::Help)) return Printed(Usage());
   if (Has(words, Option::Version)) return Printed(std::string("brindset ") + kVersion + "\n");
-  if (Has(words, Option::Check)) return FileMode(Mode::Check, words);
-  if (Has(words, Option::Show)) return FileMode(Mode::Show, words);
-  if (Has(words, Option::Quiet) || Has(words, Option::Strict)) {
-    return Refused("-q, --quiet and --strict are options of --check");
-  }
+  CommandLine mode = ChosenMode(words);
+  if (mode.exitNow || mode.mode != Mode::Program) return mode;
   return ConfigName(words);
 }
 
-int RunWithoutTerminal(const CommandLine& args, std::FILE* out, std::FILE* err,
-                       FileReading& files) {
-  if (args.mode != Mode::Program) return RunFileMode(args, out, err, files);
+int RunWithoutTerminal(const CommandLine& args, std::FILE* out, std::FILE* err, FileReading& files,
+                       DosFiles* dosFiles, std::FILE* in) {
+  if (args.mode != Mode::Program) return RunFileMode(args, out, err, files, dosFiles, in);
   if (args.status != 0) {
     (void)std::fputs(args.output.c_str(), err);
     return args.status;

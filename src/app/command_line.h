@@ -1,6 +1,6 @@
 // The program's command line, as GNU tools read theirs: an optional
-// configuration file name, the two file modes --check and --show, or
-// -h/--help and -V/--version. Options may stand anywhere before a bare
+// configuration file name, the file modes (--check, --show, --get, --set,
+// --apply), or -h/--help and -V/--version. Options may stand anywhere before a bare
 // "--", after which every word is a name; any other word that begins with
 // '-' (the dash alone excepted) is refused, and so is a second
 // configuration name.
@@ -10,12 +10,16 @@
 #include <string>
 #include <vector>
 
+#include "platform/dos_files.h"
 #include "platform/file_reading.h"
 
 enum class Mode {
   Program,  // the menu on the terminal
   Check,    // --check [FILE...]
-  Show,     // --show FILE
+  Show,     // --show [--json] FILE
+  Get,      // --get FILE [KEY...]
+  Set,      // --set [--dry-run] [--create] FILE KEY=VALUE...
+  Apply,    // --apply [--dry-run] [--create] FILE [DOCUMENT]
 };
 
 struct CommandLine {
@@ -28,6 +32,9 @@ struct CommandLine {
   std::vector<std::string> files;  // the FILEs of --check and --show
   bool quiet = false;              // --check -q: only the errors, no summary
   bool strict = false;             // --check --strict: a warning fails the run
+  bool json = false;               // --show --json: the file as one JSON document
+  bool dryRun = false;             // --set, --apply: the change as a diff, nothing written
+  bool create = false;             // --set, --apply: a missing file is made from the defaults
 };
 
 // The version is the build's (the project's version in CMakeLists.txt;
@@ -37,7 +44,10 @@ inline constexpr const char* kVersion = BRINDSET_VERSION;
 CommandLine ParseCommandLine(int argc, char** argv);
 
 // What needs no terminal: the text of --help, --version or a refused
-// command line, and the two file modes. Everything goes to `out` and
-// `err`; a write that fails is reported on `err` and ends with status 1
-// (2 in the file modes, whose 1 means that an error was found).
-int RunWithoutTerminal(const CommandLine& args, std::FILE* out, std::FILE* err, FileReading& files);
+// command line, and the file modes. Everything goes to `out` and `err`; a
+// write that fails is reported on `err` and ends with status 1 (2 in the
+// file modes, whose 1 means that an error was found). The modes that
+// write (--set, --apply) work through `dosFiles` and read a document from
+// `in`; without them they cannot run.
+int RunWithoutTerminal(const CommandLine& args, std::FILE* out, std::FILE* err, FileReading& files,
+                       DosFiles* dosFiles = nullptr, std::FILE* in = nullptr);

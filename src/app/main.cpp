@@ -38,11 +38,13 @@ int main(int argc, char** argv) {
   FillClosedStandardStreams();
   CommandLine args = ParseCommandLine(argc, argv);
   if (args.exitNow || args.mode != Mode::Program) {
-    LinuxFileReading files([](std::string_view name) {
+    const auto env = [](std::string_view name) {
       const char* value = std::getenv(std::string(name).c_str());
       return value != nullptr ? std::optional<std::string>(value) : std::nullopt;
-    });
-    return RunWithoutTerminal(args, stdout, stderr, files);
+    };
+    LinuxFileReading files(env);
+    LinuxFiles dosFiles(env);  // --set and --apply write through the rewrite of the dialogues
+    return RunWithoutTerminal(args, stdout, stderr, files, &dosFiles, stdin);
   }
   std::string error;
   std::unique_ptr<TerminalPlatform> terminal = TerminalPlatform::Open(error);

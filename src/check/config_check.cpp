@@ -10,49 +10,15 @@
 
 namespace {
 
-// What the door does with a line's value.
-enum class Value { Driver, Text, YesNo, Screen, LogFile, Script, Number, Access };
-
-struct LineRule {
-  std::string_view name;  // as a message names it; an access value's is its own
-  Value value;
-};
-
-constexpr std::array<LineRule, kConfigLineCount> kLineRules = {{
-    {"driver type", Value::Driver},
-    {"BBS name", Value::Text},
-    {"log file setting", Value::YesNo},
-    {"Comment2 setting", Value::YesNo},
-    {"opening screen setting", Value::YesNo},
-    {"welcome screen", Value::Screen},
-    {"closing screen", Value::Screen},
-    {"log file", Value::LogFile},
-    {"initial script", Value::Script},
-    {"maximum security", Value::Number},
-    {"", Value::Access},
-    {"", Value::Access},
-    {"", Value::Access},
-    {"", Value::Access},
-    {"", Value::Access},
-    {"", Value::Access},
-    {"opening question", Value::Text},
-}};
-constexpr std::size_t kFirstAccessLine = 11;
+using Value = ConfigValue;
 
 struct ConfigLineAt {
-  std::size_t index;  // 0 to 16
+  const ConfigLine& line;
   ValuePlace place;
   std::string_view value;
 };
 
-const AccessValue& AccessOf(std::size_t index) {
-  return kAccessValues[index + 1 - kFirstAccessLine];
-}
-
-std::string NameOf(std::size_t index) {
-  if (kLineRules[index].value == Value::Access) return std::string(AccessOf(index).name);
-  return std::string(kLineRules[index].name);
-}
+std::string NameOf(const ConfigLineAt& at) { return std::string(at.line.name); }
 
 template <std::size_t N>
 bool IsOneOf(std::string_view value, const std::array<std::string_view, N>& words) {
@@ -68,7 +34,7 @@ void Add(ConfigFile& c, Rule rule, const ConfigLineAt& at, std::vector<std::stri
 
 // A screen, the log file or the initial script: is it there?
 void CheckNamedFile(ConfigFile& c, const ConfigLineAt& at, const Surroundings& where) {
-  const Value kind = kLineRules[at.index].value;
+  const Value kind = at.line.value;
   const std::string value(at.value);
   const FoundFile ref = FindNamedFile(value, where);
   switch (ref.state) {
@@ -76,7 +42,7 @@ void CheckNamedFile(ConfigFile& c, const ConfigLineAt& at, const Surroundings& w
       if (kind == Value::Script) c.initialScriptFile = ref;
       return;
     case FoundFile::State::DriveNotSet:
-      Add(c, Rule::NotChecked, at, {NameOf(at.index), value, ref.variable});
+      Add(c, Rule::NotChecked, at, {NameOf(at), value, ref.variable});
       return;
     case FoundFile::State::FolderMissing:
       if (kind == Value::LogFile) {
@@ -84,14 +50,10 @@ void CheckNamedFile(ConfigFile& c, const ConfigLineAt& at, const Surroundings& w
         return;
       }
       break;
-    case FoundFile::State::Outside:
-      Add(c, Rule::OutsideBoard, at, {NameOf(at.index), value});
-      return;
-    case FoundFile::State::LinkOutside:
-      Add(c, Rule::LinkOutside, at, {NameOf(at.index), value});
-      return;
+    case FoundFile::State::Outside: Add(c, Rule::OutsideBoard, at, {NameOf(at), value}); return;
+    case FoundFile::State::LinkOutside: Add(c, Rule::LinkOutside, at, {NameOf(at), value}); return;
     case FoundFile::State::CannotFollow:
-      Add(c, Rule::CannotFollow, at, {NameOf(at.index), value, ref.why});
+      Add(c, Rule::CannotFollow, at, {NameOf(at), value, ref.why});
       return;
     case FoundFile::State::NotAFile:
     case FoundFile::State::Missing:
@@ -104,7 +66,7 @@ void CheckNamedFile(ConfigFile& c, const ConfigLineAt& at, const Surroundings& w
   if (kind == Value::Script) {
     Add(c, Rule::InitialScriptMissing, at, {value});
   } else {
-    Add(c, Rule::ScreenMissing, at, {NameOf(at.index), value});
+    Add(c, Rule::ScreenMissing, at, {NameOf(at), value});
   }
 }
 
@@ -114,12 +76,12 @@ bool EndsInScriptExtension(std::string_view value) {
 }
 
 void CheckFileName(ConfigFile& c, const ConfigLineAt& at, const Surroundings& where) {
-  const Value kind = kLineRules[at.index].value;
+  const Value kind = at.line.value;
   if (at.value.empty()) {
     if (kind == Value::Script) {
       Add(c, Rule::InitialScriptEmpty, at, {});
     } else {
-      Add(c, Rule::FileNameEmpty, at, {NameOf(at.index)});
+      Add(c, Rule::FileNameEmpty, at, {NameOf(at)});
     }
     return;
   }
@@ -131,19 +93,19 @@ void CheckFileName(ConfigFile& c, const ConfigLineAt& at, const Surroundings& wh
 
 void CheckValue(ConfigFile& c, const ConfigLineAt& at, const Surroundings& where) {
   const std::string value(at.value);
-  switch (kLineRules[at.index].value) {
+  switch (at.line.value) {
     case Value::Driver:
       if (!IsOneOf(at.value, kDriverTypes))
         Add(c, Rule::DriverType, at, {value, ListOf(kDriverTypes)});
       return;
     case Value::YesNo:
-      if (!IsOneOf(at.value, kYesNoWords)) Add(c, Rule::YesNo, at, {NameOf(at.index), value});
+      if (!IsOneOf(at.value, kYesNoWords)) Add(c, Rule::YesNo, at, {NameOf(at), value});
       return;
     case Value::Number:
-      if (!AllDigits(at.value)) Add(c, Rule::NotANumber, at, {NameOf(at.index), value});
+      if (!AllDigits(at.value)) Add(c, Rule::NotANumber, at, {NameOf(at), value});
       return;
     case Value::Access:
-      CheckAccessValue(AccessOf(at.index), at.value, AccessSource::Config, at.place, c.findings);
+      CheckAccessValue(*at.line.access, at.value, AccessSource::Config, at.place, c.findings);
       return;
     case Value::Screen:
     case Value::LogFile:
@@ -153,16 +115,17 @@ void CheckValue(ConfigFile& c, const ConfigLineAt& at, const Surroundings& where
 }
 
 void TakeLine(ConfigFile& c, const ReaderLine& line, const Surroundings& where) {
-  const std::size_t index = line.number - 1;
-  const std::size_t width = ConfigLines()[index].field.width;
+  const ConfigLine& config = ConfigLineNumbered(line.number);
+  const std::size_t width = config.field.width;
   const ConfigLineAt at{
-      index, {line.editorLine, line.number}, std::string_view(line.text).substr(0, width)};
-  c.values[index] = std::string(at.value);
+      config, {line.editorLine, line.number}, std::string_view(line.text).substr(0, width)};
+  std::string& value = c.values[line.number - 1];
+  value = std::string(at.value);
   if (line.length > width) {
     Add(c, Rule::ConfigTooWide, at,
-        {NameOf(index), std::to_string(line.length), std::to_string(width)});
+        {NameOf(at), std::to_string(line.length), std::to_string(width)});
   }
-  if (kLineRules[index].value == Value::Script) c.initialScript = c.values[index];
+  if (config.value == Value::Script) c.initialScript = value;
   CheckValue(c, at, where);
 }
 
@@ -212,13 +175,11 @@ bool CheckConfigFile(const FoundFile& file, const Surroundings& where, ConfigFil
 }
 
 std::string LabelOfConfigLine(std::size_t line) {
-  if (line >= kFirstAccessLine && line < kFirstAccessLine + kAccessValues.size()) {
-    std::string_view lead = kAccessValues[line - kFirstAccessLine].lead;
+  const ConfigLine& config = ConfigLineNumbered(line);
+  if (config.access != nullptr) {
+    const std::string_view lead = config.access->lead;
     const std::size_t bracket = lead.find(" [");
     return Trimmed(lead.substr(0, bracket));
   }
-  for (const ConfigPrompt& prompt : ConfigPrompts()) {
-    if (static_cast<std::size_t>(prompt.fileLine) == line) return Trimmed(prompt.label);
-  }
-  return {};
+  return Trimmed(config.prompt.label);
 }

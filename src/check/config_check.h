@@ -10,8 +10,7 @@
 
 #include "check/file_refs.h"
 #include "check/findings.h"
-
-inline constexpr std::size_t kConfigLineCount = 17;
+#include "formats/door_config.h"
 
 struct ConfigFile {
   FindingList findings;

@@ -113,7 +113,7 @@ void ShowConfig(const ConfigFile& config, const CheckOptions& o, const LineSink&
   for (std::size_t line = 1; line <= kConfigLineCount; ++line) {
     char head[16];
     (void)std::snprintf(head, sizeof head, "%4zu  ", line);
-    out(head + LabelOfConfigLine(line) + "\n");
+    out(head + LabelOfConfigLine(line) + "  [" + std::string(ConfigLineNumbered(line).key) + "]\n");
     const bool there = line <= config.lines;
     out(kValueIndent +
         (there ? ShownValue(config.values[line - 1], o.charset)

@@ -40,11 +40,7 @@ void AskField(Context& ctx, const ConfigPrompt& prompt) {
   if (prompt.upperCase) UpperCaseInPlace(ctx.state.Answer);
   std::string_view answer = ctx.state.Answer.View();
   if (!Accepts(prompt.rule, answer)) return;
-  if (prompt.rule == AnswerRule::ScriptName) {
-    field.set(ctx.config, Join({answer, kScriptExtension}).View());
-  } else {
-    field.set(ctx.config, answer);
-  }
+  field.set(ctx.config, StoredAnswer(prompt.rule, answer));
 }
 
 // The starting access values through the access dialogue; a value left
@@ -59,7 +55,7 @@ void EditStartingAccess(Context& ctx) {
   EditAccessAdjustment(ctx);
   for (const AccessValue& value : kAccessValues) {
     std::string_view text = value.field.get(s.WorkingAccess);
-    value.field.set(ctx.config.StartingAccess, text.empty() || text == " " ? kAccessDefault : text);
+    value.field.set(ctx.config.StartingAccess, StoredStartingValue(text));
   }
 }
 

@@ -29,9 +29,11 @@ std::string LeftOver(RewriteLeft left, const std::string& name) {
          "or put in place";
 }
 
+}  // namespace
+
 // The command's handles on the rewrite's files go before the files do;
 // not silent: the run ends with the note on standard error.
-Rewrite::Hooks HooksFor(Context& ctx, const std::string& name) {
+Rewrite::Hooks RewriteHooksFor(Context& ctx, const std::string& name) {
   Rewrite::Hooks hooks;
   hooks.closeFiles = [&ctx] {
     AbandonText(ctx, ctx.state.OutputFile);
@@ -43,6 +45,8 @@ Rewrite::Hooks HooksFor(Context& ctx, const std::string& name) {
   };
   return hooks;
 }
+
+namespace {
 
 // The new version that could not take the file's name keeps the
 // operator's answers: the screen and standard error say where.
@@ -61,7 +65,7 @@ Rewrite BeginRewrite(Context& ctx, ClaimRefusal refusal) {
   ProgramState& s = ctx.state;
   if (RefuseSpecialFile(ctx)) return Rewrite();
   const std::string name = s.CurrentFileName.Str();
-  Rewrite rewrite = BeginRewrite(ctx.files, name, HooksFor(ctx, name));
+  Rewrite rewrite = BeginRewrite(ctx.files, name, RewriteHooksFor(ctx, name));
   s.LastIoResult = rewrite.ClaimCode();
   if (s.LastIoResult == dos::kOk) return rewrite;
   if (refusal == ClaimRefusal::AsBackup) {

@@ -9,6 +9,8 @@
 // removes it as well. A base name is claimed for one Brindset at a time.
 #pragma once
 
+#include <string>
+
 #include "state/program_state.h"
 
 // How a claim that cannot be taken is reported: as the failed backup of a
@@ -16,6 +18,10 @@
 // failed create of one that makes no backup (I, S on a new file).
 enum class ClaimRefusal { AsBackup, AsCreate };
 
+// What the rewrite of `name` does with the command's files when it is put
+// back, and where it notes what could not be cleared away (for standard
+// error at the end of the run).
+Rewrite::Hooks RewriteHooksFor(Context& ctx, const std::string& name);
 // Claims CurrentFileName for this command. A claim that cannot be taken,
 // for any reason, refuses the command before anything is touched, with
 // the report that `refusal` names and the claim's code (32 when another

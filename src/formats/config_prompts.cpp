@@ -1,38 +1,32 @@
 #include "formats/config_prompts.h"
 
+#include <utility>
+
+#include "files/file_names.h"
+#include "formats/access_values.h"
+#include "text/text_utils.h"
+
 namespace {
 
-constexpr std::array<ConfigPrompt, 11> kPrompts = {{
-    {FieldOf<&DoorConfig::DriverType>(), "   Driver type [HANDSHAKE, INTERRUPT, BIOS]", 9, true,
-     AnswerRule::DriverWord, 1},
-    {FieldOf<&DoorConfig::BbsName>(), "   Name of your BBS", 40, true, AnswerRule::TwoOrMore, 2},
-    {FieldOf<&DoorConfig::LogWithoutUpgrade>(),
-     "   Do you want to write the log file if there is no upgrade?", 3, true, AnswerRule::TwoOrMore,
-     3},
-    {FieldOf<&DoorConfig::WriteComment2>(),
-     "   Do you want \"Registered via Brindlex\" written to USERS Comment2 field?", 3, true,
-     AnswerRule::TwoOrMore, 4},
-    {FieldOf<&DoorConfig::ShowOpeningScreen>(), "   Do you want to display the opening screen?", 3,
-     true, AnswerRule::TwoOrMore, 5},
-    {FieldOf<&DoorConfig::OpeningQuestion>(),
-     "   What question would you like to ask when Brindlex first opens?", 68, false,
-     AnswerRule::TwoOrMore, 17},
-    {FieldOf<&DoorConfig::WelcomeScreen>(), "   Name and location of Welcome Screen to use", 40,
-     true, AnswerRule::TwoOrMore, 6},
-    {FieldOf<&DoorConfig::ClosingScreen>(), "   Name and location of Closing Screen to use", 40,
-     true, AnswerRule::TwoOrMore, 7},
-    {FieldOf<&DoorConfig::LogFile>(), "   Name and location of Log file to use", 40, true,
-     AnswerRule::TwoOrMore, 8},
-    {FieldOf<&DoorConfig::InitialScript>(),
-     "   Filename of your initial opening script (NO extension please)", 14, true,
-     AnswerRule::ScriptName, 9},
-    {FieldOf<&DoorConfig::MaxSecurity>(), "   Maximum security to enable upgrade?  ", 3, true,
-     AnswerRule::TwoOrMore, 10},
-}};
+// The lines in the order in which S asks them.
+constexpr std::array<std::size_t, 11> kDialogueOrder = {1, 2, 3, 4, 5, 17, 6, 7, 8, 9, 10};
+
+constexpr std::array<ConfigPrompt, 11> MakePrompts() {
+  std::array<ConfigPrompt, 11> prompts{};
+  for (std::size_t i = 0; i < kDialogueOrder.size(); ++i) {
+    const ConfigLine& line = ConfigLines()[kDialogueOrder[i] - 1];
+    prompts[i] = {line.field,       line.prompt.label, line.prompt.dashes, line.prompt.upperCase,
+                  line.prompt.rule, line.number};
+  }
+  return prompts;
+}
 
 }  // namespace
 
-std::span<const ConfigPrompt, 11> ConfigPrompts() { return kPrompts; }
+std::span<const ConfigPrompt, 11> ConfigPrompts() {
+  static const std::array<ConfigPrompt, 11> kPrompts = MakePrompts();
+  return kPrompts;
+}
 
 bool Accepts(AnswerRule rule, std::string_view answer) {
   switch (rule) {
@@ -45,4 +39,110 @@ bool Accepts(AnswerRule rule, std::string_view answer) {
     case AnswerRule::ScriptName: return !answer.empty();
   }
   return false;
+}
+
+std::string StoredAnswer(AnswerRule rule, std::string_view answer) {
+  std::string stored(answer);
+  if (rule == AnswerRule::ScriptName) stored += kScriptExtension;
+  return stored;
+}
+
+std::string_view StoredStartingValue(std::string_view value) {
+  return value.empty() || value == " " ? kAccessDefault : value;
+}
+
+namespace {
+
+constexpr std::size_t kAnswerWidth = decltype(ProgramState::Answer)::Capacity();
+
+TakenValue Refused(std::string why) { return {false, {}, std::move(why)}; }
+
+TakenValue Fitting(const ConfigLine& line, std::string value) {
+  if (value.size() > line.field.width) {
+    return Refused("longer than the " + std::to_string(line.field.width) +
+                   " characters of the line: S would cut it to \"" +
+                   value.substr(0, line.field.width) + "\"");
+  }
+  return {true, std::move(value), {}};
+}
+
+// The initial script: the name that S asks, without its extension, and
+// stored with ".DAT"; a name given with ".DAT" is taken as the stored one.
+TakenValue ScriptValue(const ConfigLine& line, const std::string& answer) {
+  const bool withExtension = std::string_view(answer).ends_with(kScriptExtension);
+  const std::string stored = withExtension ? answer : StoredAnswer(AnswerRule::ScriptName, answer);
+  if (stored.size() == kScriptExtension.size())
+    return Refused("S takes a name of 1 character or more");
+  return Fitting(line, stored);
+}
+
+TakenValue PromptedValue(const ConfigLine& line, std::string_view typed) {
+  const std::string answer = line.prompt.upperCase ? UpperCaseCopy(typed) : std::string(typed);
+  switch (line.prompt.rule) {
+    case AnswerRule::DriverWord:
+      if (!Accepts(line.prompt.rule, answer)) {
+        return Refused("S takes only " + ListOf(kDriverTypes) + " as the driver type");
+      }
+      break;
+    case AnswerRule::TwoOrMore:
+      if (!Accepts(line.prompt.rule, answer)) {
+        return Refused("S takes an answer of 2 characters or more");
+      }
+      break;
+    case AnswerRule::ScriptName: return ScriptValue(line, answer);
+  }
+  return Fitting(line, answer);
+}
+
+bool AllDigitsText(std::string_view text) {
+  if (text.empty()) return false;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+  }
+  return true;
+}
+
+// The conferences as the entry of marks under the ruler would build them.
+TakenValue ConferenceValue(std::string_view typed) {
+  if (typed.empty() || typed == kAccessDefault) return {true, std::string(kAccessDefault), {}};
+  std::string entry(kConferenceCount, ' ');
+  bool numbers = typed.size() % 2 == 0;
+  for (std::size_t i = 0; numbers && i < typed.size(); i += 2) {
+    const std::string_view piece = typed.substr(i, 2);
+    const int n = AllDigitsText(piece) ? DigitsToInt(piece) : 0;
+    numbers = n >= 1 && n <= kConferenceCount;
+    if (numbers) entry[static_cast<std::size_t>(n - 1)] = 'X';
+  }
+  if (!numbers || ConferenceListFromEntry(entry) != typed) {
+    return Refused(
+        "the conferences are two-digit numbers 01 to 39, rising, without repeats "
+        "(as 010539), or ~ for none");
+  }
+  return {true, std::string(typed), {}};
+}
+
+TakenValue AccessValueTyped(const ConfigLine& line, std::string_view typed) {
+  switch (line.access->form) {
+    case AccessForm::ConferenceList: return ConferenceValue(typed);
+    case AccessForm::Number:
+      if (!AllDigitsText(typed)) return Refused("S keeps only the digits of this value");
+      return Fitting(line, NumberFromAnswer(typed).Str());
+    case AccessForm::AsTyped: break;
+  }
+  if (typed.empty()) return Refused("an empty answer keeps the value: give ~ for none");
+  TakenValue taken = Fitting(line, std::string(typed));
+  if (taken.taken) taken.value = StoredStartingValue(taken.value);
+  return taken;
+}
+
+}  // namespace
+
+TakenValue TakeTypedValue(const ConfigLine& line, std::string_view typed,
+                          std::string_view current) {
+  if (typed == current) return {true, std::string(current), {}};
+  if (typed.size() > kAnswerWidth) {
+    return Refused("longer than the " + std::to_string(kAnswerWidth) +
+                   " characters that an answer holds");
+  }
+  return line.access != nullptr ? AccessValueTyped(line, typed) : PromptedValue(line, typed);
 }

@@ -281,3 +281,124 @@ TEST(CommandLine, AFailureOfTheCheckItselfIsStatusTwoWithAMessage) {
 }
 
 }  // namespace
+
+namespace {
+
+// The modes without a terminal, their options in any order before the file.
+struct WritingModeCase {
+  const char* name;
+  std::vector<std::string> args;
+  Mode mode;
+  std::vector<std::string> files;
+  bool json;
+  bool dryRun;
+  bool create;
+};
+
+class WritingModes : public testing::TestWithParam<WritingModeCase> {};
+
+TEST_P(WritingModes, TakeTheirOptionsInAnyOrder) {
+  const WritingModeCase& row = GetParam();
+  const CommandLine c = Parse(row.args);
+  EXPECT_FALSE(c.exitNow) << c.output;
+  EXPECT_EQ(c.mode, row.mode);
+  EXPECT_EQ(c.files, row.files);
+  EXPECT_EQ(c.json, row.json);
+  EXPECT_EQ(c.dryRun, row.dryRun);
+  EXPECT_EQ(c.create, row.create);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, WritingModes,
+    testing::Values(
+        WritingModeCase{"GetAll", {"--get", "B.CNF"}, Mode::Get, {"B.CNF"}, false, false, false},
+        WritingModeCase{"GetKeys",
+                        {"--get", "B.CNF", "driver", "log_file"},
+                        Mode::Get,
+                        {"B.CNF", "driver", "log_file"},
+                        false,
+                        false,
+                        false},
+        WritingModeCase{"SetDryRunFirst",
+                        {"--set", "--dry-run", "B.CNF", "driver=BIOS"},
+                        Mode::Set,
+                        {"B.CNF", "driver=BIOS"},
+                        false,
+                        true,
+                        false},
+        WritingModeCase{"SetOptionsAfterTheFile",
+                        {"B.CNF", "--create", "--set", "x=1"},
+                        Mode::Set,
+                        {"B.CNF", "x=1"},
+                        false,
+                        false,
+                        true},
+        WritingModeCase{"ShowJsonFirst",
+                        {"--json", "--show", "A.DAT"},
+                        Mode::Show,
+                        {"A.DAT"},
+                        true,
+                        false,
+                        false},
+        WritingModeCase{"ApplyFromStandardInput",
+                        {"--apply", "A.DAT"},
+                        Mode::Apply,
+                        {"A.DAT"},
+                        false,
+                        false,
+                        false},
+        WritingModeCase{"ApplyADocument",
+                        {"--apply", "--create", "--dry-run", "A.DAT", "a.json"},
+                        Mode::Apply,
+                        {"A.DAT", "a.json"},
+                        false,
+                        true,
+                        true}),
+    [](const testing::TestParamInfo<WritingModeCase>& info) {
+      return std::string(info.param.name);
+    });
+
+struct WritingRefusalCase {
+  const char* name;
+  std::vector<std::string> args;
+  const char* mustName;
+};
+
+class WritingModeRefusals : public testing::TestWithParam<WritingRefusalCase> {};
+
+TEST_P(WritingModeRefusals, EndWithStatusTwo) {
+  const WritingRefusalCase& row = GetParam();
+  const CommandLine c = Parse(row.args);
+  EXPECT_TRUE(c.exitNow);
+  EXPECT_EQ(c.status, 2);
+  EXPECT_EQ(c.output.rfind("brindset: ", 0), 0u) << c.output;
+  EXPECT_NE(c.output.find(row.mustName), std::string::npos) << c.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, WritingModeRefusals,
+    testing::Values(
+        WritingRefusalCase{"TwoModes",
+                           {"--get", "--set", "B.CNF", "a=b"},
+                           "--get and --set cannot be given together"},
+        WritingRefusalCase{"GetWithoutAFile", {"--get"}, "--get takes a configuration FILE"},
+        WritingRefusalCase{"SetWithoutAValue", {"--set", "B.CNF"}, "one KEY=VALUE or more"},
+        WritingRefusalCase{
+            "ApplyTwoDocuments", {"--apply", "A.DAT", "a.json", "b.json"}, "at most one DOCUMENT"},
+        WritingRefusalCase{
+            "JsonWithoutShow", {"--get", "--json", "B.CNF"}, "--json is an option of --show"},
+        WritingRefusalCase{"JsonAlone", {"--json", "B.CNF"}, "--json is an option of --show"},
+        WritingRefusalCase{
+            "DryRunWithGet", {"--get", "--dry-run", "B.CNF"}, "options of --set and --apply"},
+        WritingRefusalCase{
+            "CreateWithShow", {"--show", "--create", "B.CNF"}, "options of --set and --apply"},
+        WritingRefusalCase{"QuietWithSet", {"--set", "-q", "B.CNF", "a=b"}, "options of --check"},
+        WritingRefusalCase{
+            "ANameTooLong", {"--set", "ABCDEFGHI.CNF", "a=b"}, "longer than 12 characters"},
+        WritingRefusalCase{
+            "GetOfAScript", {"--get", "BASIC.DAT"}, "not on the script 'BASIC.DAT'"}),
+    [](const testing::TestParamInfo<WritingRefusalCase>& info) {
+      return std::string(info.param.name);
+    });
+
+}  // namespace

@@ -84,9 +84,10 @@ TEST(ShowCommand, AConfigurationUnderTheLabelsThatSShows) {
   for (const std::string& label : labels) {
     std::string trimmed = label;
     trimmed.erase(trimmed.find_last_not_of(' ') + 1);
-    EXPECT_NE(run.out.find("  " + trimmed + "\n"), std::string::npos) << label << "\n" << run.out;
+    EXPECT_NE(run.out.find("  " + trimmed + "  ["), std::string::npos) << label << "\n" << run.out;
   }
-  EXPECT_NE(run.out.find("   9  Filename of your initial opening script (NO extension please)\n"
+  EXPECT_NE(run.out.find("   9  Filename of your initial opening script (NO extension please)"
+                         "  [initial_script]\n"
                          "        BASIC.DAT\n"),
             std::string::npos)
       << "in the order of the file, the value as it stands there";

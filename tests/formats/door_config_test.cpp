@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
 #include "files/text_file.h"
+#include "formats/config_prompts.h"
 #include "support/test_support.h"
 
 namespace {
@@ -157,3 +159,20 @@ TEST(DoorConfig, ChangedRecordReadsBackUnchanged) {
 }
 
 }  // namespace
+
+// The one table of the lines: S asks every line that has a prompt, once
+// each, and the access dialogue the six that have none; every key names
+// one line.
+TEST(DoorConfig, TheDialogueAsksEveryPromptedLineOnce) {
+  std::multiset<std::size_t> asked;
+  for (const ConfigPrompt& prompt : ConfigPrompts()) {
+    asked.insert(prompt.line);
+    EXPECT_EQ(prompt.field.get, ConfigLineNumbered(prompt.line).field.get) << prompt.label;
+  }
+  for (const ConfigLine& line : ConfigLines()) {
+    const bool prompted = line.prompt.label != nullptr;
+    EXPECT_EQ(asked.count(line.number), prompted ? 1U : 0U) << line.key;
+    EXPECT_NE(prompted, line.access != nullptr) << line.key;
+    EXPECT_EQ(FindConfigKey(line.key), &line) << line.key;
+  }
+}

@@ -10,6 +10,7 @@
 #include "check/named_file.h"
 #include "check/reader_lines.h"
 #include "check/show_command.h"
+#include "check/visible_text.h"
 #include "files/file_names.h"
 #include "files/restore.h"
 #include "files/text_file.h"
@@ -464,8 +465,10 @@ ModeResult RunGetCommand(const CommandLine& args, FileModeServices& services) {
                   [&](Context& /*ctx*/, const Untouched& file) {
                     const DoorConfig config = ConfigOfFile(services.reading, file.found);
                     ModeResult result;
+                    // A value reaches the terminal as --show shows it: a
+                    // control byte of the file never goes out raw.
                     for (const ConfigLine* line : keys) {
-                      const std::string value(line->field.get(config));
+                      const std::string value = Visible(line->field.get(config), services.charset);
                       result.out += (bare ? "" : std::string(line->key) + "=") + value + "\n";
                     }
                     return result;

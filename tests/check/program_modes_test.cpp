@@ -364,6 +364,17 @@ TEST(GetValues, AllKeysInTheFilesOrderAndAnUnknownKeyIsStatusTwo) {
   EXPECT_EQ(SnapshotDifference(before, SnapshotAfter(board.folder.Path())), "");
 }
 
+// A value that holds control bytes (a file written by hand) reaches the
+// terminal as --show shows it, never raw.
+TEST(GetValues, AControlByteOfTheFileNeverGoesOutRaw) {
+  if (!fs::exists(Program())) GTEST_SKIP() << "the program is not built beside the tests";
+  TempFolder folder;
+  folder.Write("ODD.CNF", "BIOS\r\nA\x1b[2JB\x07\r\n");
+  const Ran ran = RunMode({"--get", "ODD.CNF", "bbs_name"});
+  EXPECT_EQ(ran.status, 0) << ran.err;
+  EXPECT_EQ(ran.out, "A^[[2JB^G\n");
+}
+
 // One value set by S's rules: what the line then holds, or a refusal
 // (nullptr) that names the rule and what was typed, with nothing written.
 struct SetCase {

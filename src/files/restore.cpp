@@ -1,5 +1,6 @@
 #include "files/restore.h"
 
+#include <cstdio>
 #include <string>
 
 #include "console/prompts.h"
@@ -10,6 +11,9 @@
 namespace {
 
 constexpr const char* kKeptAs = "The new version is kept as ";
+constexpr const char* kPreviousAs = "The previous version is kept as ";
+
+std::string CodeText(DosCode code) { return " (DOS code " + std::to_string(code) + ")"; }
 
 // What a put-back of the rewrite of `name` left, as standard error says it.
 std::string LeftOver(RewriteLeft left, const std::string& name) {
@@ -22,11 +26,11 @@ std::string LeftOver(RewriteLeft left, const std::string& name) {
       return name +
              " holds its previous version; its unfinished new version, left beside it, goes at "
              "the next start: it could not be removed";
-    case RewriteLeft::Claim: break;
+    case RewriteLeft::Unflushed: break;
   }
-  return "what the rewrite of " + name +
-         " left beside it under a hidden name goes at the next start: it could not be removed "
-         "or put in place";
+  return name +
+         " holds its new version, but its folder could not be flushed to the disk: after a "
+         "power loss it may hold the previous one";
 }
 
 // The command's handles on the rewrite's files go before the files do;
@@ -38,8 +42,7 @@ Rewrite::Hooks HooksFor(Context& ctx, const std::string& name) {
     AbandonText(ctx, ctx.state.InputFile);
   };
   hooks.note = [&ctx, name](RewriteLeft left, DosCode code) {
-    ctx.state.PutBackTrouble +=
-        "brindset: " + LeftOver(left, name) + " (DOS code " + std::to_string(code) + ")\n";
+    ctx.state.PutBackTrouble += "brindset: " + LeftOver(left, name) + CodeText(code) + "\n";
   };
   return hooks;
 }
@@ -53,6 +56,37 @@ void TellKeptVersion(Context& ctx, const std::string& kept) {
   ctx.state.PutBackTrouble += "brindset: " + ctx.state.CurrentFileName.Str() +
                               " holds its previous version; the new version is kept as " + kept +
                               "\n";
+}
+
+// The backup that could not take its name: the file holds the new version
+// and the previous one is kept where `kept` says. The screen reports the
+// failed backup with its code; standard error says where the version is.
+void TellKeptPrevious(Context& ctx, const CommitKept& kept) {
+  ProgramState& s = ctx.state;
+  const std::string name = s.CurrentFileName.Str();
+  std::string where = kept.previousHidden
+                          ? "is left as " + kept.previous +
+                                ", which the next start of brindset in that folder renames to " +
+                                BackupNameOf(name).Str()
+                          : "is kept as " + kept.previous;
+  s.PutBackTrouble += "brindset: " + name + " holds its new version; " + BackupNameOf(name).Str() +
+                      " could not take the previous version" + CodeText(kept.backupCode) +
+                      ", which " + where + "\n";
+  ShowLine(ctx);
+  if (!kept.previousHidden) ShowLine(ctx, Join({kPreviousAs, kept.previous, "."}).View());
+  s.LastIoResult = kept.backupCode;
+  ReportBackupFailure(ctx);
+}
+
+// An owner or group that the new version could not keep, on standard error.
+void TellOwnerChange(Context& ctx, const CommitKept& kept) {
+  if (!kept.ownerChanged) return;
+  char mode[8];
+  std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(kept.mode));
+  ctx.state.PutBackTrouble +=
+      "brindset: " + ctx.state.CurrentFileName.Str() + " could not keep its owner and group (uid " +
+      std::to_string(kept.oldUid) + ", gid " + std::to_string(kept.oldGid) + "): it is now uid " +
+      std::to_string(kept.uid) + ", gid " + std::to_string(kept.gid) + ", mode " + mode + "\n";
 }
 
 }  // namespace
@@ -74,8 +108,12 @@ void CreateNewVersion(Context& ctx, Rewrite& rewrite) {
 }
 
 void CommitRewrite(Context& ctx, Rewrite& rewrite) {
-  std::string kept;
-  if (CommitText(ctx.state.OutputFile, rewrite, kept) == dos::kOk) return;
-  TellKeptVersion(ctx, kept);
+  CommitKept kept;
+  if (CommitText(ctx.state.OutputFile, rewrite, kept) == dos::kOk) {
+    TellOwnerChange(ctx, kept);
+    if (!kept.previous.empty()) TellKeptPrevious(ctx, kept);
+    return;
+  }
+  TellKeptVersion(ctx, kept.newVersion);
   HaltWithRuntimeError(dos::kDiskWriteError, "CommitRewrite");
 }

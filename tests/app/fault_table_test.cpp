@@ -190,6 +190,7 @@ struct Expected {
   Bak backup;
   std::size_t prefix = 0;  // Left::Prefix: the bytes of the new file written before the end
   bool keptAside = false;  // the new version is kept under BASE.NEW, and standard error says so
+  bool ownerLost = false;  // the file's owner could not be kept, and standard error says so
 };
 
 struct Case {
@@ -300,9 +301,11 @@ const Case kCases[] = {
     {kReadFails, Command::IOverwrite, {100, {}, Left::Prefix, Bak::None, kFirstLine}},
     {kReadFails, Command::D, {0, {}, Left::Gone, Bak::None}},
 
-    // The backup is a copy where the file system gives no second name.
-    {kNoLinks, Command::S, {0, {}, Left::Rewritten, Bak::Old}},
-    {kNoLinks, Command::C, {0, {}, Left::Rewritten, Bak::Old}},
+    // The backup is a copy where the file system gives no second name. The
+    // file is root's, rewritten by another user: the new version is that
+    // user's, no more readable than before, and standard error says so.
+    {kNoLinks, Command::S, {1, {}, Left::Rewritten, Bak::Old, 0, false, true}},
+    {kNoLinks, Command::C, {1, {}, Left::Rewritten, Bak::Old, 0, false, true}},
     {kNoLinks, Command::D, {0, {}, Left::Gone, Bak::None}},
 
     // An interrupt in the middle: the new version and the backup made for
@@ -505,7 +508,7 @@ void CheckScreen(const Case& c, const Observation& o, const std::string& name) {
 
 void CheckEnding(const Case& c, const Observation& o, const std::string& name) {
   EXPECT_EQ(o.status, c.expected.status) << name << ": " << o.message;
-  if (c.expected.status == 0 || c.expected.status == kInterrupted) {
+  if (c.expected.status == 0 || c.expected.status == kInterrupted || c.expected.ownerLost) {
     EXPECT_EQ(o.message, "") << name;
   } else {
     std::string start = "Runtime error " + std::to_string(c.expected.status) + " at ";
@@ -517,6 +520,11 @@ void CheckEnding(const Case& c, const Observation& o, const std::string& name) {
                        "version is kept as ";
     EXPECT_NE(o.errors.find(kept), std::string::npos) << name << ": " << o.errors;
     EXPECT_TRUE(ShowedRowStarting(o, "The new version is kept as ")) << name;
+  } else if (c.expected.ownerLost) {
+    std::string note = std::string(RunOf(c.command).file) +
+                       " could not keep its owner and group (uid 0, gid 0): it is now uid 65534, "
+                       "gid 65534, mode 0604\n";
+    EXPECT_EQ(o.errors, "brindset: " + note) << name;
   } else {
     EXPECT_EQ(o.errors, "") << name << ": every clean-up was done";
   }

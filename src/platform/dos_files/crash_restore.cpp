@@ -70,8 +70,6 @@ void Arm(const Entry& newVersion, const Entry& backup, const Entry& claim) {
   g_armed = g_newArmed || g_backupArmed || g_claimArmed ? 1 : 0;
 }
 
-void Disarm() { g_armed = 0; }
-
 void Run() {
   if (!g_armed) return;
   g_armed = 0;

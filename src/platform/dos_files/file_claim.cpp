@@ -199,9 +199,16 @@ Held Claim(int folderFd, const std::string& name) {
       return {dos::kAccessDenied};
     }
     const Lock lock = TryLock(fd);
-    if (lock != Lock::Taken) {
+    if (lock == Lock::Held) {
       close(fd);
-      return {lock == Lock::Held ? dos::kSharingViolation : dos::kLockViolation};
+      return {dos::kSharingViolation};
+    }
+    if (lock == Lock::Unsupported) {
+      // No claim is made: the file this call made goes again.
+      if (created && StillNamed(folderFd, name, st.st_dev, st.st_ino))
+        RemovePlanted(folderFd, name);
+      close(fd);
+      return {dos::kLockViolation};
     }
     if (!StillNamed(folderFd, name, st.st_dev, st.st_ino)) {
       close(fd);

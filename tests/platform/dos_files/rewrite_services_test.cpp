@@ -22,6 +22,7 @@
 #include "platform/dos_files/file_claim.h"
 #include "platform/virtual/console_files.h"
 #include "support/child_harness.h"
+#include "support/claim_holder.h"
 #include "support/system_call_faults.h"
 #include "support/test_support.h"
 
@@ -60,42 +61,6 @@ std::string ReadName(DosFiles& files, std::string_view name) {
   static_cast<void>(files.CloseFile(handle));
   return bytes;
 }
-
-// A child that holds a claim until it is told to go.
-struct ClaimHolder {
-  explicit ClaimHolder(const std::string& name) {
-    int ready[2];
-    int go[2];
-    if (pipe(ready) != 0 || pipe(go) != 0) return;
-    pid = fork();
-    if (pid == 0) {
-      VirtualConsole c;
-      ConsoleFiles f(c);
-      auto code = static_cast<unsigned char>(f.ClaimFile(name));
-      if (write(ready[1], &code, 1) != 1) _exit(1);
-      char byte = 0;
-      if (read(go[0], &byte, 1) < 0) _exit(1);
-      _exit(0);  // without a release: the kernel drops the lock
-    }
-    close(ready[1]);
-    close(go[0]);
-    unsigned char code = 0;
-    if (read(ready[0], &code, 1) == 1) claimCode = code;
-    close(ready[0]);
-    release = go[1];
-  }
-  ~ClaimHolder() { Kill(); }
-  void Kill() {
-    if (pid <= 0) return;
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-    close(release);
-    pid = -1;
-  }
-  pid_t pid = -1;
-  int claimCode = -1;
-  int release = -1;
-};
 
 TEST_F(RewriteServices, OneProcessAtATimeHoldsAClaimAndAKilledOneHoldsNone) {
   folder.Write("SCRIPT.DAT", "old");

@@ -81,11 +81,9 @@ void RollForward(int folderFd, const std::string& entry, const std::string& base
              S_ISREG(st.st_mode)) {
     done = syscalls::Calls().renameat(folderFd, entry.c_str(), folderFd, existing->c_str()) == 0;
   }
-  if (!done && KeepVisible(folderFd, entry, base, Visible::Previous).empty()) return;
-  if (syscalls::Calls().fsync(folderFd) != 0) {
-    // The folder holds the version either way; a power loss may show the
-    // hidden name again, which the next sweep puts in place again.
-  }
+  // Not flushed here: a power loss shows the hidden name again, which the
+  // next sweep puts in place again; the commit that follows flushes it.
+  if (!done) static_cast<void>(KeepVisible(folderFd, entry, base, Visible::Previous));
 }
 
 // With the base's claim held: each backup before the new versions, whose

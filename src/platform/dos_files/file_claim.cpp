@@ -102,8 +102,8 @@ bool IsBase(std::string_view base) {
   return true;
 }
 
+// The part, taken kPartLength long, as RandomPart makes it.
 bool IsPart(std::string_view part) {
-  if (part.size() != kPartLength) return false;
   for (char c : part) {
     if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
   }
@@ -156,6 +156,7 @@ std::optional<HiddenParts> ParseHiddenName(std::string_view entry) {
   const std::string_view part = rest.substr(rest.size() - kPartLength);
   const std::string_view base = rest.substr(0, rest.size() - kPartLength - 1);
   if (rest[base.size()] != '.' || !IsPart(part) || !IsBase(base)) return std::nullopt;
+  parts.entry = std::string(entry);
   parts.base = std::string(base);
   parts.part = std::string(part);
   return parts;

@@ -42,6 +42,7 @@ std::string HiddenName(std::string_view base, std::string_view part, Kind kind);
 // A hidden name taken apart; only a name of the exact shape HiddenName
 // makes is one.
 struct HiddenParts {
+  std::string entry;  // the name taken apart
   std::string base;
   std::string part;
   Kind kind = Kind::NewVersion;

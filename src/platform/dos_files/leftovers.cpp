@@ -92,7 +92,7 @@ void SweepBase(int folderFd, const std::string& base, const BaseLeftovers& left,
                const std::vector<std::string>& entries) {
   for (const fileclaim::HiddenParts& h : left.hidden) {
     if (h.kind != fileclaim::Kind::Backup) continue;
-    const std::string entry = fileclaim::HiddenName(base, h.part, h.kind);
+    const std::string& entry = h.entry;
     struct stat st {};
     if (!IsOwnFile(folderFd, entry, st)) continue;
     const std::string partner = fileclaim::HiddenName(base, h.part, fileclaim::Kind::NewVersion);
@@ -106,7 +106,7 @@ void SweepBase(int folderFd, const std::string& base, const BaseLeftovers& left,
   }
   for (const fileclaim::HiddenParts& h : left.hidden) {
     if (h.kind != fileclaim::Kind::NewVersion) continue;
-    const std::string entry = fileclaim::HiddenName(base, h.part, h.kind);
+    const std::string& entry = h.entry;
     struct stat st {};
     if (IsOwnFile(folderFd, entry, st)) Unlink(folderFd, entry);
   }

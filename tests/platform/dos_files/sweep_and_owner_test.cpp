@@ -33,7 +33,8 @@ struct Negative {
   std::function<bool(TempFolder&)> make;
   // Compared before and after: what the row must keep.
   const char* entry;
-  // A running instance holds this file's claim meanwhile (nullptr: none).
+  // A running instance holds this file's claim meanwhile and has made the
+  // entry as its own (nullptr: none).
   const char* heldBy;
 };
 
@@ -70,10 +71,11 @@ TEST_P(SweepNegatives, IsLeftAsItIs) {
   if (!row.make(folder)) GTEST_SKIP() << "cannot be made here";
   std::unique_ptr<ClaimHolder> holder;
   if (row.heldBy != nullptr) {
-    holder = std::make_unique<ClaimHolder>(row.heldBy);
+    holder = std::make_unique<ClaimHolder>(row.heldBy, std::vector<std::string>{row.entry});
     ASSERT_EQ(holder->claimCode, 0);
   }
   const std::string before = Seen(folder.Path() / row.entry);
+  ASSERT_NE(before, "<gone>");
   files.SweepLeftovers();
   EXPECT_EQ(files.ClaimFile("A.DAT"), 0) << "a claim in the same folder sweeps it too";
   EXPECT_EQ(files.ReleaseFile("A.DAT"), 0);
@@ -95,6 +97,15 @@ const Negative kNegatives[] = {
      ".brindset.OLD.DAT.new", nullptr},
     {"LowerCaseBase", [](TempFolder& f) { return WriteRow(f, Hidden("old", ".bak")); },
      ".brindset.old.0123456789abcdef.bak", nullptr},
+    {"FifteenDigits",
+     [](TempFolder& f) { return WriteRow(f, ".brindset.OLD.0123456789abcde.bak"); },
+     ".brindset.OLD.0123456789abcde.bak", nullptr},
+    {"SeventeenDigits",
+     [](TempFolder& f) { return WriteRow(f, ".brindset.OLD.0123456789abcdef0.bak"); },
+     ".brindset.OLD.0123456789abcdef0.bak", nullptr},
+    {"NoDotBeforeThePart",
+     [](TempFolder& f) { return WriteRow(f, ".brindset.OLDERX0123456789abcdef.bak"); },
+     ".brindset.OLDERX0123456789abcdef.bak", nullptr},
     {"UpperCaseHex",
      [](TempFolder& f) { return WriteRow(f, ".brindset.OLD.0123456789ABCDEF.new"); },
      ".brindset.OLD.0123456789ABCDEF.new", nullptr},
@@ -122,14 +133,14 @@ const Negative kNegatives[] = {
               chown((f.Path() / Hidden("OLD", ".new")).c_str(), kNobody, kNobody) == 0;
      },
      ".brindset.OLD.0123456789abcdef.new", nullptr},
-    {"ALiveInstancesNewVersion", [](TempFolder& f) { return WriteRow(f, Hidden("LIVE", ".new")); },
+    {"ALiveInstancesNewVersion", [](TempFolder&) { return true; },
      ".brindset.LIVE.0123456789abcdef.new", "LIVE.DAT"},
-    {"ALiveInstancesBackup", [](TempFolder& f) { return WriteRow(f, Hidden("LIVE", ".bak")); },
+    {"ALiveInstancesBackup", [](TempFolder&) { return true; },
      ".brindset.LIVE.0123456789abcdef.bak", "LIVE.DAT"},
     {"TheEmptyBaseOfDotCnf",
      [](TempFolder& f) {
        f.Write(".CNF", "the configuration");
-       return WriteRow(f, Hidden("", ".new"));
+       return true;
      },
      ".brindset..0123456789abcdef.new", ".CNF"},
 };

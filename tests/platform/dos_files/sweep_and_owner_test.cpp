@@ -106,6 +106,8 @@ const Negative kNegatives[] = {
     {"NoDotBeforeThePart",
      [](TempFolder& f) { return WriteRow(f, ".brindset.OLDERX0123456789abcdef.bak"); },
      ".brindset.OLDERX0123456789abcdef.bak", nullptr},
+    {"AnotherEnd", [](TempFolder& f) { return WriteRow(f, ".brindset.OLD.0123456789abcdef.txt"); },
+     ".brindset.OLD.0123456789abcdef.txt", nullptr},
     {"UpperCaseHex",
      [](TempFolder& f) { return WriteRow(f, ".brindset.OLD.0123456789ABCDEF.new"); },
      ".brindset.OLD.0123456789ABCDEF.new", nullptr},

@@ -44,6 +44,13 @@ Rewrite::Hooks HooksFor(Context& ctx, const std::string& name) {
   hooks.note = [&ctx, name](RewriteLeft left, DosCode code) {
     ctx.state.PutBackTrouble += "brindset: " + LeftOver(left, name) + CodeText(code) + "\n";
   };
+  hooks.held = [&ctx, name](const ClaimHeld& held) {
+    const std::string who = held.pid > 0
+                                ? "another brindset (process " + std::to_string(held.pid) + ")"
+                                : "another brindset";
+    ctx.state.Notices += "brindset: " + name + " is being rewritten by " + who + ", which holds " +
+                         held.claim + "\n";
+  };
   return hooks;
 }
 
@@ -83,7 +90,7 @@ void TellOwnerChange(Context& ctx, const CommitKept& kept) {
   if (!kept.ownerChanged) return;
   char mode[8];
   std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(kept.mode));
-  ctx.state.PutBackTrouble +=
+  ctx.state.Notices +=
       "brindset: " + ctx.state.CurrentFileName.Str() + " could not keep its owner and group (uid " +
       std::to_string(kept.oldUid) + ", gid " + std::to_string(kept.oldGid) + "): it is now uid " +
       std::to_string(kept.uid) + ", gid " + std::to_string(kept.gid) + ", mode " + mode + "\n";

@@ -80,6 +80,12 @@ struct CommitKept {
   mode_t mode = 0;
 };
 
+// The claim on a base name that another process holds.
+struct ClaimHeld {
+  std::string claim;  // the claim file's path
+  long pid = 0;       // the process that holds its lock; 0: the system cannot tell
+};
+
 class DosFiles {
  public:
   virtual ~DosFiles() = default;
@@ -135,6 +141,8 @@ class DosFiles {
   // (a mount point, a sticky folder of another owner, an append-only or
   // immutable folder or file) is refused here with 5.
   virtual DosCode ClaimFile(std::string_view name) = 0;
+  // Who holds the claim on the name's base, as far as the system tells.
+  virtual ClaimHeld HolderOf(std::string_view name) = 0;
   // Gives up the claim; a new version and a backup that were not put in
   // place go (a new version still open is closed). From the claim to its release the services keep
   // current what a fault that ends the process at once still removes (the hidden files of the
@@ -192,6 +200,8 @@ class Rewrite {
     std::function<void()> closeFiles;
     // Notes what could not be cleared away, with its DOS code.
     std::function<void(RewriteLeft, DosCode)> note;
+    // Told of the holder of a claim that another process holds (32).
+    std::function<void(const ClaimHeld&)> held;
   };
 
   Rewrite() = default;  // holds nothing

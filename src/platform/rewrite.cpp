@@ -5,6 +5,7 @@
 Rewrite BeginRewrite(DosFiles& files, std::string_view name, Rewrite::Hooks hooks) {
   Rewrite rewrite;
   rewrite.claimCode_ = files.ClaimFile(name);
+  if (rewrite.claimCode_ == dos::kSharingViolation && hooks.held) hooks.held(files.HolderOf(name));
   if (rewrite.claimCode_ != dos::kOk) return rewrite;
   rewrite.files_ = &files;
   rewrite.name_ = std::string(name);

@@ -317,9 +317,10 @@ const Case kCases[] = {
 
     // The backup is a copy where the file system gives no second name. The
     // file is root's, rewritten by another user: the new version is that
-    // user's, no more readable than before, and standard error says so.
-    {kNoLinks, Command::S, {1, {}, Left::Rewritten, Bak::Old, 0, false, true}},
-    {kNoLinks, Command::C, {1, {}, Left::Rewritten, Bak::Old, 0, false, true}},
+    // user's, no more readable than before, and standard error says so
+    // (a notice, not a failure: the run ends with 0).
+    {kNoLinks, Command::S, {0, {}, Left::Rewritten, Bak::Old, 0, false, true}},
+    {kNoLinks, Command::C, {0, {}, Left::Rewritten, Bak::Old, 0, false, true}},
     {kNoLinks, Command::D, {0, {}, Left::Gone, Bak::None}},
 
     // An interrupt in the middle: the new version and the backup made for

@@ -282,6 +282,16 @@ TEST(TwoPrograms, TheSecondIsRefusedWith32AndTheFirstCompletes) {
     ASSERT_TRUE(MenuIsUp(second, at)) << row.name;
     second.Send("q");
     EXPECT_EQ(second.WaitForExit(), 0) << row.name;
+    // Standard error names the claim and its holder (the delete's claim is
+    // its own, and says nothing).
+    if (row.keys != "d") {
+      const std::string holder =
+          "brindset: SCRIPT.DAT is being rewritten by another brindset "
+          "(process " +
+          std::to_string(first.Pid()) + "), which holds " + folder.Path() +
+          "/.brindset.SCRIPT.claim";
+      EXPECT_NE(second.Output().find(holder), std::string::npos) << row.name;
+    }
     EXPECT_EQ(folder.Read("SCRIPT.DAT"), old) << row.name;
   }
 

@@ -5,10 +5,13 @@
 #include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 
 #include "platform/dos_files.h"
 #include "platform/dos_files/linux_files.h"
@@ -231,6 +234,31 @@ void Release(int folderFd, const std::string& name, const Held& held) {
     // Left beside the file: the next claim takes it over.
   }
   close(held.fd);
+}
+
+long LockHolder(dev_t dev, ino_t ino) {
+  std::FILE* locks = std::fopen("/proc/locks", "re");
+  if (locks == nullptr) return 0;
+  char line[256];
+  long holder = 0;
+  while (holder == 0 && std::fgets(line, sizeof line, locks) != nullptr) {
+    // "1: FLOCK  ADVISORY  WRITE 1234 08:01:5678 0 EOF"; a waiter's has "->".
+    char kind[16];
+    long pid = 0;
+    unsigned major = 0;
+    unsigned minor = 0;
+    unsigned long inode = 0;
+    if (std::strstr(line, "->") != nullptr ||
+        std::sscanf(line, "%*d: %15s %*s %*s %ld %x:%x:%lu", kind, &pid, &major, &minor, &inode) !=
+            5) {
+      continue;
+    }
+    if (std::strcmp(kind, "FLOCK") == 0 && makedev(major, minor) == dev && inode == ino) {
+      holder = pid;
+    }
+  }
+  std::fclose(locks);
+  return holder;
 }
 
 DosCode RemoveIfSame(int folderFd, const std::string& name, dev_t dev, ino_t ino) {

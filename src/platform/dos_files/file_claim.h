@@ -68,6 +68,9 @@ struct Held {
 [[nodiscard]] Held Claim(int folderFd, const std::string& name);
 // Gives up a claim that Claim returned: its name goes while it is held.
 void Release(int folderFd, const std::string& name, const Held& held);
+// The process that holds a lock on the file dev/ino, as /proc/locks tells
+// it; 0 when it does not.
+long LockHolder(dev_t dev, ino_t ino);
 // Removes the entry `name` of the folder when it is still the file
 // dev/ino; 0, or the code of a failed removal.
 DosCode RemoveIfSame(int folderFd, const std::string& name, dev_t dev, ino_t ino);

@@ -56,6 +56,7 @@ class LinuxFiles : public DosFiles {
   DosCode PrepareBackup(std::string_view from, std::string_view to) override;
   bool LeadsThrough(std::string_view name, std::string_view other) override;
   DosCode ClaimFile(std::string_view name) override;
+  ClaimHeld HolderOf(std::string_view name) override;
   DosCode ReleaseFile(std::string_view name) override;
   DosCode CreateReplacement(std::string_view name, int& handle) override;
   DosCode CommitReplacement(int handle, CommitKept& kept) override;

@@ -377,6 +377,17 @@ DosCode LinuxFiles::ClaimFile(std::string_view name) {
   return TakeClaim(name, file);
 }
 
+ClaimHeld LinuxFiles::HolderOf(std::string_view name) {
+  ClaimHeld held;
+  dospath::RealEntry file = Resolve(name);
+  if (file.code != dos::kOk) return held;
+  held.claim =
+      dospath::JoinPath(file.folder, fileclaim::ClaimName(fileclaim::BaseOfFile(file.entry)));
+  struct stat st {};
+  if (lstat(held.claim.c_str(), &st) == 0) held.pid = fileclaim::LockHolder(st.st_dev, st.st_ino);
+  return held;
+}
+
 // The claim on the base name of `file`, which the name resolved to.
 DosCode LinuxFiles::TakeClaim(std::string_view name, const dospath::RealEntry& file) {
   Claim claim;

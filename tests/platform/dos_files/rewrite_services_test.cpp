@@ -79,6 +79,18 @@ TEST_F(RewriteServices, OneProcessAtATimeHoldsAClaimAndAKilledOneHoldsNone) {
   EXPECT_EQ(folder.Read("SCRIPT.DAT"), "old");
 }
 
+// The claim another process holds is named, with its process where the
+// system tells the holder of a lock.
+TEST_F(RewriteServices, TheHolderOfAClaimIsNamed) {
+  folder.Write("SCRIPT.DAT", "old");
+  EXPECT_EQ(files.HolderOf("script.dat").pid, 0) << "nobody holds it yet";
+  ClaimHolder other("script.dat");
+  ASSERT_EQ(other.claimCode, 0);
+  const ClaimHeld held = files.HolderOf("SCRIPT.CNF");
+  EXPECT_EQ(held.claim, (folder.Path() / ".brindset.SCRIPT.claim").string());
+  EXPECT_EQ(held.pid, other.pid);
+}
+
 TEST_F(RewriteServices, TheSweepRemovesWhatNoProcessClaimsAndOpensNothing) {
   folder.Write("X.DAT", "x");
   folder.Write("Y.DAT", "y");

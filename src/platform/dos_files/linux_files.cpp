@@ -21,7 +21,6 @@ namespace {
 constexpr int kInsufficientMemory = 8;
 constexpr int kDriveNotReady = 21;
 constexpr int kGeneralFailure = 31;
-constexpr int kLockViolation = 33;
 
 int OpenRetrying(const std::string& path, int flags, mode_t mode = 0) {
   int fd = -1;
@@ -118,7 +117,7 @@ DosCode DosCodeFromErrno(int err) {
     case ENODEV: return kDriveNotReady;
     case ETXTBSY:
     case EBUSY: return dos::kSharingViolation;
-    case EAGAIN: return kLockViolation;
+    case EAGAIN: return dos::kLockViolation;
     case EEXIST: return dos::kFileExists;
     default: return kGeneralFailure;
   }

@@ -1,6 +1,5 @@
 #include "files/restore.h"
 
-#include <cstdio>
 #include <string>
 
 #include "console/prompts.h"
@@ -12,6 +11,14 @@ namespace {
 
 constexpr const char* kKeptAs = "The new version is kept as ";
 constexpr const char* kPreviousAs = "The previous version is kept as ";
+
+// A mode as four octal digits, as chmod takes it.
+std::string OctalMode(mode_t mode) {
+  std::string text = "0000";
+  for (int i = 3; i >= 0; --i, mode >>= 3)
+    text[static_cast<std::size_t>(i)] = static_cast<char>('0' + (mode & 7));
+  return text;
+}
 
 std::string CodeText(DosCode code) { return " (DOS code " + std::to_string(code) + ")"; }
 
@@ -88,12 +95,11 @@ void TellKeptPrevious(Context& ctx, const CommitKept& kept) {
 // An owner or group that the new version could not keep, on standard error.
 void TellOwnerChange(Context& ctx, const CommitKept& kept) {
   if (!kept.ownerChanged) return;
-  char mode[8];
-  std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(kept.mode));
-  ctx.state.Notices +=
-      "brindset: " + ctx.state.CurrentFileName.Str() + " could not keep its owner and group (uid " +
-      std::to_string(kept.oldUid) + ", gid " + std::to_string(kept.oldGid) + "): it is now uid " +
-      std::to_string(kept.uid) + ", gid " + std::to_string(kept.gid) + ", mode " + mode + "\n";
+  ctx.state.Notices += "brindset: " + ctx.state.CurrentFileName.Str() +
+                       " could not keep its owner and group (uid " + std::to_string(kept.oldUid) +
+                       ", gid " + std::to_string(kept.oldGid) + "): it is now uid " +
+                       std::to_string(kept.uid) + ", gid " + std::to_string(kept.gid) + ", mode " +
+                       OctalMode(kept.mode) + "\n";
 }
 
 }  // namespace

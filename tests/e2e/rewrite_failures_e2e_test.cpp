@@ -111,6 +111,15 @@ Outcome RunCommand(const ScratchFolder& folder, const Command& c, const std::str
   return o;
 }
 
+// The command's file and an older backup in a fresh folder, the command
+// run there with the failures `fail`.
+Outcome RunFresh(const Command& c, const std::string& fail) {
+  ScratchFolder folder;
+  folder.Write(c.file, c.before);
+  folder.Write(std::string(c.base) + ".BAK", kOlder);
+  return RunCommand(folder, c, fail);
+}
+
 bool Has(const Outcome& o, const std::string& text) {
   return o.output.find(text) != std::string::npos;
 }
@@ -137,10 +146,7 @@ TEST_P(FailingBackup, ThePreviousVersionIsKeptAsNameOldAndSaidWhere) {
   const Command c = std::get<0>(GetParam())();
   const Failure& f = std::get<1>(GetParam());
   const std::string row = Name(c, f.id);
-  ScratchFolder folder;
-  folder.Write(c.file, c.before);
-  folder.Write(std::string(c.base) + ".BAK", kOlder);
-  Outcome o = RunCommand(folder, c, std::string("renameat:2:") + f.errnoName);
+  Outcome o = RunFresh(c, std::string("renameat:2:") + f.errnoName);
   EXPECT_EQ(o.status, 1) << row << "\n" << o.output;
   const std::string old = std::string(c.base) + ".OLD";
   EXPECT_EQ(o.files,
@@ -180,10 +186,7 @@ TEST_P(FailingCommit, TheAnswersAreKeptAsNameNew) {
   const Command c = std::get<0>(GetParam())();
   const CommitFault& r = std::get<1>(GetParam());
   const std::string row = Name(c, r.id);
-  ScratchFolder folder;
-  folder.Write(c.file, c.before);
-  folder.Write(std::string(c.base) + ".BAK", kOlder);
-  Outcome o = RunCommand(folder, c, r.fail);
+  Outcome o = RunFresh(c, r.fail);
   EXPECT_EQ(o.status, 101) << row << "\n" << o.output;
   EXPECT_TRUE(Has(o, "Runtime error 101 at CommitRewrite.")) << row;
   EXPECT_TRUE(Has(o, "The new version is kept as ")) << row;
@@ -202,10 +205,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, FailingCommit,
 // Where links are impossible the whole rewrite still works, by copies.
 TEST(NoLinks, ARewriteKeepsItsBackupByACopy) {
   for (const Command& c : Commands()) {
-    ScratchFolder folder;
-    folder.Write(c.file, c.before);
-    folder.Write(std::string(c.base) + ".BAK", kOlder);
-    Outcome o = RunCommand(folder, c, "linkat:1+:EPERM");
+    Outcome o = RunFresh(c, "linkat:1+:EPERM");
     EXPECT_EQ(o.status, 0) << c.name << "\n" << o.output;
     EXPECT_EQ(o.files, (Files{{c.file, c.after}, {std::string(c.base) + ".BAK", c.before}}))
         << c.name << "\n"

@@ -257,7 +257,7 @@ long LockHolder(dev_t dev, ino_t ino) {
       holder = pid;
     }
   }
-  std::fclose(locks);
+  static_cast<void>(std::fclose(locks));  // read only: nothing depends on it
   return holder;
 }
 

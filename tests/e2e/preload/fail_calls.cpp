@@ -47,7 +47,8 @@ int ErrnoNamed(const char* name) {
 
 void ReadRule(const char* text) {
   char rule[96] = {};
-  std::snprintf(rule, sizeof rule, "%.*s", static_cast<int>(std::strcspn(text, ",")), text);
+  const std::size_t length = std::strcspn(text, ",");
+  std::memcpy(rule, text, length < sizeof rule - 1 ? length : sizeof rule - 1);
   char call[32] = {};
   int nth = 0;
   const char* what = std::strrchr(rule, ':');
@@ -73,7 +74,7 @@ bool Fails(int i) {
   const int n = ++g_counts[i];
   const Rule& r = g_rules[i];
   if (r.nth == 0 || n < r.nth || (!r.onward && n != r.nth)) return false;
-  if (r.what == kKill) raise(SIGKILL);
+  if (r.what == kKill) static_cast<void>(raise(SIGKILL));
   errno = r.what;
   return true;
 }

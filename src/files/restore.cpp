@@ -28,7 +28,8 @@ std::string LeftOver(RewriteLeft left, const std::string& name) {
     case RewriteLeft::Backup:
       return name + " and " + BackupNameOf(name).Str() +
              " hold what they held; the backup made by this run, left beside them under a "
-             "hidden name, goes at the next start: it could not be removed";
+             "hidden name, goes at the next start with the new version left beside it: it "
+             "could not be removed";
     case RewriteLeft::NewVersion:
       return name +
              " holds its previous version; its unfinished new version, left beside it, goes at "
@@ -64,7 +65,12 @@ Rewrite::Hooks HooksFor(Context& ctx, const std::string& name) {
 // The new version that could not take the file's name keeps the
 // operator's answers: the screen and standard error say where.
 void TellKeptVersion(Context& ctx, const std::string& kept) {
-  if (kept.empty()) return;
+  if (kept.empty()) {
+    ctx.state.PutBackTrouble += "brindset: " + ctx.state.CurrentFileName.Str() +
+                                " holds its previous version; the new version could not be kept "
+                                "under any name\n";
+    return;
+  }
   ShowLine(ctx);  // the last answer may end its prompt's row
   ShowLine(ctx, Join({kKeptAs, kept, "."}).View());
   ctx.state.PutBackTrouble += "brindset: " + ctx.state.CurrentFileName.Str() +

@@ -97,6 +97,7 @@ class LinuxFiles : public DosFiles {
     std::string backupEntry;           // the older backup's entry, to be replaced
     std::optional<mode_t> createMode;  // what the umask leaves of 0666, asked once
     bool committed = false;
+    bool backupLeft = false;  // the backup could not be removed: its new version stays too
     DosCode trouble;  // what the commit could not finish after the rename
   };
 

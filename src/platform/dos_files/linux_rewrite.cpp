@@ -421,14 +421,16 @@ DosCode LinuxFiles::ReleaseFile(std::string_view name) {
   if (it == claims_.end()) return dos::kOk;
   Claim& claim = it->second;
   if (claim.replacement >= 0) close(claim.replacement);
-  DosCode removed;
-  if (!claim.committed && !claim.newVersion.entry.empty()) {
-    const Hidden& h = claim.newVersion;
-    removed = fileclaim::RemoveIfSame(claim.folderFd, h.entry, h.dev, h.ino);
-  }
   // Once committed, the hidden backup that did not take its name is the
   // previous version's only name: it stays for the next start.
   DosCode code = claim.committed ? DosCode() : LinuxFiles::DeleteOwnFile(claim.backupName);
+  // A backup that could not be removed keeps its new version beside it,
+  // which tells the next start that it waited for a commit.
+  DosCode removed;
+  if (!claim.committed && !claim.newVersion.entry.empty() && !claim.backupLeft) {
+    const Hidden& h = claim.newVersion;
+    removed = fileclaim::RemoveIfSame(claim.folderFd, h.entry, h.dev, h.ino);
+  }
   if (code.Ok()) code = removed;
   if (code == dos::kOk) code = claim.trouble;
   PublishCrashRestore(nullptr);
@@ -610,8 +612,10 @@ DosCode LinuxFiles::DeleteOwnFile(std::string_view name) {
   if (claim == nullptr) return dos::kOk;
   const Hidden h = claim->backup;
   claim->backup = Hidden{};
+  const DosCode code = fileclaim::RemoveIfSame(claim->folderFd, h.entry, h.dev, h.ino);
+  claim->backupLeft = !code.Ok();
   PublishCrashRestore(claim);
-  return fileclaim::RemoveIfSame(claim->folderFd, h.entry, h.dev, h.ino);
+  return code;
 }
 
 void LinuxFiles::SweepLeftovers() {
@@ -637,7 +641,8 @@ void LinuxFiles::PublishCrashRestore(const Claim* claim) {
   if (claim != nullptr) {
     held = {dospath::JoinPath(claim->folder, claim->claimEntry), claim->lockDev, claim->lockIno};
   }
-  if (claim != nullptr && !claim->committed && !claim->newVersion.entry.empty()) {
+  if (claim != nullptr && !claim->committed && !claim->newVersion.entry.empty() &&
+      !claim->backupLeft) {
     const Hidden& h = claim->newVersion;
     newVersion = {dospath::JoinPath(claim->folder, h.entry), h.dev, h.ino};
   }

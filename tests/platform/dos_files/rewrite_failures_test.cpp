@@ -221,6 +221,26 @@ TEST_F(RewriteFailures, AKillBeforeTheCommitLeavesTheOlderBackup) {
   }
 }
 
+// A put-back whose backup cannot be removed leaves its new version beside
+// it, so that the next start removes both and the older backup stays.
+TEST_F(RewriteFailures, ABackupThatCannotBeRemovedKeepsItsNewVersionForTheNextStart) {
+  for (bool noLinks : {false, true}) {
+    FailingCall<&syscalls::Table::linkat> links(noLinks ? 1 : 0, EPERM, -1);
+    ASSERT_EQ(files.PrepareBackup("OLD.DAT", "OLD.BAK"), 0) << noLinks;
+    int handle = -1;
+    ASSERT_EQ(files.CreateReplacement("OLD.DAT", handle), 0) << noLinks;
+    ASSERT_EQ(files.WriteFile(handle, "v2"), 0) << noLinks;
+    {
+      FailingCall<&syscalls::Table::unlinkat> unlinks(1, EPERM);
+      EXPECT_EQ(files.DeleteOwnFile("OLD.BAK"), 5) << noLinks;
+    }
+    EXPECT_EQ(files.ReleaseFile("OLD.DAT"), 0) << noLinks;
+    EXPECT_EQ(HiddenOf(folder.Path()).size(), 2u) << noLinks << ": the backup and its new version";
+    files.SweepLeftovers();
+    EXPECT_EQ(EntriesOf(folder.Path()), (Entries{{"OLD.DAT", "v1"}, {"OLD.BAK", "v0"}})) << noLinks;
+  }
+}
+
 // ---- a commit that fails ----
 
 // Where no link can be made, the answers are kept by a rename that never

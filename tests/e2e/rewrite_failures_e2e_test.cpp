@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -134,6 +135,8 @@ struct Failure {
   int code;  // the DOS code shown
 };
 
+void PrintTo(const Failure& f, std::ostream* os) { *os << f.id; }
+
 const Failure kBackupFailures[] = {{"EIO", "EIO", 31},
                                    {"EXDEV", "EXDEV", 17},
                                    {"EPERM", "EPERM", 5},
@@ -170,6 +173,8 @@ struct CommitFault {
   const char* id;
   const char* fail;
 };
+
+void PrintTo(const CommitFault& f, std::ostream* os) { *os << f.id; }
 
 const CommitFault kCommitFaults[] = {
     {"RenameEIO", "renameat:1:EIO"},
@@ -242,6 +247,8 @@ struct BackupChange {
   bool folder;                                  // then a folder at the backup's name
   int code;
 };
+
+void PrintTo(const BackupChange& c, std::ostream* os) { *os << c.id; }
 
 const BackupChange kBackupChanges[] = {
     {"ReplacedByAFolder",

@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -93,6 +94,8 @@ struct BackupFault {
   int err;
 };
 
+void PrintTo(const BackupFault& f, std::ostream* os) { *os << f.name; }
+
 class BackupRenameFails : public RewriteFailures,
                           public ::testing::WithParamInterface<BackupFault> {};
 
@@ -161,6 +164,8 @@ struct KillRow {
   bool byClaim;       // the next run claims the base, rather than starting
   const char* older;  // at the backup's name: a file, or nothing
 };
+
+void PrintTo(const KillRow& r, std::ostream* os) { *os << r.name; }
 
 class KilledBetweenTheRenames : public RewriteFailures,
                                 public ::testing::WithParamInterface<KillRow> {};

@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <ostream>
 #include <string>
 
 #include "platform/virtual/console_files.h"
@@ -37,6 +38,8 @@ struct Negative {
   // entry as its own (nullptr: none).
   const char* heldBy;
 };
+
+void PrintTo(const Negative& n, std::ostream* os) { *os << n.name; }
 
 const char* const kHex = "0123456789abcdef";
 
@@ -172,6 +175,8 @@ struct OwnerRow {
   mode_t mask;      // the umask of the run
   mode_t expected;  // the new version's mode
 };
+
+void PrintTo(const OwnerRow& r, std::ostream* os) { *os << r.name; }
 
 class NewVersionOwner : public ::testing::TestWithParam<OwnerRow> {
  protected:

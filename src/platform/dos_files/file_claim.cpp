@@ -21,7 +21,6 @@
 namespace fileclaim {
 namespace {
 
-constexpr std::string_view kPrefix = ".brindset.";
 constexpr std::string_view kClaimSuffix = ".claim";
 constexpr std::string_view kNewSuffix = ".new";
 constexpr std::string_view kBackupSuffix = ".bak";

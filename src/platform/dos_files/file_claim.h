@@ -27,6 +27,9 @@
 
 namespace fileclaim {
 
+// What every name of the program's own begins with.
+inline constexpr std::string_view kPrefix = ".brindset.";
+
 enum class Kind { NewVersion, Backup };
 
 // The base name that a file's rewrite claims: its name without the

@@ -64,15 +64,23 @@ struct BaseLeftovers {
   bool claim = false;
 };
 
+// The backup's entry: BASE.BAK as DOS stores it, or a name that differs
+// from it only in case (the folder is listed only when the first is not
+// there).
+std::optional<std::string> BackupEntry(int folderFd, const std::string& backup) {
+  struct stat st {};
+  if (fstatat(folderFd, backup.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return backup;
+  for (const std::string& e : dospath::FolderEntriesAt(folderFd)) {
+    if (SameIgnoringCase(e, backup)) return e;
+  }
+  return std::nullopt;
+}
+
 // The previous version, left only under its hidden name by a kill between
 // the commit's renames, takes the backup's name.
-void RollForward(int folderFd, const std::string& entry, const std::string& base,
-                 const std::vector<std::string>& entries) {
+void RollForward(int folderFd, const std::string& entry, const std::string& base) {
   const std::string backup = base + ".BAK";
-  std::optional<std::string> existing;
-  for (const std::string& e : entries) {
-    if (SameIgnoringCase(e, backup)) existing = e;
-  }
+  const std::optional<std::string> existing = BackupEntry(folderFd, backup);
   struct stat st {};
   bool done = false;
   if (!existing) {
@@ -88,8 +96,7 @@ void RollForward(int folderFd, const std::string& entry, const std::string& base
 
 // With the base's claim held: each backup before the new versions, whose
 // presence tells that the commit has not renamed yet.
-void SweepBase(int folderFd, const std::string& base, const BaseLeftovers& left,
-               const std::vector<std::string>& entries) {
+void SweepBase(int folderFd, const std::string& base, const BaseLeftovers& left) {
   for (const fileclaim::HiddenParts& h : left.hidden) {
     if (h.kind != fileclaim::Kind::Backup) continue;
     const std::string& entry = h.entry;
@@ -101,7 +108,7 @@ void SweepBase(int folderFd, const std::string& base, const BaseLeftovers& left,
     if (st.st_nlink > 1 || uncommitted) {
       Unlink(folderFd, entry);
     } else {
-      RollForward(folderFd, entry, base, entries);
+      RollForward(folderFd, entry, base);
     }
   }
   for (const fileclaim::HiddenParts& h : left.hidden) {
@@ -145,17 +152,18 @@ std::string KeepVisible(int folderFd, const std::string& hidden, std::string_vie
 }
 
 void SweepFolder(int folderFd, const std::string* heldBase) {
-  const std::vector<std::string> entries = dospath::FolderEntriesAt(folderFd);
-  for (const auto& [base, left] : LeftoversOf(entries)) {
+  // Only the program's own names are read out of the listing.
+  for (const auto& [base, left] :
+       LeftoversOf(dospath::FolderEntriesAt(folderFd, fileclaim::kPrefix))) {
     if (heldBase != nullptr && base == *heldBase) {
-      SweepBase(folderFd, base, left, entries);
+      SweepBase(folderFd, base, left);
       continue;
     }
     const std::string claimName = fileclaim::ClaimName(base);
     if (left.hidden.empty() && !ClaimIsOwn(folderFd, claimName)) continue;
     fileclaim::Held held = fileclaim::Claim(folderFd, claimName);
     if (held.code != dos::kOk) continue;  // a running Brindset's, or not to be taken
-    SweepBase(folderFd, base, left, entries);
+    SweepBase(folderFd, base, left);
     fileclaim::Release(folderFd, claimName, held);
   }
 }

@@ -98,7 +98,7 @@ class LinuxFiles : public DosFiles {
     std::optional<mode_t> createMode;  // what the umask leaves of 0666, asked once
     bool committed = false;
     bool backupLeft = false;  // the backup could not be removed: its new version stays too
-    DosCode trouble;  // what the commit could not finish after the rename
+    DosCode trouble;          // what the commit could not finish after the rename
   };
 
   dospath::Location Locate(std::string_view name);

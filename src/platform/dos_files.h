@@ -172,8 +172,10 @@ class DosFiles {
   // base name whose claim it holds meanwhile. A new version goes; a backup
   // that is still a second name of its file goes; a backup that is the
   // only name of the previous version (a kill between the commit's two
-  // renames) takes the backup's name, or BASE.OLD where it cannot. Their
-  // names change; they are never opened.
+  // renames) takes the backup's name, or BASE.OLD where it cannot (or,
+  // for another user's file, which root's rewrite of that user's file
+  // links as its backup, BASE.OLD only). Their names change; they are
+  // never opened.
   virtual void SweepLeftovers() = 0;
 };
 

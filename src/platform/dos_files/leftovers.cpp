@@ -51,6 +51,13 @@ bool IsOwnFile(int folderFd, const std::string& entry, struct stat& st) {
          st.st_uid == geteuid();
 }
 
+// A regular file of another user at a backup's name: a rewrite by root of
+// that user's file links its backup, which is the user's file.
+bool IsOthersFile(int folderFd, const std::string& entry, struct stat& st) {
+  return fstatat(folderFd, entry.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+         st.st_uid != geteuid();
+}
+
 void Unlink(int folderFd, const std::string& entry) {
   if (syscalls::Calls().unlinkat(folderFd, entry.c_str(), 0) != 0) {
     // Not removable here (a folder that keeps its entries): it stays, and
@@ -101,14 +108,20 @@ void SweepBase(int folderFd, const std::string& base, const BaseLeftovers& left)
     if (h.kind != fileclaim::Kind::Backup) continue;
     const std::string& entry = h.entry;
     struct stat st {};
-    if (!IsOwnFile(folderFd, entry, st)) continue;
+    const bool own = IsOwnFile(folderFd, entry, st);
+    if (!own && !IsOthersFile(folderFd, entry, st)) continue;
     const std::string partner = fileclaim::HiddenName(base, h.part, fileclaim::Kind::NewVersion);
     struct stat other {};
     const bool uncommitted = fstatat(folderFd, partner.c_str(), &other, AT_SYMLINK_NOFOLLOW) == 0;
-    if (st.st_nlink > 1 || uncommitted) {
+    const bool onlyName = st.st_nlink == 1 && !uncommitted;
+    if (own && !onlyName) {
       Unlink(folderFd, entry);
-    } else {
+    } else if (own) {
       RollForward(folderFd, entry, base);
+    } else if (onlyName) {
+      // Another user's file is never removed, nor put over a name: where
+      // it may be a previous version that a kill left, it is made visible.
+      static_cast<void>(KeepVisible(folderFd, entry, base, Visible::Previous));
     }
   }
   for (const fileclaim::HiddenParts& h : left.hidden) {

@@ -274,8 +274,12 @@ DosCode LinuxFiles::CopyInto(const std::string& from, int folderFd, const std::s
     code = SystemResult(out >= 0);
   }
   if (code.Ok()) code = CopyBytes(in, out);
-  CommitKept ignored;  // a copy that cannot be given the owner is the less readable
-  if (code.Ok()) code = SystemResult(CarryOwnership(out, st, ignored));
+  // The copy stays this user's, so that the next start may put it in place
+  // after a kill; it is no more readable than the file.
+  if (code.Ok()) {
+    code = SystemResult(syscalls::Calls().fchmod(out, ModeKept(st.st_mode, st.st_uid == geteuid(),
+                                                               st.st_gid == getegid())) == 0);
+  }
   if (code.Ok()) code = FlushHandle(out);
   close(in);  // read only: nothing of the copy depends on it
   if (out >= 0) {

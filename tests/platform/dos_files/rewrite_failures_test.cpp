@@ -209,6 +209,37 @@ INSTANTIATE_TEST_SUITE_P(Rows, KilledBetweenTheRenames,
                                            KillRow{"NoOlderBackup", false, false, nullptr}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Root rewrites another user's file: the linked backup is that user's
+// file, which the next start neither removes nor puts over a name; as the
+// only name of the previous version, it is made visible.
+TEST_F(RewriteFailures, AKilledRewriteOfAnotherUsersFileKeepsThePreviousVersionVisible) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to give the file to another user";
+  ASSERT_EQ(chown((folder.Path() / "OLD.DAT").c_str(), kNobody, kNobody), 0);
+  const int status = RunInChild([] {
+    VirtualConsole c;
+    ConsoleFiles f(c);
+    FailingCall<&syscalls::Table::renameat> renames(0, 0);
+    renames.Before([](int n) {
+      if (n == 2) _exit(9);  // killed before the backup's rename
+    });
+    int handle = -1;
+    if (f.PrepareBackup("OLD.DAT", "OLD.BAK") != 0 || f.CreateReplacement("OLD.DAT", handle) != 0 ||
+        f.WriteFile(handle, "v2") != 0) {
+      return 1;
+    }
+    CommitKept kept;
+    static_cast<void>(f.CommitReplacement(handle, kept));
+    return 3;
+  });
+  ASSERT_EQ(status, 9);
+  files.SweepLeftovers();
+  EXPECT_EQ(EntriesOf(folder.Path()),
+            (Entries{{"OLD.DAT", "v2"}, {"OLD.BAK", "v0"}, {"OLD.OLD", "v1"}}));
+  struct stat st {};
+  ASSERT_EQ(lstat((folder.Path() / "OLD.DAT").c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, kNobody) << "the new version is the user's";
+}
+
 // A kill before the first rename leaves the backup beside its new
 // version: it waited for a commit that never came, and goes.
 TEST_F(RewriteFailures, AKillBeforeTheCommitLeavesTheOlderBackup) {

@@ -138,6 +138,13 @@ const Negative kNegatives[] = {
               chown((f.Path() / Hidden("OLD", ".new")).c_str(), kNobody, kNobody) == 0;
      },
      ".brindset.OLD.0123456789abcdef.new", nullptr},
+    {"AnotherUsersBackupWithASecondName",
+     [](TempFolder& f) {
+       WriteRow(f, "THEIRS.DAT");
+       fs::create_hard_link(f.Path() / "THEIRS.DAT", f.Path() / Hidden("OLD", ".bak"));
+       return geteuid() == 0 && chown((f.Path() / "THEIRS.DAT").c_str(), kNobody, kNobody) == 0;
+     },
+     ".brindset.OLD.0123456789abcdef.bak", nullptr},
     {"ALiveInstancesNewVersion", [](TempFolder&) { return true; },
      ".brindset.LIVE.0123456789abcdef.new", "LIVE.DAT"},
     {"ALiveInstancesBackup", [](TempFolder&) { return true; },

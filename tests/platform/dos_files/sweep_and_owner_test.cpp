@@ -14,6 +14,7 @@
 #include <ostream>
 #include <string>
 
+#include "platform/dos_files/file_claim.h"
 #include "platform/virtual/console_files.h"
 #include "support/child_harness.h"
 #include "support/claim_holder.h"
@@ -159,6 +160,27 @@ const Negative kNegatives[] = {
 
 INSTANTIATE_TEST_SUITE_P(Table, SweepNegatives, ::testing::ValuesIn(kNegatives),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The names the program makes, and names that only look like them.
+TEST(HiddenNames, OnlyTheExactShapeIsTheProgramsOwn) {
+  struct Row {
+    const char* entry;
+    bool own;
+  };
+  const Row rows[] = {
+      {".brindset.OLD.0123456789abcdef.new", true},
+      {".brindset.OLD.0123456789abcdef.bak", true},
+      {".brindset..0123456789abcdef.bak", true},
+      {"x.brindset.OLD.0123456789abcdef.bak", false},
+      {"SYSOP-NOTES.OLD.0123456789abcdef.bak", false},
+      {".brindset.OLD.0123456789abcdef.old", false},
+      {".brindset.NOTES.bak", false},
+      {".brindset.OLD.notes.bak", false},
+  };
+  for (const Row& r : rows) {
+    EXPECT_EQ(fileclaim::ParseHiddenName(r.entry).has_value(), r.own) << r.entry;
+  }
+}
 
 // The base with no name is swept as any other once nobody holds it.
 TEST(SweepPositives, TheEmptyBaseIsABaseLikeAnyOther) {

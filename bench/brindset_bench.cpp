@@ -25,7 +25,7 @@ constexpr Group kGroups[] = {
     {"echo", RunEchoLatency},      {"review", RunReviewThroughput},
     {"setup", RunSetupThroughput}, {"cpu", RunCpuUse},
     {"wake", RunWakeUps},          {"check", RunCheckSpeed},
-    {"rewrite", RunRewriteCost},
+    {"rewrite", RunRewriteCost},   {"folder", RunFolderSizeCost},
 };
 
 bool Chosen(const char* name, int argc, char** argv) {

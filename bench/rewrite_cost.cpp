@@ -8,6 +8,7 @@
 // stick, a network folder) to measure there.
 #include "rewrite_cost.h"
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -53,6 +54,73 @@ bool Measure(bool flushing, std::vector<double>& ms) {
   return true;
 }
 
+// ---- the cost against the folder's size ----
+
+constexpr int kOtherFiles = 100000;
+constexpr int kFolderRuns = 11;
+
+// The folder holds kOtherFiles empty files beside the command's own.
+void Crowd(const std::filesystem::path& folder) {
+  for (int i = 0; i < kOtherFiles; ++i) {
+    std::ofstream(folder / Format("F%06d.TXT", i));
+  }
+}
+
+// One run of the program: the keys typed at the menu, the answers read; its
+// time, or -1 when it did not end as it should.
+double TimedRun(const std::string& keys, const std::vector<std::string>& answers,
+                const std::string& drive) {
+  VirtualConsole console;
+  if (!drive.empty()) console.SetEnv("BRINDSET_DRIVE_C", drive);
+  ConsoleFiles files(console);
+  Context ctx(console, files);
+  for (const std::string& a : answers) console.AddInputLine(a);
+  console.TypeKeys(keys + "q");
+  const long long start = NowNs();
+  RunResult r = RunProgram(ctx);
+  const double ms = MillisSince(start);
+  return r.status == 0 ? ms : -1;
+}
+
+struct FolderRow {
+  const char* name;
+  std::string keys;
+  std::vector<std::string> answers;  // the first one names the file
+};
+
+std::vector<FolderRow> FolderRows() {
+  std::vector<std::string> review = {"tale"};
+  review.resize(1 + kLines);
+  return {{"start and Q", "", {}},
+          {"S (with the start)", "s", HandshakeForBios().answers},
+          {"C over 100 lines (with the start)", "c", review}};
+}
+
+// The median time of the row in `folder`, its files there or, with
+// `onDrive`, in the drive folder `drive` (the working folder then empty).
+double RowMedian(const FolderRow& row, const std::filesystem::path& folder, bool onDrive) {
+  std::vector<std::string> answers = row.answers;
+  if (onDrive && !answers.empty()) answers[0] = "c:" + answers[0];
+  const std::filesystem::path home = onDrive ? folder : std::filesystem::path(".");
+  std::ofstream(home / "TALE.DAT", std::ios::binary) << Script();
+  std::ofstream(home / "DOOR.CNF", std::ios::binary) << Lines(HandshakeForBios().before);
+  std::vector<double> ms;
+  for (int run = 0; run < kFolderRuns; ++run) {
+    const double t = TimedRun(row.keys, answers, onDrive ? folder.string() : std::string());
+    if (t < 0) return -1;
+    ms.push_back(t);
+  }
+  return Median(ms);
+}
+
+void PrintRatio(const char* where, const FolderRow& row, double empty, double crowded) {
+  PrintMeasure(Format("%s, %s", row.name, where),
+               Format("%.2f ms empty, %.2f ms beside %d files: %.1f times", empty, crowded,
+                      kOtherFiles, crowded / empty));
+}
+
+// Each row in an empty folder, then beside kOtherFiles files: in the
+// working folder, and in a drive folder (the working one empty then).
 }  // namespace
 
 void RunRewriteCost() {
@@ -74,5 +142,29 @@ void RunRewriteCost() {
       PrintMeasure("what the two flushes cost", Format("%.2f ms per rewrite", with - without));
       PrintMeasure("folder measured", folder.PathText());
     }
+  }
+}
+
+// Each row in an empty folder, then beside kOtherFiles files: in the
+// working folder, and in a drive folder (the working one empty then).
+void RunFolderSizeCost() {
+  PrintHeading("Cost against the folder's size (the working folder or a drive folder)");
+  TempFolder work;  // entered while it lives
+  TempFolder drive(TempFolder::Enter::No);
+  const std::vector<FolderRow> rows = FolderRows();
+  std::vector<double> times[4];  // working empty, drive empty, drive crowded, working crowded
+  for (const FolderRow& row : rows) times[0].push_back(RowMedian(row, work.Path(), false));
+  for (const FolderRow& row : rows) times[1].push_back(RowMedian(row, drive.Path(), true));
+  Crowd(drive.Path());
+  for (const FolderRow& row : rows) times[2].push_back(RowMedian(row, drive.Path(), true));
+  Crowd(work.Path());
+  for (const FolderRow& row : rows) times[3].push_back(RowMedian(row, work.Path(), false));
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (times[0][i] < 0 || times[1][i] < 0 || times[2][i] < 0 || times[3][i] < 0) {
+      PrintFailure(rows[i].name, "a run did not end as it should");
+      continue;
+    }
+    PrintRatio("the working folder", rows[i], times[0][i], times[3][i]);
+    PrintRatio("a drive folder", rows[i], times[1][i], times[2][i]);
   }
 }

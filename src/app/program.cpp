@@ -12,6 +12,7 @@ namespace {
 RunResult Ending(Context& ctx, int status, std::string message, const std::string& note = {}) {
   RunResult result{status, std::move(message), note + ctx.state.PutBackTrouble};
   if (!result.errors.empty() && result.status == 0) result.status = 1;
+  result.errors += ctx.state.Notices;
   return result;
 }
 

@@ -10,6 +10,17 @@
 namespace {
 
 constexpr const char* kKeptAs = "The new version is kept as ";
+constexpr const char* kPreviousAs = "The previous version is kept as ";
+
+// A mode as four octal digits, as chmod takes it.
+std::string OctalMode(mode_t mode) {
+  std::string text = "0000";
+  for (int i = 3; i >= 0; --i, mode >>= 3)
+    text[static_cast<std::size_t>(i)] = static_cast<char>('0' + (mode & 7));
+  return text;
+}
+
+std::string CodeText(DosCode code) { return " (DOS code " + std::to_string(code) + ")"; }
 
 // What a put-back of the rewrite of `name` left, as standard error says it.
 std::string LeftOver(RewriteLeft left, const std::string& name) {
@@ -17,16 +28,17 @@ std::string LeftOver(RewriteLeft left, const std::string& name) {
     case RewriteLeft::Backup:
       return name + " and " + BackupNameOf(name).Str() +
              " hold what they held; the backup made by this run, left beside them under a "
-             "hidden name, goes at the next start: it could not be removed";
+             "hidden name, goes at the next start with the new version left beside it: it "
+             "could not be removed";
     case RewriteLeft::NewVersion:
       return name +
              " holds its previous version; its unfinished new version, left beside it, goes at "
              "the next start: it could not be removed";
-    case RewriteLeft::Claim: break;
+    case RewriteLeft::Unflushed: break;
   }
-  return "what the rewrite of " + name +
-         " left beside it under a hidden name goes at the next start: it could not be removed "
-         "or put in place";
+  return name +
+         " holds its new version, but its folder could not be flushed to the disk: after a "
+         "power loss it may hold the previous one";
 }
 
 }  // namespace
@@ -40,8 +52,14 @@ Rewrite::Hooks RewriteHooksFor(Context& ctx, const std::string& name) {
     AbandonText(ctx, ctx.state.InputFile);
   };
   hooks.note = [&ctx, name](RewriteLeft left, DosCode code) {
-    ctx.state.PutBackTrouble +=
-        "brindset: " + LeftOver(left, name) + " (DOS code " + std::to_string(code) + ")\n";
+    ctx.state.PutBackTrouble += "brindset: " + LeftOver(left, name) + CodeText(code) + "\n";
+  };
+  hooks.held = [&ctx, name](const ClaimHeld& held) {
+    const std::string who = held.pid > 0
+                                ? "another brindset (process " + std::to_string(held.pid) + ")"
+                                : "another brindset";
+    ctx.state.Notices += "brindset: " + name + " is being rewritten by " + who + ", which holds " +
+                         held.claim + "\n";
   };
   return hooks;
 }
@@ -51,12 +69,47 @@ namespace {
 // The new version that could not take the file's name keeps the
 // operator's answers: the screen and standard error say where.
 void TellKeptVersion(Context& ctx, const std::string& kept) {
-  if (kept.empty()) return;
+  if (kept.empty()) {
+    ctx.state.PutBackTrouble += "brindset: " + ctx.state.CurrentFileName.Str() +
+                                " holds its previous version; the new version could not be kept "
+                                "under any name\n";
+    return;
+  }
   ShowLine(ctx);  // the last answer may end its prompt's row
   ShowLine(ctx, Join({kKeptAs, kept, "."}).View());
   ctx.state.PutBackTrouble += "brindset: " + ctx.state.CurrentFileName.Str() +
                               " holds its previous version; the new version is kept as " + kept +
                               "\n";
+}
+
+// The backup that could not take its name: the file holds the new version
+// and the previous one is kept where `kept` says. The screen reports the
+// failed backup with its code; standard error says where the version is.
+void TellKeptPrevious(Context& ctx, const CommitKept& kept) {
+  ProgramState& s = ctx.state;
+  const std::string name = s.CurrentFileName.Str();
+  std::string where = kept.previousHidden
+                          ? "is left as " + kept.previous +
+                                ", which the next start of brindset in that folder renames to " +
+                                BackupNameOf(name).Str()
+                          : "is kept as " + kept.previous;
+  s.PutBackTrouble += "brindset: " + name + " holds its new version; " + BackupNameOf(name).Str() +
+                      " could not take the previous version" + CodeText(kept.backupCode) +
+                      ", which " + where + "\n";
+  ShowLine(ctx);
+  if (!kept.previousHidden) ShowLine(ctx, Join({kPreviousAs, kept.previous, "."}).View());
+  s.LastIoResult = kept.backupCode;
+  ReportBackupFailure(ctx);
+}
+
+// An owner or group that the new version could not keep, on standard error.
+void TellOwnerChange(Context& ctx, const CommitKept& kept) {
+  if (!kept.ownerChanged) return;
+  ctx.state.Notices += "brindset: " + ctx.state.CurrentFileName.Str() +
+                       " could not keep its owner and group (uid " + std::to_string(kept.oldUid) +
+                       ", gid " + std::to_string(kept.oldGid) + "): it is now uid " +
+                       std::to_string(kept.uid) + ", gid " + std::to_string(kept.gid) + ", mode " +
+                       OctalMode(kept.mode) + "\n";
 }
 
 }  // namespace
@@ -96,8 +149,12 @@ void CreateClaimedFile(Context& ctx, const Rewrite& claim) {
 }
 
 void CommitRewrite(Context& ctx, Rewrite& rewrite) {
-  std::string kept;
-  if (CommitText(ctx.state.OutputFile, rewrite, kept) == dos::kOk) return;
-  TellKeptVersion(ctx, kept);
+  CommitKept kept;
+  if (CommitText(ctx.state.OutputFile, rewrite, kept) == dos::kOk) {
+    TellOwnerChange(ctx, kept);
+    if (!kept.previous.empty()) TellKeptPrevious(ctx, kept);
+    return;
+  }
+  TellKeptVersion(ctx, kept.newVersion);
   HaltWithRuntimeError(dos::kDiskWriteError, "CommitRewrite");
 }

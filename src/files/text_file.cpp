@@ -104,8 +104,8 @@ DosCode CreateTextReplacement(Context& ctx, TextFile& file, Rewrite& rewrite) {
   return dos::kOk;
 }
 
-DosCode CommitText(TextFile& file, Rewrite& rewrite, std::string& kept) {
-  kept.clear();
+DosCode CommitText(TextFile& file, Rewrite& rewrite, CommitKept& kept) {
+  kept = CommitKept{};
   if (file.mode != TextFile::Mode::Writing) return dos::kFileNotOpen;
   DosCode code = rewrite.Commit(file.handle, kept);
   Reset(file);  // the handle is closed either way

@@ -18,7 +18,7 @@ DosCode CreateTextReplacement(Context& ctx, TextFile& file, Rewrite& rewrite);
 // Flushes the new version, gives it the file's name in one step and closes
 // it; on a failure the file keeps its previous version, and `kept` names
 // where the new version was kept (empty: nowhere).
-DosCode CommitText(TextFile& file, Rewrite& rewrite, std::string& kept);
+DosCode CommitText(TextFile& file, Rewrite& rewrite, CommitKept& kept);
 // Closes a file whose bytes no longer count (it is opened again, or its
 // rewrite is put back); what the close reports changes nothing.
 void AbandonText(Context& ctx, TextFile& file);

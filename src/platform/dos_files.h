@@ -12,6 +12,8 @@
 // is refused with 5.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -24,10 +26,12 @@ inline constexpr int kPathNotFound = 3;
 inline constexpr int kTooManyOpenFiles = 4;
 inline constexpr int kAccessDenied = 5;
 inline constexpr int kInvalidHandle = 6;
-inline constexpr int kInvalidDrive = 15;
 inline constexpr int kNotSameDevice = 17;
 inline constexpr int kNoMoreFiles = 18;
 inline constexpr int kSharingViolation = 32;
+// No lock can be had on the folder's file system (a network folder
+// without locks): the claim is refused, never taken as won.
+inline constexpr int kLockViolation = 33;
 inline constexpr int kFileExists = 80;
 // Run-time codes of a halting failure.
 inline constexpr int kDiskReadError = 100;
@@ -53,6 +57,33 @@ class [[nodiscard]] DosCode {
 
  private:
   std::int16_t code_ = dos::kOk;
+};
+
+// What a commit left where it did not put a version in place, and what
+// it could not carry over to the new version.
+struct CommitKept {
+  // A commit that failed: where the new version was kept (empty: nowhere).
+  std::string newVersion;
+  // A commit whose backup could not take the backup's name: where the
+  // previous version is now (empty: it took the name), and why.
+  std::string previous;
+  bool previousHidden = false;  // under a hidden name that the next start puts in place
+  DosCode backupCode;
+  // The new version could not be given the old file's owner or group: it
+  // has the owner `uid`, the group `gid`, and the old mode less what the
+  // owner and group it lost could do.
+  bool ownerChanged = false;
+  uid_t oldUid = 0;
+  gid_t oldGid = 0;
+  uid_t uid = 0;
+  gid_t gid = 0;
+  mode_t mode = 0;
+};
+
+// The claim on a base name that another process holds.
+struct ClaimHeld {
+  std::string claim;  // the claim file's path
+  long pid = 0;       // the process that holds its lock; 0: the system cannot tell
 };
 
 class DosFiles {
@@ -110,6 +141,8 @@ class DosFiles {
   // (a mount point, a sticky folder of another owner, an append-only or
   // immutable folder or file) is refused here with 5.
   virtual DosCode ClaimFile(std::string_view name) = 0;
+  // Who holds the claim on the name's base, as far as the system tells.
+  virtual ClaimHeld HolderOf(std::string_view name) = 0;
   // Gives up the claim; a new version and a backup that were not put in
   // place go (a new version still open is closed). From the claim to its release the services keep
   // current what a fault that ends the process at once still removes (the hidden files of the
@@ -119,27 +152,39 @@ class DosFiles {
   // open for writing (claimed with the name, if this process has not
   // claimed it yet).
   virtual DosCode CreateReplacement(std::string_view name, int& handle) = 0;
-  // Puts the new version in place and closes its handle: flushed to the
-  // disk, renamed over the name in one step, the prepared backup renamed
-  // over the older one, the folder flushed. On a failure the name and its
-  // older backup keep what they held, and the new version is kept under a
-  // visible name beside the file, given in `kept` (empty when it could not
-  // be kept).
-  virtual DosCode CommitReplacement(int handle, std::string& kept) = 0;
+  // Puts the new version in place and closes its handle: given the old
+  // file's owner, group and mode, flushed to the disk, renamed over the
+  // name in one step, the prepared backup renamed over the older one, the
+  // folders flushed. On a failure the name and its older backup keep what
+  // they held, and the new version is kept under a visible name beside
+  // the file, given in `kept.newVersion` (empty when it could not be
+  // kept). Once the new version has the name, the previous version is
+  // never removed: a backup that cannot take its name keeps it under
+  // BASE.OLD (BASE.O01 to O99) beside the file, or, failing that, under its
+  // hidden name for the next start to put in place (`kept.previous`).
+  virtual DosCode CommitReplacement(int handle, CommitKept& kept) = 0;
   // Removes the backup prepared for the name `name` that has not taken
   // it; 0 also when there is none. The older backup is never touched.
   virtual DosCode DeleteOwnFile(std::string_view name) = 0;
-  // Removes what a process that was killed left behind: hidden files and
-  // claims of base names that no process claims any more, in the working
-  // folder and the drives' folders. Their names go; they are never opened.
+  // Completes or removes what a process that was killed left behind, in
+  // the working folder and the drives' folders: only entries of the exact
+  // names the program makes, regular files of the user it runs as, of a
+  // base name whose claim it holds meanwhile. A new version goes; a backup
+  // that is still a second name of its file goes; a backup that is the
+  // only name of the previous version (a kill between the commit's two
+  // renames) takes the backup's name, or BASE.OLD where it cannot (or,
+  // for another user's file, which root's rewrite of that user's file
+  // links as its backup, BASE.OLD only). Their names change; they are
+  // never opened.
   virtual void SweepLeftovers() = 0;
 };
 
-// What a put-back could not clear away: it goes at the next start.
+// What a put-back could not clear away (it goes at the next start), or
+// what a commit could not finish.
 enum class RewriteLeft {
   Backup,      // the backup made for the rewrite, under its hidden name
   NewVersion,  // the unfinished new version, under its hidden name
-  Claim,       // the claim, or what a commit could not finish after its rename
+  Unflushed,   // a commit's folders, which could not be flushed to the disk
 };
 
 // One rewrite of a file, from its claim to its commit. It holds the claim
@@ -157,6 +202,8 @@ class Rewrite {
     std::function<void()> closeFiles;
     // Notes what could not be cleared away, with its DOS code.
     std::function<void(RewriteLeft, DosCode)> note;
+    // Told of the holder of a claim that another process holds (32).
+    std::function<void(const ClaimHeld&)> held;
   };
 
   Rewrite() = default;  // holds nothing
@@ -179,9 +226,10 @@ class Rewrite {
   // The new version, open for writing.
   DosCode CreateNewVersion(int& handle);
   // Puts the new version (open as `handle`, closed either way) in place,
-  // then gives up the claim. On a failure nothing is put back yet: `kept`
-  // names where the new version was kept (empty: nowhere).
-  DosCode Commit(int handle, std::string& kept);
+  // then gives up the claim. On a failure nothing is put back yet:
+  // `kept.newVersion` names where the new version was kept (empty:
+  // nowhere). On success `kept` tells what did not take its name.
+  DosCode Commit(int handle, CommitKept& kept);
   // Ends the rewrite now: puts back what was not committed and gives up
   // the claim. Nothing happens a second time.
   void End();

@@ -5,6 +5,7 @@
 Rewrite BeginRewrite(DosFiles& files, std::string_view name, Rewrite::Hooks hooks) {
   Rewrite rewrite;
   rewrite.claimCode_ = files.ClaimFile(name);
+  if (rewrite.claimCode_ == dos::kSharingViolation && hooks.held) hooks.held(files.HolderOf(name));
   if (rewrite.claimCode_ != dos::kOk) return rewrite;
   rewrite.files_ = &files;
   rewrite.name_ = std::string(name);
@@ -53,8 +54,8 @@ DosCode Rewrite::CreateNewVersion(int& handle) {
   return files_->CreateReplacement(name_, handle);
 }
 
-DosCode Rewrite::Commit(int handle, std::string& kept) {
-  kept.clear();
+DosCode Rewrite::Commit(int handle, CommitKept& kept) {
+  kept = CommitKept{};
   if (files_ == nullptr) return dos::kInvalidHandle;
   DosCode code = files_->CommitReplacement(handle, kept);
   if (code != dos::kOk) return code;
@@ -74,5 +75,5 @@ void Rewrite::End() {
   if (unfinished && hooks_.closeFiles) hooks_.closeFiles();
   if (unfinished && backupMade_) Note(RewriteLeft::Backup, files.DeleteOwnFile(backupName_));
   // The unfinished new version goes with the claim.
-  Note(unfinished ? RewriteLeft::NewVersion : RewriteLeft::Claim, files.ReleaseFile(name_));
+  Note(unfinished ? RewriteLeft::NewVersion : RewriteLeft::Unflushed, files.ReleaseFile(name_));
 }

@@ -105,6 +105,9 @@ struct ProgramState {
 
   // What a clean-up could not do, for standard error at the end of the run.
   std::string PutBackTrouble;
+  // What standard error tells at the end of the run that is no failure (who
+  // holds a claim, an owner a rewritten file could not keep).
+  std::string Notices;
 };
 
 struct DoorConfig {

@@ -23,6 +23,7 @@
 #include "app/program.h"
 #include "support/child_harness.h"
 #include "support/fault_console.h"
+#include "support/system_call_faults.h"
 #include "support/test_support.h"
 
 namespace {
@@ -148,6 +149,7 @@ enum class Trap {
   BakImmutable,   // the backup has the immutable attribute
   FileImmutable,  // the file itself has the immutable attribute
   CommitFails,    // the new version cannot take the file's name at the end
+  BackupFails,    // the new version takes the name, the backup cannot take its own (EIO)
   Interrupt,      // the operator interrupts in the middle of the dialogue
 };
 
@@ -170,6 +172,7 @@ const Fault kBakReadOnly{"BakReadOnly", Place::OtherUser, Trap::BakReadOnly};
 const Fault kBakImmutable{"BakImmutable", Place::Plain, Trap::BakImmutable};
 const Fault kFileImmutable{"FileImmutable", Place::Plain, Trap::FileImmutable};
 const Fault kCommitFails{"CommitFails", Place::Plain, Trap::CommitFails};
+const Fault kBackupFails{"BackupRenameFails", Place::Plain, Trap::BackupFails};
 const Fault kReadFails{"ReadFails", Place::Plain, Trap::ReadFails};
 const Fault kNoLinks{"NoHardLinks", Place::NoHardLinks, Trap::None};
 const Fault kInterrupt{"Interrupt", Place::Plain, Trap::Interrupt};
@@ -188,8 +191,10 @@ struct Expected {
   std::vector<std::string> report;  // screen rows the run showed
   Left file;
   Bak backup;
-  std::size_t prefix = 0;  // Left::Prefix: the bytes of the new file written before the end
-  bool keptAside = false;  // the new version is kept under BASE.NEW, and standard error says so
+  std::size_t prefix = 0;      // Left::Prefix: the bytes of the new file written before the end
+  bool keptAside = false;      // the new version is kept under BASE.NEW, and standard error says so
+  bool ownerLost = false;      // the file's owner could not be kept, and standard error says so
+  bool previousAside = false;  // the previous version is kept as BASE.OLD, as both outputs say
 };
 
 struct Case {
@@ -294,6 +299,16 @@ const Case kCases[] = {
     {kCommitFails, Command::S, {101, {}, Left::Old, Bak::None, 0, true}},
     {kCommitFails, Command::C, {101, {}, Left::Old, Bak::None, 0, true}},
 
+    // The new version has the name, the backup cannot take its own: the
+    // previous version is kept beside the file as BASE.OLD, the screen
+    // reports the failed backup with its code, and the run ends with 1.
+    {kBackupFails,
+     Command::S,
+     {1, {kConfBackup, "Error Code =  31"}, Left::Rewritten, Bak::None, 0, false, false, true}},
+    {kBackupFails,
+     Command::C,
+     {1, {kScriptBackup, "Error Code =  31"}, Left::Rewritten, Bak::None, 0, false, false, true}},
+
     {kReadFails, Command::S, {100, {}, Left::Old, Bak::None}},
     {kReadFails, Command::C, {100, {}, Left::Old, Bak::None}},
     {kReadFails, Command::IKeep, {0, {kKept}, Left::Old, Bak::None}},
@@ -302,9 +317,12 @@ const Case kCases[] = {
     {kReadFails, Command::IOverwrite, {100, {}, Left::Prefix, Bak::None, kFirstLine}},
     {kReadFails, Command::D, {0, {}, Left::Gone, Bak::None}},
 
-    // The backup is a copy where the file system gives no second name.
-    {kNoLinks, Command::S, {0, {}, Left::Rewritten, Bak::Old}},
-    {kNoLinks, Command::C, {0, {}, Left::Rewritten, Bak::Old}},
+    // The backup is a copy where the file system gives no second name. The
+    // file is root's, rewritten by another user: the new version is that
+    // user's, no more readable than before, and standard error says so
+    // (a notice, not a failure: the run ends with 0).
+    {kNoLinks, Command::S, {0, {}, Left::Rewritten, Bak::Old, 0, false, true}},
+    {kNoLinks, Command::C, {0, {}, Left::Rewritten, Bak::Old, 0, false, true}},
     {kNoLinks, Command::D, {0, {}, Left::Gone, Bak::None}},
 
     // An interrupt in the middle: the new version and the backup made for
@@ -425,6 +443,8 @@ Observation RunInFolder(const Case& c, const CommandRun& run) {
   console.TypeKeys(std::string(1, run.key));
   console.TypeKeys("q");
   Observation o;
+  // The commit's second rename, the backup's, fails.
+  FailingCall<&syscalls::Table::renameat> renames(c.fault.trap == Trap::BackupFails ? 2 : 0, EIO);
   mode_t previous = umask(UmaskOf(c.fault.place));
   try {
     RunResult r = RunProgram(ctx);
@@ -459,10 +479,10 @@ std::map<std::string, std::string> ExpectedEntries(const Case& c, const CommandR
   }
   if (e.backup == Bak::Old) entries[run.backup] = *run.old;
   if (e.backup == Bak::Planted) entries[run.backup] = PlantedBackup(c.fault.trap);
-  if (e.keptAside) {
-    std::string base(run.file);
-    entries[base.substr(0, base.find('.')) + ".NEW"] = *run.rewritten;
-  }
+  std::string base(run.file);
+  base = base.substr(0, base.find('.'));
+  if (e.keptAside) entries[base + ".NEW"] = *run.rewritten;
+  if (e.previousAside) entries[base + ".OLD"] = *run.old;
   return entries;
 }
 
@@ -508,7 +528,8 @@ void CheckScreen(const Case& c, const Observation& o, const std::string& name) {
 
 void CheckEnding(const Case& c, const Observation& o, const std::string& name) {
   EXPECT_EQ(o.status, c.expected.status) << name << ": " << o.message;
-  if (c.expected.status == 0 || c.expected.status == kInterrupted) {
+  if (c.expected.status == 0 || c.expected.status == kInterrupted || c.expected.ownerLost ||
+      c.expected.previousAside) {
     EXPECT_EQ(o.message, "") << name;
   } else {
     std::string start = "Runtime error " + std::to_string(c.expected.status) + " at ";
@@ -520,6 +541,21 @@ void CheckEnding(const Case& c, const Observation& o, const std::string& name) {
                        "version is kept as ";
     EXPECT_NE(o.errors.find(kept), std::string::npos) << name << ": " << o.errors;
     EXPECT_TRUE(ShowedRowStarting(o, "The new version is kept as ")) << name;
+  } else if (c.expected.previousAside) {
+    const std::string file = RunOf(c.command).file;
+    const std::string base = file.substr(0, file.find('.'));
+    EXPECT_NE(o.errors.find("brindset: " + file + " holds its new version; " + base +
+                            ".BAK could not take the previous version (DOS code 31), which is "
+                            "kept as "),
+              std::string::npos)
+        << name << ": " << o.errors;
+    EXPECT_NE(o.errors.find(base + ".OLD\n"), std::string::npos) << name << ": " << o.errors;
+    EXPECT_TRUE(ShowedRowStarting(o, "The previous version is kept as ")) << name;
+  } else if (c.expected.ownerLost) {
+    std::string note = std::string(RunOf(c.command).file) +
+                       " could not keep its owner and group (uid 0, gid 0): it is now uid 65534, "
+                       "gid 65534, mode 0604\n";
+    EXPECT_EQ(o.errors, "brindset: " + note) << name;
   } else {
     EXPECT_EQ(o.errors, "") << name << ": every clean-up was done";
   }

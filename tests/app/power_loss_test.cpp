@@ -1,10 +1,13 @@
-// A power loss after every call of a rewrite: after each, the disk holds
-// a whole version under the name (the new one once the commit has
-// returned, with the previous one under the backup name), and a second
-// run completes. Removing any one of the flushes (of the new version, of
-// the folder after the renames, of a copied backup) makes a row fail.
+// A power loss after every call of a rewrite (every file service, and
+// every system call of the services that changes the disk): after each,
+// the disk holds a whole version under the name (the new one once the
+// commit has returned, with the previous one under the backup name), and a
+// second run completes. Removing any one of the flushes (of the new
+// version, of the folder after the renames, of the backup's folder where
+// that is another, of a copied backup) makes a row fail.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -64,15 +67,31 @@ Outcome RunOnce(const RewriteCase& w, bool noHardLinks, int lossAt) {
   return o;
 }
 
+// The file and its older backup; with `elsewhere`, the backup's name is a
+// link into the folder SUB, where the backup itself lies.
+void Prepare(const TempFolder& folder, const RewriteCase& w, bool elsewhere) {
+  folder.Write(w.file, w.before);
+  if (elsewhere) {
+    std::filesystem::create_directory(folder.Path() / "SUB");
+    std::filesystem::create_symlink(std::string("SUB/") + w.backup, folder.Path() / w.backup);
+  }
+  folder.Write(w.backup, w.older);
+}
+
 TEST(PowerLoss, AfterEveryCallTheNameHoldsAWholeVersionAndASecondRunCompletes) {
   for (const RewriteCase& w : Rewrites()) {
-    for (bool noHardLinks : {false, true}) {
-      const std::string kind = std::string(w.name) + (noHardLinks ? ", copied backup" : ", linked");
+    for (int way = 0; way < 3; ++way) {
+      const bool noHardLinks = way == 1;
+      const bool elsewhere = way == 2;
+      const std::string kind = std::string(w.name) + (noHardLinks ? ", copied backup"
+                                                      : elsewhere ? ", backup in another folder"
+                                                                  : ", linked");
+      std::vector<std::string> entries = {w.backup, w.file};
+      if (elsewhere) entries.push_back("SUB");
       int total = 0;
       {
         TempFolder folder;
-        folder.Write(w.file, w.before);
-        folder.Write(w.backup, w.older);
+        Prepare(folder, w, elsewhere);
         Outcome whole = RunOnce(w, noHardLinks, -1);
         ASSERT_EQ(whole.status, 0) << kind;
         total = whole.calls;
@@ -80,8 +99,7 @@ TEST(PowerLoss, AfterEveryCallTheNameHoldsAWholeVersionAndASecondRunCompletes) {
       for (int at = 1; at <= total; ++at) {
         const std::string row = kind + ", power lost after call " + std::to_string(at);
         TempFolder folder;
-        folder.Write(w.file, w.before);
-        folder.Write(w.backup, w.older);
+        Prepare(folder, w, elsewhere);
         Outcome o = RunOnce(w, noHardLinks, at);
         ASSERT_TRUE(o.lost) << row;
         const std::string held = folder.Read(w.file);
@@ -97,8 +115,7 @@ TEST(PowerLoss, AfterEveryCallTheNameHoldsAWholeVersionAndASecondRunCompletes) {
         EXPECT_EQ(second.status, 0) << row << ": the second run";
         EXPECT_EQ(folder.Read(w.file), w.after) << row << ": the second run";
         EXPECT_EQ(folder.Read(w.backup), held) << row << ": the version it replaced";
-        EXPECT_EQ(SortedEntries(folder.Path()), (std::vector<std::string>{w.backup, w.file}))
-            << row;
+        EXPECT_EQ(SortedEntries(folder.Path()), entries) << row;
       }
       EXPECT_GT(total, 10) << kind;
     }

@@ -87,8 +87,9 @@ TEST(CrashConsistency, AStopAtAnyFileServiceLeavesAWholeVersion) {
 TEST(StartUp, TheSweepTakesOnlyWhatAKilledRunLeft) {
   TempFolder folder;
   folder.Write("OLD.DAT", "#Q\r\n");
-  folder.Write(".brindset.OLD.DAT.new", "#unfinished\r\n");
+  folder.Write(".brindset.OLD.0123456789abcdef.new", "#unfinished\r\n");
   folder.Write(".brindset.OLD.DAT", "not a leftover's name");
+  folder.Write(".brindset.OLD.DAT.new", "not a name the program makes");
   folder.Write(".HIDDEN.DAT", "an operator's hidden file");
   FaultConsole console;
   FaultFiles files(console);
@@ -96,7 +97,8 @@ TEST(StartUp, TheSweepTakesOnlyWhatAKilledRunLeft) {
   console.TypeKeys("q");
   EXPECT_EQ(RunProgram(ctx).status, 0);
   EXPECT_EQ(SortedEntries(folder.Path()),
-            (std::vector<std::string>{".HIDDEN.DAT", ".brindset.OLD.DAT", "OLD.DAT"}));
+            (std::vector<std::string>{".HIDDEN.DAT", ".brindset.OLD.DAT", ".brindset.OLD.DAT.new",
+                                      "OLD.DAT"}));
 }
 
 // Every way out of a command, and of the program, closes every file it

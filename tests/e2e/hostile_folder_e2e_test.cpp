@@ -144,18 +144,20 @@ TEST(PlantedNames, AHardLinkAtAHiddenNameChangesNothing) {
        {{"TALE.DAT", kTale}, {"TALE.BAK", "older\r\n"}},
        ReviewAnswers(),
        {{".brindset.TALE.claim", "TALE.DAT"},
-        {".brindset.TALE.DAT.new", "TALE.DAT"},
+        {".brindset.TALE.1111111111111111.new", "TALE.DAT"},
         {".brindset.TALE.0000000000000000.bak", "TALE.BAK"}}},
       {"S",
        's',
        {{"DOOR.CNF", kConfigFile}, {"DOOR.BAK", "older\r\n"}},
        SetupAnswers("door"),
-       {{".brindset.DOOR.claim", "DOOR.CNF"}, {".brindset.DOOR.CNF.new", "DOOR.BAK"}}},
+       {{".brindset.DOOR.claim", "DOOR.CNF"},
+        {".brindset.DOOR.2222222222222222.new", "DOOR.BAK"},
+        {".brindset.DOOR.2222222222222222.bak", "DOOR.CNF"}}},
       {"D",
        'd',
        {{"X.DAT", "%X\r\n"}, {"KEEP.DAT", kTale}},
        {"x"},
-       {{".brindset.X.claim", "KEEP.DAT"}, {".brindset.X.DAT.new", "KEEP.DAT"}}},
+       {{".brindset.X.claim", "KEEP.DAT"}, {".brindset.X.3333333333333333.new", "KEEP.DAT"}}},
   };
   for (const PlantRow& row : rows) {
     Files ends[2];
@@ -243,7 +245,12 @@ TEST(SharedFolder, AnotherUsersHiddenFileIsNeverAdopted) {
   ASSERT_EQ(lstat((fs::path(folder.Path()) / "TALE.DAT").c_str(), &st), 0);
   EXPECT_EQ(st.st_uid, 0u) << "the script stays root's";
   EXPECT_EQ(st.st_nlink, 1u);
-  EXPECT_EQ(Entries(folder.Path()), (Files{{"TALE.DAT", kTaleReviewed}, {"TALE.BAK", kTale}}))
+  // The other user's files are theirs: neither adopted nor removed.
+  EXPECT_EQ(Entries(folder.Path()),
+            (Files{{"TALE.DAT", kTaleReviewed},
+                   {"TALE.BAK", kTale},
+                   {".brindset.TALE.DAT.new", "INJECTED\r\n"},
+                   {".brindset.TALE.0123456789abcdef.new", "INJECTED\r\n"}}))
       << Shown(Entries(folder.Path()));
 }
 
@@ -272,12 +279,16 @@ TEST(SharedFolder, ANewVersionSwappedForALinkIsNeverPutInPlace) {
   Files after = Entries(folder.Path());
   EXPECT_EQ(after["TALE.DAT"], kTale);
   EXPECT_EQ(after.count("TALE.BAK"), 0u);
-  // What stays is the planted link, under its hidden name: the next start
-  // takes its name away, and the file it leads to stays.
+  // What stays is the planted link, under its hidden name: no link is a
+  // file the program made, so the next start leaves it, and the file it
+  // leads to, alone.
   ProgramRun next(folder.Path());
   ASSERT_TRUE(WaitForMenu(*next.session));
   EXPECT_EQ(next.Quit(), 0);
-  EXPECT_EQ(Entries(folder.Path()), (Files{{"TALE.DAT", kTale}})) << Shown(Entries(folder.Path()));
+  EXPECT_EQ(Entries(folder.Path()),
+            (Files{{"TALE.DAT", kTale},
+                   {hidden, "-> " + (fs::path(outside.Path()) / "victim.dat").string()}}))
+      << Shown(Entries(folder.Path()));
   EXPECT_EQ(outside.Read("victim.dat"), "outside\r\n");
 }
 

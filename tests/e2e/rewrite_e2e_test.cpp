@@ -134,6 +134,13 @@ bool WaitsForMore(PtySession& s, const AnswerPipe& pipe) {
   });
 }
 
+std::size_t HiddenCount(const ScratchFolder& folder) {
+  std::size_t n = 0;
+  for (const auto& [name, bytes] : FilesIn(folder.Path()))
+    n += name.rfind(".brindset", 0) == 0 ? 1 : 0;
+  return n;
+}
+
 bool NothingOfOurs(const Files& files) {
   for (const auto& [name, bytes] : files) {
     if (name.rfind(".brindset", 0) == 0) return false;
@@ -282,6 +289,16 @@ TEST(TwoPrograms, TheSecondIsRefusedWith32AndTheFirstCompletes) {
     ASSERT_TRUE(MenuIsUp(second, at)) << row.name;
     second.Send("q");
     EXPECT_EQ(second.WaitForExit(), 0) << row.name;
+    // Standard error names the claim and its holder (the delete's claim is
+    // its own, and says nothing).
+    if (row.keys != "d") {
+      const std::string holder =
+          "brindset: SCRIPT.DAT is being rewritten by another brindset "
+          "(process " +
+          std::to_string(first.Pid()) + "), which holds " + folder.Path() +
+          "/.brindset.SCRIPT.claim";
+      EXPECT_NE(second.Output().find(holder), std::string::npos) << row.name;
+    }
     EXPECT_EQ(folder.Read("SCRIPT.DAT"), old) << row.name;
   }
 
@@ -592,9 +609,17 @@ TEST(CleanUp, AFailedOneIsToldOnStandardError) {
   int status = s.WaitForExit();
   SetImmutable(folder.Path(), false);
   EXPECT_EQ(status, 128 + SIGTERM) << "the more specific status stays";
-  EXPECT_NE(s.Output().find("brindset: OLD.DAT holds its previous version"), std::string::npos)
+  // The backup could not go, so its new version stays beside it for the
+  // next start, and the one note says both.
+  EXPECT_NE(s.Output().find("brindset: OLD.DAT and OLD.BAK hold what they held; the backup made by "
+                            "this run, left beside them under a hidden name, goes at the next "
+                            "start with the new version left beside it"),
+            std::string::npos)
       << s.Output();
   EXPECT_EQ(folder.Read("OLD.DAT"), old);
+  EXPECT_EQ(HiddenCount(folder), 3u) << "the claim, the backup and the new version";
+  EXPECT_EQ(RunToTheEnd(folder, "", ""), 0);
+  EXPECT_EQ(FilesIn(folder.Path()), (Files{{"OLD.DAT", old}})) << "the next start took them";
 }
 
 }  // namespace

@@ -312,7 +312,7 @@ TEST(BackupFile, TheBackupWaitsBesideTheFileAndTakesItsNameInTheCommit) {
       TextFile out;
       ASSERT_EQ(CreateTextReplacement(f.ctx, out, rewrite), 0) << r.name;
       ASSERT_EQ(f.files.WriteFile(out.handle, "v2"), 0) << r.name;
-      std::string kept;
+      CommitKept kept;
       EXPECT_EQ(CommitText(out, rewrite, kept), 0) << r.name;
     }
     rewrite.End();

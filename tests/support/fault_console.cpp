@@ -5,6 +5,7 @@
 
 #include <cerrno>
 
+#include "support/system_call_faults.h"
 #include "text/text_utils.h"
 
 bool CallIsDue(int& callsLeft) {
@@ -103,15 +104,13 @@ DosCode FaultFiles::CreateReplacement(std::string_view name, int& handle) {
   return LinuxFiles::CreateReplacement(name, handle);
 }
 
-DosCode FaultFiles::CommitReplacement(int handle, std::string& kept) {
+DosCode FaultFiles::CommitReplacement(int handle, CommitKept& kept) {
   Count();
+  if (commitsBeforeFailure < 0) return LinuxFiles::CommitReplacement(handle, kept);
+  // The commit's renames fail from the chosen one on, as a folder that no
+  // rename can change any more.
+  FailingCall<&syscalls::Table::renameat> renames(commitsBeforeFailure + 1, EACCES, -1);
   return LinuxFiles::CommitReplacement(handle, kept);
-}
-
-DosCode FaultFiles::RenameEntry(int fromFolder, const std::string& from, int toFolder,
-                                const std::string& to) {
-  if (CallIsDue(commitsBeforeFailure)) return dos::kAccessDenied;
-  return LinuxFiles::RenameEntry(fromFolder, from, toFolder, to);
 }
 
 DosCode FaultFiles::DeleteOwnFile(std::string_view name) {

@@ -33,7 +33,7 @@ class FaultFiles : public ConsoleFiles {
   int createsBeforeFailure = -1;  // then every create is refused (access denied)
   int writesBeforeFailure = -1;   // then every write fails (disk write error)
   int readsBeforeFailure = -1;    // then every read fails (disk read error)
-  int commitsBeforeFailure = -1;  // then a new version cannot take its name (the rename fails)
+  int commitsBeforeFailure = -1;  // renames of a commit; then every rename of it fails (5)
   bool backupStays = false;       // removing the backup made by this run fails (5)
   // Then the process is killed at the next call of any file service.
   int callsBeforeStop = -1;
@@ -55,16 +55,12 @@ class FaultFiles : public ConsoleFiles {
   DosCode ClaimFile(std::string_view name) override;
   DosCode ReleaseFile(std::string_view name) override;
   DosCode CreateReplacement(std::string_view name, int& handle) override;
-  DosCode CommitReplacement(int handle, std::string& kept) override;
+  DosCode CommitReplacement(int handle, CommitKept& kept) override;
   DosCode DeleteOwnFile(std::string_view name) override;
   void SweepLeftovers() override;
 
   // The file services called so far.
   int Calls() const { return calls_; }
-
- protected:
-  DosCode RenameEntry(int fromFolder, const std::string& from, int toFolder,
-                      const std::string& to) override;
 
  private:
   void VanishIfNamed(std::string_view name);

@@ -70,19 +70,18 @@ void Arm(const Entry& newVersion, const Entry& backup, const Entry& claim) {
   g_armed = g_newArmed || g_backupArmed || g_claimArmed ? 1 : 0;
 }
 
-void Disarm() { g_armed = 0; }
-
 void Run() {
   if (!g_armed) return;
   g_armed = 0;
   bool removed = false;
-  if (g_newArmed && !RemoveIfSame(g_newVersion, removed)) {
-    ReportLeftOver("the unfinished new version", g_newVersion.path);
-  }
   // A backup that has not taken its name is a hidden file of this run's:
-  // the older backup under its own name is the one that counts.
-  if (g_backupArmed && !RemoveIfSame(g_backup, removed)) {
-    ReportLeftOver("the backup made by this run,", g_backup.path);
+  // the older backup under its own name is the one that counts. While it
+  // stays, its new version stays beside it, which tells the next start
+  // that it waited for a commit.
+  const bool backupStays = g_backupArmed && !RemoveIfSame(g_backup, removed);
+  if (backupStays) ReportLeftOver("the backup made by this run,", g_backup.path);
+  if (g_newArmed && !backupStays && !RemoveIfSame(g_newVersion, removed)) {
+    ReportLeftOver("the unfinished new version", g_newVersion.path);
   }
   // The claim's lock goes with the process; its name is removed while it
   // is still held, as a release removes it.

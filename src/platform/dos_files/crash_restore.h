@@ -23,7 +23,6 @@ struct Entry {
 // An entry with an empty path: nothing of that kind to remove. `claim` is
 // the claim's own file, whose name goes as well.
 void Arm(const Entry& newVersion, const Entry& backup, const Entry& claim);
-void Disarm();
 // For a fault signal's handler (async-signal-safe); does nothing unless
 // armed, and disarms.
 void Run();

@@ -32,7 +32,7 @@ bool IsFolder(const std::string& path, const EntrySeen& seen) {
 // The entries of an open folder, read with getdents64 straight into a
 // buffer: a listing takes its open, its reads and its close, and nothing
 // else (no stat of the folder as the directory stream makes).
-std::vector<std::string> ReadEntries(int dirFd) {
+std::vector<std::string> ReadEntries(int dirFd, std::string_view prefix = {}) {
   std::vector<std::string> entries;
   alignas(struct dirent64) char buffer[32768];
   for (;;) {
@@ -42,7 +42,9 @@ std::vector<std::string> ReadEntries(int dirFd) {
     for (ssize_t at = 0; at < n;) {
       const auto* e = reinterpret_cast<const struct dirent64*>(buffer + at);
       std::string_view name = e->d_name;
-      if (name != "." && name != "..") entries.emplace_back(name);
+      if (name != "." && name != ".." && name.substr(0, prefix.size()) == prefix) {
+        entries.emplace_back(name);
+      }
       at += e->d_reclen;
     }
   }
@@ -160,9 +162,9 @@ std::vector<std::string> FolderEntries(const std::string& folder) {
   return fd < 0 ? std::vector<std::string>() : ReadEntries(fd);
 }
 
-std::vector<std::string> FolderEntriesAt(int folderFd) {
+std::vector<std::string> FolderEntriesAt(int folderFd, std::string_view prefix) {
   const int fd = openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
-  return fd < 0 ? std::vector<std::string>() : ReadEntries(fd);
+  return fd < 0 ? std::vector<std::string>() : ReadEntries(fd, prefix);
 }
 
 std::optional<std::string> FindEntry(const std::string& folder, std::string_view part,

@@ -41,8 +41,9 @@ DosName SplitDosName(std::string_view name);
 // Every entry of a folder ("." and ".." left out), in byte order; empty when
 // the folder cannot be listed.
 std::vector<std::string> FolderEntries(const std::string& folder);
-// The same for the folder open as `folderFd`.
-std::vector<std::string> FolderEntriesAt(int folderFd);
+// The same for the folder open as `folderFd`: only the entries whose names
+// begin with `prefix`, when one is given (no string is made for the rest).
+std::vector<std::string> FolderEntriesAt(int folderFd, std::string_view prefix = {});
 
 // What the lookup of an entry saw of it (its lstat), so that the service
 // that made the lookup need not ask again: known only when the exact name

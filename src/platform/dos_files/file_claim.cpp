@@ -5,32 +5,42 @@
 #include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 
 #include "platform/dos_files.h"
 #include "platform/dos_files/linux_files.h"
+#include "platform/dos_files/system_calls.h"
 #include "text/text_utils.h"
 
 namespace fileclaim {
 namespace {
 
-constexpr std::string_view kPrefix = ".brindset.";
 constexpr std::string_view kClaimSuffix = ".claim";
 constexpr std::string_view kNewSuffix = ".new";
 constexpr std::string_view kBackupSuffix = ".bak";
 constexpr int kTries = 4;
+constexpr std::size_t kPartLength = 16;
 
 enum class Lock { Taken, Held, Unsupported };
 
 // flock() belongs to the open file, not to the process, and is allowed on
-// a file open for reading only.
+// a file open for reading only. A lock that fails for another reason
+// (ENOLCK, EOPNOTSUPP, EINVAL on a network folder without locks) proves
+// nothing: no lock is held.
 Lock TryLock(int fd) {
-  if (flock(fd, LOCK_EX | LOCK_NB) == 0) return Lock::Taken;
+  int result = -1;
+  do {
+    result = syscalls::Calls().flock(fd, LOCK_EX | LOCK_NB);
+  } while (result != 0 && errno == EINTR);
+  if (result == 0) return Lock::Taken;
   if (errno == EWOULDBLOCK) return Lock::Held;
-  return Lock::Unsupported;  // a file system without locks: nothing to hold
+  return Lock::Unsupported;
 }
 
 bool EndsWith(std::string_view text, std::string_view end) {
@@ -48,16 +58,18 @@ bool StillNamed(int folderFd, const std::string& name, dev_t dev, ino_t ino) {
 
 int OpenClaim(int folderFd, const std::string& name, bool& created) {
   constexpr int kFlags = O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
-  int fd = openat(folderFd, name.c_str(), kFlags | O_CREAT | O_EXCL, 0444);
+  const syscalls::Table& sys = syscalls::Calls();
+  int fd = sys.openat(folderFd, name.c_str(), kFlags | O_CREAT | O_EXCL, 0444);
   created = fd >= 0;
-  if (fd < 0 && errno == EEXIST) fd = openat(folderFd, name.c_str(), kFlags);
+  if (fd < 0 && errno == EEXIST) fd = sys.openat(folderFd, name.c_str(), kFlags, 0);
   return fd;
 }
 
 bool RemovePlanted(int folderFd, const std::string& name) {
   int saved = errno;
-  bool gone = unlinkat(folderFd, name.c_str(), 0) == 0 ||
-              (errno == EISDIR && unlinkat(folderFd, name.c_str(), AT_REMOVEDIR) == 0);
+  const syscalls::Table& sys = syscalls::Calls();
+  bool gone = sys.unlinkat(folderFd, name.c_str(), 0) == 0 ||
+              (errno == EISDIR && sys.unlinkat(folderFd, name.c_str(), AT_REMOVEDIR) == 0);
   errno = saved;
   return gone;
 }
@@ -84,6 +96,24 @@ bool DrawRandom(std::uint64_t& value) {
   return getrandom(&value, sizeof value, 0) == static_cast<ssize_t>(sizeof value);
 }
 
+// A base as BaseOfFile gives it: no lower-case letter.
+bool IsBase(std::string_view base) {
+  for (char c : base) {
+    if (c >= 'a' && c <= 'z') return false;
+  }
+  return true;
+}
+
+// The part, taken kPartLength long, as RandomPart makes it.
+bool IsPart(std::string_view part) {
+  for (char c : part) {
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 std::string RandomPart() {
   std::uint64_t value = 0;
   if (!DrawRandom(value)) {
@@ -92,7 +122,7 @@ std::string RandomPart() {
             static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(&value));
   }
   static constexpr char kHex[] = "0123456789abcdef";
-  std::string text(16, '0');
+  std::string text(kPartLength, '0');
   for (char& c : text) {
     c = kHex[value & 15];
     value >>= 4;
@@ -100,41 +130,60 @@ std::string RandomPart() {
   return text;
 }
 
-}  // namespace
-
 std::string ClaimName(std::string_view base) {
   return std::string(kPrefix) + std::string(base) + std::string(kClaimSuffix);
 }
 
-std::string HiddenName(std::string_view base, Kind kind) {
+std::string HiddenName(std::string_view base, std::string_view part, Kind kind) {
   std::string_view suffix = kind == Kind::NewVersion ? kNewSuffix : kBackupSuffix;
-  return std::string(kPrefix) + std::string(base) + "." + RandomPart() + std::string(suffix);
+  std::string name(kPrefix);
+  name.append(base).append(".").append(part).append(suffix);
+  return name;
 }
 
-bool IsClaimName(std::string_view entry) {
-  return entry.size() > kPrefix.size() + kClaimSuffix.size() &&
-         entry.substr(0, kPrefix.size()) == kPrefix && EndsWith(entry, kClaimSuffix);
+std::optional<HiddenParts> ParseHiddenName(std::string_view entry) {
+  if (entry.substr(0, kPrefix.size()) != kPrefix) return std::nullopt;
+  HiddenParts parts;
+  if (EndsWith(entry, kNewSuffix)) {
+    parts.kind = Kind::NewVersion;
+  } else if (EndsWith(entry, kBackupSuffix)) {
+    parts.kind = Kind::Backup;
+  } else {
+    return std::nullopt;
+  }
+  // ".new" and ".bak" are as long.
+  std::string_view rest = entry.substr(kPrefix.size());
+  if (rest.size() < kNewSuffix.size() + kPartLength + 1) return std::nullopt;
+  rest.remove_suffix(kNewSuffix.size());
+  const std::string_view part = rest.substr(rest.size() - kPartLength);
+  const std::string_view base = rest.substr(0, rest.size() - kPartLength - 1);
+  if (rest[base.size()] != '.' || !IsPart(part) || !IsBase(base)) return std::nullopt;
+  parts.entry = std::string(entry);
+  parts.base = std::string(base);
+  parts.part = std::string(part);
+  return parts;
 }
 
-bool IsHiddenName(std::string_view entry) {
-  return entry.size() > kPrefix.size() + kNewSuffix.size() &&
-         entry.substr(0, kPrefix.size()) == kPrefix &&
-         (EndsWith(entry, kNewSuffix) || EndsWith(entry, kBackupSuffix));
+std::optional<std::string> ParseClaimName(std::string_view entry) {
+  if (entry.size() < kPrefix.size() + kClaimSuffix.size() ||
+      entry.substr(0, kPrefix.size()) != kPrefix || !EndsWith(entry, kClaimSuffix)) {
+    return std::nullopt;
+  }
+  std::string_view base = entry.substr(kPrefix.size());
+  base.remove_suffix(kClaimSuffix.size());
+  if (!IsBase(base)) return std::nullopt;
+  return std::string(base);
+}
+
+bool IsHiddenName(std::string_view entry) { return ParseHiddenName(entry).has_value(); }
+
+std::string BaseOf(std::string_view entry) {
+  if (std::optional<HiddenParts> hidden = ParseHiddenName(entry)) return hidden->base;
+  return ParseClaimName(entry).value_or(std::string());
 }
 
 std::string BaseOfFile(std::string_view entry) {
   return UpperCaseCopy(StripExtension(entry).View());
-}
-
-// ".brindset.BASE.claim" gives BASE; ".brindset.BASE.PART.new" gives BASE
-// (PART the random part, or the extension in the names of an older
-// release, which had no random part).
-std::string BaseOf(std::string_view entry) {
-  std::string_view rest = entry.substr(kPrefix.size());
-  if (IsClaimName(entry)) return std::string(rest.substr(0, rest.size() - kClaimSuffix.size()));
-  rest = rest.substr(0, rest.size() - kNewSuffix.size());  // ".new" and ".bak" are as long
-  std::size_t dot = rest.rfind('.');
-  return std::string(dot == std::string_view::npos ? rest : rest.substr(0, dot));
 }
 
 Held Claim(int folderFd, const std::string& name) {
@@ -152,9 +201,17 @@ Held Claim(int folderFd, const std::string& name) {
       if (RemovePlanted(folderFd, name)) continue;
       return {dos::kAccessDenied};
     }
-    if (TryLock(fd) == Lock::Held) {
+    const Lock lock = TryLock(fd);
+    if (lock == Lock::Held) {
       close(fd);
       return {dos::kSharingViolation};
+    }
+    if (lock == Lock::Unsupported) {
+      // No claim is made: the file this call made goes again.
+      if (created && StillNamed(folderFd, name, st.st_dev, st.st_ino))
+        RemovePlanted(folderFd, name);
+      close(fd);
+      return {dos::kLockViolation};
     }
     if (!StillNamed(folderFd, name, st.st_dev, st.st_ino)) {
       close(fd);
@@ -171,26 +228,36 @@ Held Claim(int folderFd, const std::string& name) {
 
 void Release(int folderFd, const std::string& name, const Held& held) {
   if (held.fd < 0) return;
-  if (StillNamed(folderFd, name, held.dev, held.ino) && unlinkat(folderFd, name.c_str(), 0) != 0) {
+  if (StillNamed(folderFd, name, held.dev, held.ino) &&
+      syscalls::Calls().unlinkat(folderFd, name.c_str(), 0) != 0) {
     // Left beside the file: the next claim takes it over.
   }
   close(held.fd);
 }
 
-void RemoveIfAbandoned(int folderFd, const std::string& name) {
-  if (IsClaimName(name)) {
-    Held held = Claim(folderFd, name);
-    if (held.code == dos::kOk) Release(folderFd, name, held);
-    return;
+long LockHolder(dev_t dev, ino_t ino) {
+  std::FILE* locks = std::fopen("/proc/locks", "re");
+  if (locks == nullptr) return 0;
+  char line[256];
+  long holder = 0;
+  while (holder == 0 && std::fgets(line, sizeof line, locks) != nullptr) {
+    // "1: FLOCK  ADVISORY  WRITE 1234 08:01:5678 0 EOF"; a waiter's has "->".
+    char kind[16];
+    long pid = 0;
+    unsigned major = 0;
+    unsigned minor = 0;
+    unsigned long inode = 0;
+    if (std::strstr(line, "->") != nullptr ||
+        std::sscanf(line, "%*d: %15s %*s %*s %ld %x:%x:%lu", kind, &pid, &major, &minor, &inode) !=
+            5) {
+      continue;
+    }
+    if (std::strcmp(kind, "FLOCK") == 0 && makedev(major, minor) == dev && inode == ino) {
+      holder = pid;
+    }
   }
-  const std::string claimName = ClaimName(BaseOf(name));
-  Held held = Claim(folderFd, claimName);
-  if (held.code != dos::kOk) return;  // a running Brindset's, or not to be taken
-  if (unlinkat(folderFd, name.c_str(), 0) != 0) {
-    // Not removable here (a folder of that name, a folder that keeps its
-    // entries): it stays, and is never used.
-  }
-  Release(folderFd, claimName, held);
+  static_cast<void>(std::fclose(locks));  // read only: nothing depends on it
+  return holder;
 }
 
 DosCode RemoveIfSame(int folderFd, const std::string& name, dev_t dev, ino_t ino) {
@@ -199,7 +266,7 @@ DosCode RemoveIfSame(int folderFd, const std::string& name, dev_t dev, ino_t ino
       st.st_ino != ino) {
     return dos::kOk;
   }
-  return SystemResult(unlinkat(folderFd, name.c_str(), 0) == 0);
+  return SystemResult(syscalls::Calls().unlinkat(folderFd, name.c_str(), 0) == 0);
 }
 
 }  // namespace fileclaim

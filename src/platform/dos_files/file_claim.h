@@ -5,23 +5,30 @@
 // that whatever stands at its name (a link to some other file included)
 // is never changed. It covers the base name, so that the configuration
 // and the script of one name, which share one backup, are rewritten by one
-// process at a time.
+// process at a time. Only a lock that this process holds counts: where
+// the file system gives no working lock, the claim is refused (33).
 //
-// The hidden files (a new version, a backup waiting for its name) carry a
-// random part in their names: they are created new and exclusively, so
-// that no other process can take or predict them. A hidden file whose
-// base name no process claims is a leftover of a killed process; a sweep
-// removes its name and never opens it.
+// The hidden files of one rewrite (its new version and the backup waiting
+// for its name) share a random part in their names,
+// ".brindset.BASE.PART.new" and ".brindset.BASE.PART.bak", PART sixteen
+// lower-case hexadecimal digits and BASE in capitals as the claim gives
+// it (empty for a file such as ".CNF"): they are created new and
+// exclusively, so that no other process can take or predict them. Only
+// names of exactly that shape are ever taken for the program's own.
 #pragma once
 
 #include <sys/types.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "platform/dos_files.h"
 
 namespace fileclaim {
+
+// What every name of the program's own begins with.
+inline constexpr std::string_view kPrefix = ".brindset.";
 
 enum class Kind { NewVersion, Backup };
 
@@ -30,12 +37,25 @@ enum class Kind { NewVersion, Backup };
 std::string BaseOfFile(std::string_view entry);
 // The claim file of a base name.
 std::string ClaimName(std::string_view base);
-// A fresh hidden name for a file of this kind; never the same twice.
-std::string HiddenName(std::string_view base, Kind kind);
-// Whether an entry's name is one of the program's hidden names (so that a
-// sweep touches nothing else), and the base name it belongs to.
+// A fresh random part for the hidden names of one rewrite; never the same
+// twice.
+std::string RandomPart();
+std::string HiddenName(std::string_view base, std::string_view part, Kind kind);
+
+// A hidden name taken apart; only a name of the exact shape HiddenName
+// makes is one.
+struct HiddenParts {
+  std::string entry;  // the name taken apart
+  std::string base;
+  std::string part;
+  Kind kind = Kind::NewVersion;
+};
+std::optional<HiddenParts> ParseHiddenName(std::string_view entry);
+// The base of a claim file's name, when it is one.
+std::optional<std::string> ParseClaimName(std::string_view entry);
+// Whether an entry is one of the program's hidden names, and the base of a
+// hidden or a claim name (empty for any other name).
 bool IsHiddenName(std::string_view entry);
-bool IsClaimName(std::string_view entry);
 std::string BaseOf(std::string_view entry);
 
 struct Held {
@@ -51,9 +71,9 @@ struct Held {
 [[nodiscard]] Held Claim(int folderFd, const std::string& name);
 // Gives up a claim that Claim returned: its name goes while it is held.
 void Release(int folderFd, const std::string& name, const Held& held);
-// Removes the hidden entry `name` of the folder when no process claims
-// its base name; the entry is unlinked, never opened.
-void RemoveIfAbandoned(int folderFd, const std::string& name);
+// The process that holds a lock on the file dev/ino, as /proc/locks tells
+// it; 0 when it does not.
+long LockHolder(dev_t dev, ino_t ino);
 // Removes the entry `name` of the folder when it is still the file
 // dev/ino; 0, or the code of a failed removal.
 DosCode RemoveIfSame(int folderFd, const std::string& name, dev_t dev, ino_t ino);

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "platform/dos_files/dos_path.h"
+#include "platform/dos_files/system_calls.h"
 #include "text/text_utils.h"
 
 namespace {
@@ -20,12 +21,11 @@ namespace {
 constexpr int kInsufficientMemory = 8;
 constexpr int kDriveNotReady = 21;
 constexpr int kGeneralFailure = 31;
-constexpr int kLockViolation = 33;
 
 int OpenRetrying(const std::string& path, int flags, mode_t mode = 0) {
   int fd = -1;
   do {
-    fd = open(path.c_str(), flags, mode);
+    fd = syscalls::Calls().openat(AT_FDCWD, path.c_str(), flags, mode);
   } while (fd < 0 && errno == EINTR);
   return fd;
 }
@@ -86,7 +86,7 @@ DosCode EmptyInPlace(const std::string& path, bool& fresh) {
   if (fresh) return errno == ENOENT ? DosCode(dos::kOk) : SystemResult(false);
   if (!S_ISREG(st.st_mode) || IsReadOnlyFile(st)) return dos::kAccessDenied;
   if (st.st_nlink <= 1) return dos::kOk;
-  if (unlink(path.c_str()) != 0) return dos::kAccessDenied;
+  if (syscalls::Calls().unlinkat(AT_FDCWD, path.c_str(), 0) != 0) return dos::kAccessDenied;
   fresh = true;
   return dos::kOk;
 }
@@ -117,7 +117,7 @@ DosCode DosCodeFromErrno(int err) {
     case ENODEV: return kDriveNotReady;
     case ETXTBSY:
     case EBUSY: return dos::kSharingViolation;
-    case EAGAIN: return kLockViolation;
+    case EAGAIN: return dos::kLockViolation;
     case EEXIST: return dos::kFileExists;
     default: return kGeneralFailure;
   }
@@ -200,7 +200,7 @@ DosCode LinuxFiles::CreateForWriting(std::string_view name, int& handle) {
 DosCode LinuxFiles::ReadFile(int handle, char* buffer, int size, int& got) {
   ssize_t n = -1;
   do {
-    n = read(handle, buffer, static_cast<size_t>(size));
+    n = syscalls::Calls().read(handle, buffer, static_cast<size_t>(size));
   } while (n < 0 && errno == EINTR);
   got = n < 0 ? 0 : static_cast<int>(n);
   return n < 0 ? dos::kDiskReadError : dos::kOk;
@@ -209,7 +209,7 @@ DosCode LinuxFiles::ReadFile(int handle, char* buffer, int size, int& got) {
 DosCode LinuxFiles::WriteFile(int handle, std::string_view bytes) {
   std::size_t written = 0;
   while (written < bytes.size()) {
-    ssize_t n = write(handle, bytes.data() + written, bytes.size() - written);
+    ssize_t n = syscalls::Calls().write(handle, bytes.data() + written, bytes.size() - written);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;  // a full disk, a size limit, an I/O error
     written += static_cast<std::size_t>(n);
@@ -221,7 +221,9 @@ DosCode LinuxFiles::WriteFile(int handle, std::string_view bytes) {
   if (written > 0) {
     const off_t end = lseek(handle, 0, SEEK_CUR);
     const off_t start = end - static_cast<off_t>(written);
-    if (end >= 0 && ftruncate(handle, start) == 0) (void)lseek(handle, start, SEEK_SET);
+    if (end >= 0 && syscalls::Calls().ftruncate(handle, start) == 0) {
+      (void)lseek(handle, start, SEEK_SET);
+    }
   }
   return dos::kDiskWriteError;
 }
@@ -231,7 +233,7 @@ DosCode LinuxFiles::CloseFile(int handle) {
   // go with it; its handle is gone.
   if (Claim* claim = ClaimOfHandle(handle)) claim->replacement = -1;
   // On Linux the descriptor is gone even when close reports EINTR.
-  if (close(handle) == 0 || errno == EINTR) return dos::kOk;
+  if (syscalls::Calls().close(handle) == 0 || errno == EINTR) return dos::kOk;
   return SystemResult(false);
 }
 
@@ -243,5 +245,6 @@ DosCode LinuxFiles::DeleteFile(std::string_view name) {
   if (!loc.existing) return dos::kFileNotFound;
   struct stat st {};
   if (stat(loc.Path().c_str(), &st) == 0 && IsReadOnlyFile(st)) return dos::kAccessDenied;
-  return unlink(loc.Path().c_str()) == 0 ? DosCode(dos::kOk) : SystemResult(false);
+  return syscalls::Calls().unlinkat(AT_FDCWD, loc.Path().c_str(), 0) == 0 ? DosCode(dos::kOk)
+                                                                          : SystemResult(false);
 }

@@ -56,24 +56,16 @@ class LinuxFiles : public DosFiles {
   DosCode PrepareBackup(std::string_view from, std::string_view to) override;
   bool LeadsThrough(std::string_view name, std::string_view other) override;
   DosCode ClaimFile(std::string_view name) override;
+  ClaimHeld HolderOf(std::string_view name) override;
   DosCode ReleaseFile(std::string_view name) override;
   DosCode CreateReplacement(std::string_view name, int& handle) override;
-  DosCode CommitReplacement(int handle, std::string& kept) override;
+  DosCode CommitReplacement(int handle, CommitKept& kept) override;
   DosCode DeleteOwnFile(std::string_view name) override;
   void SweepLeftovers() override;
 
   // Whether a new version and a copied backup are flushed to the disk
   // before they count (always, but for a benchmark of what that costs).
   void SetFlushing(bool on) { flushing_ = on; }
-
- protected:
-  // The steps of a commit that a test can make fail or record.
-  virtual DosCode RenameEntry(int fromFolder, const std::string& from, int toFolder,
-                              const std::string& to);
-  virtual DosCode FlushHandle(int fd);
-  // The errno of a failed link, as the system call gives it: whether the
-  // file system has no links decides that the backup is a copy.
-  virtual int LinkEntry(const std::string& from, int folderFd, const std::string& to);
 
  private:
   // A hidden file of this process's: its entry in the claim's folder and
@@ -95,15 +87,18 @@ class LinuxFiles : public DosFiles {
     int lockFd = -1;          // holds the lock
     dev_t lockDev = 0;
     ino_t lockIno = 0;
+    std::string part;  // the random part of this rewrite's hidden names
     Hidden newVersion;
-    int replacement = -1;  // the new version's handle, while open
+    int replacement = -1;    // the new version's handle, while open
+    bool handedOut = false;  // the new version was given to the command
     Hidden backup;
     std::string backupName;            // as the program holds it
     int backupFolderFd = -1;           // the older backup's folder (folderFd when beside the file)
     std::string backupEntry;           // the older backup's entry, to be replaced
     std::optional<mode_t> createMode;  // what the umask leaves of 0666, asked once
     bool committed = false;
-    DosCode trouble;  // what the commit could not finish after the rename
+    bool backupLeft = false;  // the backup could not be removed: its new version stays too
+    DosCode trouble;          // what the commit could not finish after the rename
   };
 
   dospath::Location Locate(std::string_view name);
@@ -118,10 +113,14 @@ class LinuxFiles : public DosFiles {
   DosCode CopyInto(const std::string& from, int folderFd, const std::string& to);
   DosCode MakeHidden(Claim& claim, const std::string& source);
   DosCode PlaceBackup(Claim& claim, const dospath::RealEntry& source,
-                      const dospath::RealEntry& older, std::string_view to);
-  DosCode CreateHidden(Claim& claim, mode_t mode, int& handle);
-  DosCode CommitSteps(Claim& claim, int handle);
-  void KeepVisible(Claim& claim, std::string& kept);
+                      const dospath::RealEntry& older, std::string_view to, const EntryFacts& file);
+  DosCode MakeNewVersion(Claim& claim, const EntryFacts& file);
+  DosCode CreateHidden(Claim& claim, mode_t mode);
+  bool GiveOwnership(Claim& claim, int handle, CommitKept& kept);
+  DosCode CommitSteps(Claim& claim, int handle, CommitKept& kept);
+  void RenameBackup(Claim& claim, CommitKept& kept);
+  void KeepNewVersion(Claim& claim, CommitKept& kept);
+  DosCode FlushHandle(int fd);
   Claim* ClaimOfHandle(int handle);
   Claim* ClaimOfBackup(std::string_view backupName);
   void PublishCrashRestore(const Claim* claim);

@@ -3,18 +3,23 @@
 // it, the commit that gives them their names, and the sweep of what a
 // killed process left behind.
 //
-// The commit, step by step, and what a kill between two steps leaves:
-//   1. the new version is flushed to the disk and closed
-//      (killed before: the file and its older backup as they were, two
-//      hidden files that the next start removes);
-//   2. the new version's entry is checked to be still the file written,
-//      and renamed over the file's name
-//      (killed after: the name holds the new version, the older backup is
-//      as it was, the hidden backup goes at the next start);
-//   3. the hidden backup is renamed over the older backup
-//      (killed after: the name holds the new version, the backup the
-//      previous one, a claim that the next start removes);
-//   4. the folder is flushed, so that a power loss keeps both names.
+// The states a rewrite passes through, and what a kill in each leaves
+// (the next claim of the base, or the next start, finishes it):
+//   0. claimed: nothing of the operator's touched;
+//   1. prepared: the new version created empty, then the backup made as
+//      a second name of the file (or a flushed copy) under hidden names
+//      that share one random part (killed: both hidden names go);
+//   2. written: the new version filled during the dialogue (the same);
+//   3. committing: the new version given the old file's owner, group and
+//      mode, flushed and closed (the same);
+//   4. renamed: the new version's entry checked to be still the file
+//      written, and renamed over the file's name (killed: the name holds
+//      the new version; the hidden backup, now without its partner, is
+//      the previous version's only name and takes the backup's name);
+//   5. backed up: the hidden backup renamed over the older backup, or,
+//      where that fails, to BASE.OLD beside the file (or, failing that
+//      too, left for the next start as in 4);
+//   6. flushed: the file's folder and the backup's, where that is another.
 // At no step is the backup a second name of the file: the hidden backup
 // is one only while the file holds its previous version.
 #include <fcntl.h>
@@ -33,14 +38,15 @@
 #include "platform/dos_files/crash_restore.h"
 #include "platform/dos_files/dos_path.h"
 #include "platform/dos_files/file_claim.h"
+#include "platform/dos_files/leftovers.h"
 #include "platform/dos_files/linux_files.h"
+#include "platform/dos_files/system_calls.h"
 #include "text/text_utils.h"
 
 namespace {
 
 constexpr int kDriveLetters = 26;
 constexpr int kNameTries = 4;
-constexpr int kVisibleNames = 100;
 
 // The mode of a file the program creates: what the umask leaves of 0666.
 mode_t CreateMode() {
@@ -58,11 +64,11 @@ bool HasNoLinks(int err) {
 DosCode CopyBytes(int from, int to) {
   char buffer[16384];
   for (;;) {
-    ssize_t n = read(from, buffer, sizeof buffer);
+    ssize_t n = syscalls::Calls().read(from, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return SystemResult(n == 0);
     for (ssize_t done = 0; done < n;) {
-      ssize_t w = write(to, buffer + done, static_cast<std::size_t>(n - done));
+      ssize_t w = syscalls::Calls().write(to, buffer + done, static_cast<std::size_t>(n - done));
       if (w < 0 && errno == EINTR) continue;
       if (w == 0) return dos::kAccessDenied;  // no room left
       if (w < 0) return SystemResult(false);
@@ -177,18 +183,41 @@ int OpenFolder(const std::string& folder) {
   return open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 }
 
-// Removes what no running process claims in a folder; the hidden files of
-// `ownBase`, which this process has just claimed, are a killed run's.
-void SweepFolder(int folderFd, const std::string& ownBase) {
-  for (const std::string& entry : dospath::FolderEntriesAt(folderFd)) {
-    bool hidden = fileclaim::IsHiddenName(entry);
-    if (!hidden && !fileclaim::IsClaimName(entry)) continue;
-    if (fileclaim::BaseOf(entry) != ownBase) {
-      fileclaim::RemoveIfAbandoned(folderFd, entry);
-    } else if (hidden && unlinkat(folderFd, entry.c_str(), 0) != 0) {
-      // A leftover that cannot be removed is never used: it stays.
+// What a file's owner and group could do that the one who rewrites it
+// cannot give on: the group's bits go with the group, and the set-user
+// and set-group bits with either.
+mode_t ModeKept(mode_t old, bool ownerKept, bool groupKept) {
+  mode_t mode = old & 07777;
+  if (!ownerKept) mode &= ~mode_t{S_ISUID | S_ISGID | S_ISVTX};
+  if (!groupKept) mode &= ~mode_t{S_ISGID | S_ISUID | 0070};
+  return mode;
+}
+
+// Gives the open file `fd` the owner, group and mode of the file `old`
+// (a new version of it, or its copy): what could not be kept is in `kept`.
+bool CarryOwnership(int fd, const struct stat& old, CommitKept& kept) {
+  const syscalls::Table& sys = syscalls::Calls();
+  struct stat now {};
+  if (fstat(fd, &now) != 0) return false;
+  bool ownerKept = now.st_uid == old.st_uid;
+  bool groupKept = now.st_gid == old.st_gid;
+  if (!ownerKept || !groupKept) {
+    if (sys.fchown(fd, old.st_uid, old.st_gid) == 0) {
+      ownerKept = groupKept = true;
+    } else if (!groupKept && sys.fchown(fd, static_cast<uid_t>(-1), old.st_gid) == 0) {
+      groupKept = true;  // a group this user belongs to
     }
   }
+  const mode_t mode = ModeKept(old.st_mode, ownerKept, groupKept);
+  if (!ownerKept || !groupKept) {
+    kept.ownerChanged = true;
+    kept.oldUid = old.st_uid;
+    kept.oldGid = old.st_gid;
+    kept.uid = ownerKept ? old.st_uid : now.st_uid;
+    kept.gid = groupKept ? old.st_gid : now.st_gid;
+    kept.mode = mode;
+  }
+  return (now.st_mode & 07777) == mode || sys.fchmod(fd, mode) == 0;
 }
 
 // The older backup must be one that the commit can replace, and one that
@@ -216,18 +245,9 @@ LinuxFiles::~LinuxFiles() {
   while (!claims_.empty()) (void)LinuxFiles::ReleaseFile(claims_.begin()->first);
 }
 
-DosCode LinuxFiles::RenameEntry(int fromFolder, const std::string& from, int toFolder,
-                                const std::string& to) {
-  return SystemResult(renameat(fromFolder, from.c_str(), toFolder, to.c_str()) == 0);
-}
-
 DosCode LinuxFiles::FlushHandle(int fd) {
   if (!flushing_) return dos::kOk;
-  return SystemResult(fsync(fd) == 0);
-}
-
-int LinuxFiles::LinkEntry(const std::string& from, int folderFd, const std::string& to) {
-  return linkat(AT_FDCWD, from.c_str(), folderFd, to.c_str(), 0) == 0 ? 0 : errno;
+  return SystemResult(syscalls::Calls().fsync(fd) == 0);
 }
 
 bool LinuxFiles::IsSpecialFile(std::string_view name) {
@@ -249,42 +269,48 @@ DosCode LinuxFiles::CopyInto(const std::string& from, int folderFd, const std::s
   int out = -1;
   DosCode code = SystemResult(fstat(in, &st) == 0);
   if (code.Ok()) {
-    out = openat(folderFd, to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    out = syscalls::Calls().openat(folderFd, to.c_str(),
+                                   O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     code = SystemResult(out >= 0);
   }
   if (code.Ok()) code = CopyBytes(in, out);
-  if (code.Ok()) code = SystemResult(fchmod(out, st.st_mode & 07777) == 0);
+  // The copy stays this user's, so that the next start may put it in place
+  // after a kill; it is no more readable than the file.
+  if (code.Ok()) {
+    code = SystemResult(syscalls::Calls().fchmod(out, ModeKept(st.st_mode, st.st_uid == geteuid(),
+                                                               st.st_gid == getegid())) == 0);
+  }
   if (code.Ok()) code = FlushHandle(out);
   close(in);  // read only: nothing of the copy depends on it
   if (out >= 0) {
-    const DosCode closed = SystemResult(close(out) == 0 || errno == EINTR);
+    const DosCode closed = SystemResult(syscalls::Calls().close(out) == 0 || errno == EINTR);
     if (code.Ok()) code = closed;
   }
-  if (!code.Ok() && out >= 0 && unlinkat(folderFd, to.c_str(), 0) != 0) {
+  if (!code.Ok() && out >= 0 && syscalls::Calls().unlinkat(folderFd, to.c_str(), 0) != 0) {
     // A half copy under a hidden name goes at the next start.
   }
   return code;
 }
 
-// The hidden backup of the claim's file: a second name of it, or a copy.
+// The hidden backup of the claim's file: a second name of it, or a copy,
+// under the name that shares its random part with the new version.
 DosCode LinuxFiles::MakeHidden(Claim& claim, const std::string& source) {
   const std::string base = fileclaim::BaseOf(claim.claimEntry);
-  for (int i = 0; i < kNameTries; ++i) {
-    std::string entry = fileclaim::HiddenName(base, fileclaim::Kind::Backup);
-    const int linkErr = LinkEntry(source, claim.folderFd, entry);
-    DosCode code =
-        HasNoLinks(linkErr) ? CopyInto(source, claim.folderFd, entry) : DosCodeFromErrno(linkErr);
-    if (code == dos::kFileExists) continue;  // taken meanwhile: another name
-    if (!code.Ok()) return code;
-    struct stat st {};
-    if (fstatat(claim.folderFd, entry.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-      return SystemResult(false);
-    }
-    claim.backup = Hidden{entry, st.st_dev, st.st_ino};
-    PublishCrashRestore(&claim);
-    return dos::kOk;
+  const std::string entry = fileclaim::HiddenName(base, claim.part, fileclaim::Kind::Backup);
+  const int linkErr =
+      syscalls::Calls().linkat(AT_FDCWD, source.c_str(), claim.folderFd, entry.c_str(), 0) == 0
+          ? 0
+          : errno;
+  DosCode code =
+      HasNoLinks(linkErr) ? CopyInto(source, claim.folderFd, entry) : DosCodeFromErrno(linkErr);
+  if (!code.Ok()) return code;
+  struct stat st {};
+  if (fstatat(claim.folderFd, entry.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    return SystemResult(false);
   }
-  return dos::kAccessDenied;
+  claim.backup = Hidden{entry, st.st_dev, st.st_ino};
+  PublishCrashRestore(&claim);
+  return dos::kOk;
 }
 
 DosCode LinuxFiles::PrepareBackup(std::string_view from, std::string_view to) {
@@ -309,21 +335,25 @@ DosCode LinuxFiles::PrepareBackup(std::string_view from, std::string_view to) {
       !claim.backup.entry.empty()) {
     return dos::kAccessDenied;
   }
-  return PlaceBackup(claim, source, older, to);
+  return PlaceBackup(claim, source, older, to, file);
 }
 
 // The hidden backup of the claim's file, to take the place of the older
 // backup `older` at the commit. An older backup beside the file is in the
 // folder that the claim holds open and has looked at already.
 DosCode LinuxFiles::PlaceBackup(Claim& claim, const dospath::RealEntry& source,
-                                const dospath::RealEntry& older, std::string_view to) {
+                                const dospath::RealEntry& older, std::string_view to,
+                                const EntryFacts& file) {
   const bool beside = older.folder == claim.folder;
   const int olderFolder = beside ? claim.folderFd : OpenFolder(older.folder);
   if (olderFolder < 0) return SystemResult(false);
   FolderFacts elsewhere;
   FolderFacts& facts = beside ? claim.folderFacts : elsewhere;
+  // The new version is made first: while it is there, the next start
+  // knows the backup for one that waits for the commit.
   DosCode code = OlderBackupRefused(facts, olderFolder, older) ? DosCode(dos::kAccessDenied)
-                                                               : MakeHidden(claim, source.Path());
+                                                               : MakeNewVersion(claim, file);
+  if (code == dos::kOk) code = MakeHidden(claim, source.Path());
   if (code != dos::kOk) {
     if (!beside) close(olderFolder);
     return code;
@@ -351,6 +381,17 @@ DosCode LinuxFiles::ClaimFile(std::string_view name) {
   return TakeClaim(name, file);
 }
 
+ClaimHeld LinuxFiles::HolderOf(std::string_view name) {
+  ClaimHeld held;
+  dospath::RealEntry file = Resolve(name);
+  if (file.code != dos::kOk) return held;
+  held.claim =
+      dospath::JoinPath(file.folder, fileclaim::ClaimName(fileclaim::BaseOfFile(file.entry)));
+  struct stat st {};
+  if (lstat(held.claim.c_str(), &st) == 0) held.pid = fileclaim::LockHolder(st.st_dev, st.st_ino);
+  return held;
+}
+
 // The claim on the base name of `file`, which the name resolved to.
 DosCode LinuxFiles::TakeClaim(std::string_view name, const dospath::RealEntry& file) {
   Claim claim;
@@ -373,7 +414,8 @@ DosCode LinuxFiles::TakeClaim(std::string_view name, const dospath::RealEntry& f
   claim.lockFd = held.fd;
   claim.lockDev = held.dev;
   claim.lockIno = held.ino;
-  SweepFolder(claim.folderFd, base);  // what a killed run left
+  leftovers::SweepFolder(claim.folderFd, &base);  // what a killed run left
+  claim.part = fileclaim::RandomPart();
   PublishCrashRestore(&claims_.emplace(std::string(name), claim).first->second);
   return dos::kOk;
 }
@@ -383,12 +425,16 @@ DosCode LinuxFiles::ReleaseFile(std::string_view name) {
   if (it == claims_.end()) return dos::kOk;
   Claim& claim = it->second;
   if (claim.replacement >= 0) close(claim.replacement);
+  // Once committed, the hidden backup that did not take its name is the
+  // previous version's only name: it stays for the next start.
+  DosCode code = claim.committed ? DosCode() : LinuxFiles::DeleteOwnFile(claim.backupName);
+  // A backup that could not be removed keeps its new version beside it,
+  // which tells the next start that it waited for a commit.
   DosCode removed;
-  if (!claim.committed && !claim.newVersion.entry.empty()) {
+  if (!claim.committed && !claim.newVersion.entry.empty() && !claim.backupLeft) {
     const Hidden& h = claim.newVersion;
     removed = fileclaim::RemoveIfSame(claim.folderFd, h.entry, h.dev, h.ino);
   }
-  DosCode code = LinuxFiles::DeleteOwnFile(claim.backupName);
   if (code.Ok()) code = removed;
   if (code == dos::kOk) code = claim.trouble;
   PublishCrashRestore(nullptr);
@@ -408,35 +454,49 @@ DosCode LinuxFiles::CreateReplacement(std::string_view name, int& handle) {
   if (code != dos::kOk) return code;
   Claim& claim = claims_.find(name)->second;
   EntryFacts file;
-  if (claim.committed || !claim.newVersion.entry.empty() ||
+  const bool made = !claim.newVersion.entry.empty();
+  if (claim.committed || claim.handedOut || (made && claim.replacement < 0) ||
       CannotBeReplaced(claim.folderFacts, claim.folderFd, claim.entry, file) ||
       FolderRefusesRenames(claim.folderFacts, claim.folderFd)) {
     return dos::kAccessDenied;
   }
-  const std::string path = dospath::JoinPath(claim.folder, claim.entry);
-  return CreateHidden(claim, HiddenMode(CreateModeOf(claim.createMode), file, path), handle);
+  // Made with the backup already, or now.
+  if (!made) code = MakeNewVersion(claim, file);
+  if (code != dos::kOk) return code;
+  claim.handedOut = true;
+  handle = claim.replacement;
+  return dos::kOk;
 }
 
-// The new version under a fresh hidden name, with the mode `mode` (given
-// again only where the umask or the folder's defaults made another).
-DosCode LinuxFiles::CreateHidden(Claim& claim, mode_t mode, int& handle) {
+// The new version, empty, as readable as the file it stands beside.
+DosCode LinuxFiles::MakeNewVersion(Claim& claim, const EntryFacts& file) {
+  const std::string path = dospath::JoinPath(claim.folder, claim.entry);
+  return CreateHidden(claim, HiddenMode(CreateModeOf(claim.createMode), file, path));
+}
+
+// The new version under the rewrite's hidden name, with the mode `mode`
+// (given again only where the umask or the folder's defaults made
+// another). A name that is taken already gives another random part.
+DosCode LinuxFiles::CreateHidden(Claim& claim, mode_t mode) {
   const std::string base = fileclaim::BaseOf(claim.claimEntry);
   for (int i = 0; i < kNameTries; ++i) {
-    std::string entry = fileclaim::HiddenName(base, fileclaim::Kind::NewVersion);
-    int fd = openat(claim.folderFd, entry.c_str(),
-                    O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, mode);
+    if (i > 0) claim.part = fileclaim::RandomPart();
+    std::string entry = fileclaim::HiddenName(base, claim.part, fileclaim::Kind::NewVersion);
+    int fd = syscalls::Calls().openat(claim.folderFd, entry.c_str(),
+                                      O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY,
+                                      mode);
     if (fd < 0 && errno == EEXIST) continue;
     if (fd < 0) return SystemResult(false);
     claim.newVersion.entry = entry;
     struct stat st {};
-    if (fstat(fd, &st) != 0 || ((st.st_mode & 07777) != mode && fchmod(fd, mode) != 0)) {
+    if (fstat(fd, &st) != 0 ||
+        ((st.st_mode & 07777) != mode && syscalls::Calls().fchmod(fd, mode) != 0)) {
       const DosCode code = SystemResult(false);
       close(fd);
       return code;  // the entry goes with the claim
     }
     claim.newVersion = Hidden{entry, st.st_dev, st.st_ino, mode};
     claim.replacement = fd;
-    handle = fd;
     PublishCrashRestore(&claim);
     return dos::kOk;
   }
@@ -457,15 +517,23 @@ LinuxFiles::Claim* LinuxFiles::ClaimOfBackup(std::string_view backupName) {
   return nullptr;
 }
 
-// Steps 1 and 2 of the commit; 0, or the DOS code of the failure, the
-// file and its older backup untouched.
-DosCode LinuxFiles::CommitSteps(Claim& claim, int handle) {
-  // Its mode is the one this process gave it: it changes only where the
-  // hidden mode was not the final one already.
+// The new version takes the old file's owner, group and mode; a file made
+// new, the mode the umask leaves.
+bool LinuxFiles::GiveOwnership(Claim& claim, int handle, CommitKept& kept) {
+  struct stat old {};
+  if (fstatat(claim.folderFd, claim.entry.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0 &&
+      S_ISREG(old.st_mode)) {
+    return CarryOwnership(handle, old, kept);
+  }
   const mode_t final = CreateModeOf(claim.createMode);
-  bool written =
-      (claim.newVersion.mode == final || fchmod(handle, final) == 0) && FlushHandle(handle) == 0;
-  int closed = close(handle);
+  return claim.newVersion.mode == final || syscalls::Calls().fchmod(handle, final) == 0;
+}
+
+// Steps 3 and 4 of the commit; 0, or the DOS code of the failure, the
+// file and its older backup untouched.
+DosCode LinuxFiles::CommitSteps(Claim& claim, int handle, CommitKept& kept) {
+  bool written = GiveOwnership(claim, handle, kept) && FlushHandle(handle) == 0;
+  int closed = syscalls::Calls().close(handle);
   if (!written || (closed != 0 && errno != EINTR)) return dos::kDiskWriteError;
   struct stat st {};
   const Hidden& h = claim.newVersion;
@@ -473,43 +541,62 @@ DosCode LinuxFiles::CommitSteps(Claim& claim, int handle) {
       st.st_dev != h.dev || st.st_ino != h.ino) {
     return dos::kAccessDenied;  // not the file written: never put in place
   }
-  return RenameEntry(claim.folderFd, h.entry, claim.folderFd, claim.entry);
+  return SystemResult(syscalls::Calls().renameat(claim.folderFd, h.entry.c_str(), claim.folderFd,
+                                                 claim.entry.c_str()) == 0);
 }
 
-DosCode LinuxFiles::CommitReplacement(int handle, std::string& kept) {
-  kept.clear();
+DosCode LinuxFiles::CommitReplacement(int handle, CommitKept& kept) {
+  kept = CommitKept{};
   Claim* claim = ClaimOfHandle(handle);
-  if (claim == nullptr) {
+  if (claim == nullptr || !claim->handedOut) {
     close(handle);
     return dos::kInvalidHandle;
   }
   claim->replacement = -1;
-  DosCode code = CommitSteps(*claim, handle);
+  DosCode code = CommitSteps(*claim, handle, kept);
   if (code != dos::kOk) {
-    KeepVisible(*claim, kept);
+    KeepNewVersion(*claim, kept);
     return code;
   }
   claim->committed = true;
   claim->newVersion = Hidden{};
   PublishCrashRestore(claim);
-  if (!claim->backup.entry.empty()) {
-    const DosCode renamed = RenameEntry(claim->folderFd, claim->backup.entry, claim->backupFolderFd,
-                                        claim->backupEntry);
-    if (renamed.Ok()) claim->backup = Hidden{};
-    claim->trouble = renamed;
-    PublishCrashRestore(claim);
+  if (!claim->backup.entry.empty()) RenameBackup(*claim, kept);
+  // Once renamed, the name holds a whole version whatever the folders'
+  // flushes give: at worst, after a power loss, the previous one.
+  DosCode flushed = FlushHandle(claim->folderFd);
+  if (claim->backupFolderFd >= 0 && claim->backupFolderFd != claim->folderFd) {
+    const DosCode second = FlushHandle(claim->backupFolderFd);
+    if (flushed.Ok()) flushed = second;
   }
-  // Once renamed, the name holds a whole version whatever the folder's
-  // flush gives: at worst, after a power loss, the previous one.
-  if (!FlushHandle(claim->folderFd).Ok() && claim->trouble.Ok()) {
-    claim->trouble = dos::kDiskWriteError;
-  }
+  if (!flushed.Ok()) claim->trouble = dos::kDiskWriteError;
   return dos::kOk;
+}
+
+// Step 5: the hidden backup takes the older backup's name. Where it
+// cannot, the previous version, whose only name it is now, is kept beside
+// the file as BASE.OLD (or O01 to O99), or failing that where it is, for
+// the next start to put in place.
+void LinuxFiles::RenameBackup(Claim& claim, CommitKept& kept) {
+  const Hidden h = claim.backup;
+  kept.backupCode =
+      SystemResult(syscalls::Calls().renameat(claim.folderFd, h.entry.c_str(), claim.backupFolderFd,
+                                              claim.backupEntry.c_str()) == 0);
+  if (kept.backupCode.Ok()) {
+    claim.backup = Hidden{};
+    return;
+  }
+  const std::string base = fileclaim::BaseOf(claim.claimEntry);
+  std::string visible =
+      leftovers::KeepVisible(claim.folderFd, h.entry, base, leftovers::Visible::Previous);
+  kept.previousHidden = visible.empty();
+  kept.previous = dospath::JoinPath(claim.folder, visible.empty() ? h.entry : visible);
+  if (!visible.empty()) claim.backup = Hidden{};
 }
 
 // A new version that could not take its name keeps the operator's answers
 // under a visible name beside the file: BASE.NEW, else BASE.N01 to N99.
-void LinuxFiles::KeepVisible(Claim& claim, std::string& kept) {
+void LinuxFiles::KeepNewVersion(Claim& claim, CommitKept& kept) {
   const Hidden& h = claim.newVersion;
   struct stat st {};
   if (h.entry.empty() || fstatat(claim.folderFd, h.entry.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
@@ -517,16 +604,11 @@ void LinuxFiles::KeepVisible(Claim& claim, std::string& kept) {
     return;
   }
   const std::string base = fileclaim::BaseOf(claim.claimEntry);
-  for (int i = 0; i < kVisibleNames; ++i) {
-    // NAME.NEW, then NAME.N01 to NAME.N99.
-    std::string entry = base;
-    entry += i == 0 ? ".NEW" : (i < 10 ? ".N0" : ".N");
-    if (i > 0) entry += std::to_string(i);
-    if (linkat(claim.folderFd, h.entry.c_str(), claim.folderFd, entry.c_str(), 0) != 0) continue;
-    if (unlinkat(claim.folderFd, h.entry.c_str(), 0) == 0) claim.newVersion = Hidden{};
-    kept = dospath::JoinPath(claim.folder, entry);
-    return;
-  }
+  std::string visible =
+      leftovers::KeepVisible(claim.folderFd, h.entry, base, leftovers::Visible::NewVersion);
+  if (visible.empty()) return;
+  claim.newVersion = Hidden{};
+  kept.newVersion = dospath::JoinPath(claim.folder, visible);
 }
 
 DosCode LinuxFiles::DeleteOwnFile(std::string_view name) {
@@ -534,8 +616,10 @@ DosCode LinuxFiles::DeleteOwnFile(std::string_view name) {
   if (claim == nullptr) return dos::kOk;
   const Hidden h = claim->backup;
   claim->backup = Hidden{};
+  const DosCode code = fileclaim::RemoveIfSame(claim->folderFd, h.entry, h.dev, h.ino);
+  claim->backupLeft = !code.Ok();
   PublishCrashRestore(claim);
-  return fileclaim::RemoveIfSame(claim->folderFd, h.entry, h.dev, h.ino);
+  return code;
 }
 
 void LinuxFiles::SweepLeftovers() {
@@ -547,7 +631,7 @@ void LinuxFiles::SweepLeftovers() {
   for (const std::string& folder : folders) {
     int fd = OpenFolder(folder);
     if (fd < 0) continue;
-    SweepFolder(fd, std::string());
+    leftovers::SweepFolder(fd, nullptr);
     close(fd);
   }
 }
@@ -561,11 +645,14 @@ void LinuxFiles::PublishCrashRestore(const Claim* claim) {
   if (claim != nullptr) {
     held = {dospath::JoinPath(claim->folder, claim->claimEntry), claim->lockDev, claim->lockIno};
   }
-  if (claim != nullptr && !claim->committed && !claim->newVersion.entry.empty()) {
+  if (claim != nullptr && !claim->committed && !claim->newVersion.entry.empty() &&
+      !claim->backupLeft) {
     const Hidden& h = claim->newVersion;
     newVersion = {dospath::JoinPath(claim->folder, h.entry), h.dev, h.ino};
   }
-  if (claim != nullptr && !claim->backup.entry.empty()) {
+  // Once committed, a hidden backup left is the previous version's only
+  // name: the handler leaves it for the next start.
+  if (claim != nullptr && !claim->committed && !claim->backup.entry.empty()) {
     const Hidden& h = claim->backup;
     backup = {dospath::JoinPath(claim->folder, h.entry), h.dev, h.ino};
   }

@@ -217,7 +217,7 @@ TEST_F(DosFileServices, ANewNameIsStoredInCapitalsAndANewVersionTakesTheExisting
   EXPECT_EQ(files.WriteFile(handle, "reviewed"), 0);
   EXPECT_EQ(folder.Read("basic.dat"), "script") << "the name holds the previous version";
   EXPECT_EQ(files.FindFirst("*.*", 33 | 2), 0);
-  std::string kept;
+  CommitKept kept;
   EXPECT_EQ(files.CommitReplacement(handle, kept), 0);
   EXPECT_EQ(files.ReleaseFile("BASIC.DAT"), 0);
   EXPECT_EQ(SortedEntries(folder.Path()), (std::vector<std::string>{"NEW.DAT", "basic.dat"}));
@@ -404,7 +404,7 @@ TEST_F(DosFileServices, EveryFailedWriteIsCutBackToTheLastWholeOne) {
        [](DosFiles& f, int h) { return int(f.CloseFile(h)); }},
       {"a new version", [](DosFiles& f, int& h) { return int(f.CreateReplacement("BIG.DAT", h)); },
        [](DosFiles& f, int h) {
-         std::string kept;
+         CommitKept kept;
          int code = f.CommitReplacement(h, kept);
          return code != 0 ? code : int(f.ReleaseFile("BIG.DAT"));
        }},

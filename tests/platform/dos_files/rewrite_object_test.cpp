@@ -41,7 +41,7 @@ void RewriteAndEnd(DosFiles& files, Told& told, Way way) {
   int handle = -1;
   ASSERT_EQ(rewrite.CreateNewVersion(handle), 0);
   ASSERT_EQ(files.WriteFile(handle, "v2"), 0);
-  std::string kept;
+  CommitKept kept;
   switch (way) {
     case Way::ScopeLeft: ASSERT_EQ(files.CloseFile(handle), 0); return;
     case Way::Halted: ASSERT_EQ(files.CloseFile(handle), 0); throw Ended{};

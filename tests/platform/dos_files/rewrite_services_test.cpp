@@ -22,6 +22,8 @@
 #include "platform/dos_files/file_claim.h"
 #include "platform/virtual/console_files.h"
 #include "support/child_harness.h"
+#include "support/claim_holder.h"
+#include "support/system_call_faults.h"
 #include "support/test_support.h"
 
 namespace {
@@ -60,53 +62,6 @@ std::string ReadName(DosFiles& files, std::string_view name) {
   return bytes;
 }
 
-// The real services, but the commit's renames fail from the chosen one on.
-struct FailingRenames : ConsoleFiles {
-  using ConsoleFiles::ConsoleFiles;
-  int renamesBeforeFailure = 0;
-  DosCode RenameEntry(int fromFolder, const std::string& from, int toFolder,
-                      const std::string& to) override {
-    if (renamesBeforeFailure-- <= 0) return dos::kAccessDenied;
-    return ConsoleFiles::RenameEntry(fromFolder, from, toFolder, to);
-  }
-};
-
-// A child that holds a claim until it is told to go.
-struct ClaimHolder {
-  explicit ClaimHolder(const std::string& name) {
-    int ready[2];
-    int go[2];
-    if (pipe(ready) != 0 || pipe(go) != 0) return;
-    pid = fork();
-    if (pid == 0) {
-      VirtualConsole c;
-      ConsoleFiles f(c);
-      auto code = static_cast<unsigned char>(f.ClaimFile(name));
-      if (write(ready[1], &code, 1) != 1) _exit(1);
-      char byte = 0;
-      if (read(go[0], &byte, 1) < 0) _exit(1);
-      _exit(0);  // without a release: the kernel drops the lock
-    }
-    close(ready[1]);
-    close(go[0]);
-    unsigned char code = 0;
-    if (read(ready[0], &code, 1) == 1) claimCode = code;
-    close(ready[0]);
-    release = go[1];
-  }
-  ~ClaimHolder() { Kill(); }
-  void Kill() {
-    if (pid <= 0) return;
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-    close(release);
-    pid = -1;
-  }
-  pid_t pid = -1;
-  int claimCode = -1;
-  int release = -1;
-};
-
 TEST_F(RewriteServices, OneProcessAtATimeHoldsAClaimAndAKilledOneHoldsNone) {
   folder.Write("SCRIPT.DAT", "old");
   ClaimHolder other("script.dat");
@@ -124,11 +79,25 @@ TEST_F(RewriteServices, OneProcessAtATimeHoldsAClaimAndAKilledOneHoldsNone) {
   EXPECT_EQ(folder.Read("SCRIPT.DAT"), "old");
 }
 
+// The claim another process holds is named, with its process where the
+// system tells the holder of a lock.
+TEST_F(RewriteServices, TheHolderOfAClaimIsNamed) {
+  folder.Write("SCRIPT.DAT", "old");
+  EXPECT_EQ(files.HolderOf("script.dat").pid, 0) << "nobody holds it yet";
+  ClaimHolder other("script.dat");
+  ASSERT_EQ(other.claimCode, 0);
+  const ClaimHeld held = files.HolderOf("SCRIPT.CNF");
+  EXPECT_EQ(held.claim, (folder.Path() / ".brindset.SCRIPT.claim").string());
+  EXPECT_EQ(held.pid, other.pid);
+}
+
 TEST_F(RewriteServices, TheSweepRemovesWhatNoProcessClaimsAndOpensNothing) {
   folder.Write("X.DAT", "x");
   folder.Write("Y.DAT", "y");
   folder.Write("KEEP.DAT", "the operator's");
-  folder.Write(".brindset.X.DAT.new", "left by an older release");
+  // A backup whose new version is still there waited for a commit that
+  // never came: the file holds that version.
+  folder.Write(".brindset.X.0123456789abcdef.new", "left by a killed run");
   folder.Write(".brindset.X.0123456789abcdef.bak", "left by a killed run");
   folder.Write(".brindset.X.claim", "");
   fs::create_hard_link(folder.Path() / "KEEP.DAT",
@@ -137,7 +106,7 @@ TEST_F(RewriteServices, TheSweepRemovesWhatNoProcessClaimsAndOpensNothing) {
   folder.Write(".hidden.new", "kept");
   fs::create_directory(folder.Path() / ".brindset.D.new");
   TempFolder drive(TempFolder::Enter::No);
-  drive.Write(".brindset.Z.CNF.new", "left on a drive");
+  drive.Write(".brindset.Z.00000000000000ff.new", "left on a drive");
   console.SetEnv("BRINDSET_DRIVE_C", drive.PathText());
   ClaimHolder other("Y.DAT");
   ASSERT_EQ(other.claimCode, 0);
@@ -169,9 +138,9 @@ TEST_F(RewriteServices, ANewVersionTakesTheNameOnlyWhenCommitted) {
 
   ASSERT_EQ(files.CreateReplacement("conf.cnf", handle), 0);
   ASSERT_EQ(files.WriteFile(handle, "new"), 0);
-  std::string kept;
+  CommitKept kept;
   EXPECT_EQ(files.CommitReplacement(handle, kept), 0);
-  EXPECT_EQ(kept, "");
+  EXPECT_EQ(kept.newVersion, "");
   EXPECT_EQ(files.ReleaseFile("conf.cnf"), 0);
   EXPECT_EQ(SortedEntries(folder.Path()), std::vector<std::string>{"CONF.CNF"});
   EXPECT_EQ(folder.Read("CONF.CNF"), "new");
@@ -195,7 +164,7 @@ TEST_F(RewriteServices, NothingOfTheOperatorsChangesUntilTheCommit) {
     EXPECT_EQ(folder.Read("OLD.DAT"), "v1") << commit;
     EXPECT_EQ(InodeOf(folder.Path() / "OLD.DAT"), file) << commit;
     EXPECT_EQ(InodeOf(folder.Path() / "OLD.BAK"), older) << commit;
-    std::string kept;
+    CommitKept kept;
     if (commit) {
       EXPECT_EQ(files.CommitReplacement(handle, kept), 0);
     } else {
@@ -215,7 +184,7 @@ TEST_F(RewriteServices, NothingOfTheOperatorsChangesUntilTheCommit) {
 // A commit whose rename fails keeps the operator's answers under a visible
 // name, and the file and its older backup as they were.
 TEST_F(RewriteServices, ACommitThatFailsKeepsTheNewVersionVisible) {
-  FailingRenames failing(console);
+  ConsoleFiles& failing = files;
   folder.Write("OLD.DAT", "v1");
   folder.Write("OLD.BAK", "v0");
   folder.Write("OLD.NEW", "someone's");
@@ -223,9 +192,12 @@ TEST_F(RewriteServices, ACommitThatFailsKeepsTheNewVersionVisible) {
   int handle = -1;
   ASSERT_EQ(failing.CreateReplacement("OLD.DAT", handle), 0);
   ASSERT_EQ(failing.WriteFile(handle, "answers"), 0);
-  std::string kept;
-  EXPECT_EQ(failing.CommitReplacement(handle, kept), 5);
-  EXPECT_EQ(kept, (folder.Path() / "OLD.N01").string()) << "never over an existing file";
+  CommitKept kept;
+  {
+    FailingCall<&syscalls::Table::renameat> renames(1, EACCES, -1);
+    EXPECT_EQ(failing.CommitReplacement(handle, kept), 5);
+  }
+  EXPECT_EQ(kept.newVersion, (folder.Path() / "OLD.N01").string()) << "never over an existing file";
   EXPECT_EQ(failing.ReleaseFile("OLD.DAT"), 0);
   EXPECT_EQ(SortedEntries(folder.Path()),
             (std::vector<std::string>{"OLD.BAK", "OLD.DAT", "OLD.N01", "OLD.NEW"}));
@@ -432,7 +404,7 @@ TEST_F(RewriteServices, ALinkIsFollowedInsideTheFolderAndRefusedOutOfIt) {
   int handle = -1;
   ASSERT_EQ(files.CreateReplacement("IN.DAT", handle), 0);
   static_cast<void>(files.WriteFile(handle, "replaced"));
-  std::string kept;
+  CommitKept kept;
   EXPECT_EQ(files.CommitReplacement(handle, kept), 0);
   static_cast<void>(files.ReleaseFile("IN.DAT"));
   EXPECT_TRUE(fs::is_symlink(w / "IN.DAT"));
@@ -459,7 +431,7 @@ TEST_F(RewriteServices, AFaultsHandlerRemovesTheHiddenFilesAndNothingElse) {
   ASSERT_EQ(files.PrepareBackup("S.DAT", "S.BAK"), 0);
   ASSERT_EQ(files.CreateReplacement("S.DAT", handle), 0);
   ASSERT_EQ(files.WriteFile(handle, "new"), 0);
-  std::string kept;
+  CommitKept kept;
   ASSERT_EQ(files.CommitReplacement(handle, kept), 0);
   crash_restore::Run();
   EXPECT_EQ(files.ReleaseFile("S.DAT"), 0);
@@ -478,7 +450,7 @@ TEST_F(RewriteServices, AClaimSweepsItsFoldersLeftovers) {
   fs::create_directory(folder.Path() / "SUB");
   folder.Write("SUB/A.DAT", "a");
   folder.Write("SUB/B.DAT", "b");
-  folder.Write("SUB/.brindset.B.DAT.new", "left by a killed run");
+  folder.Write("SUB/.brindset.B.0123456789abcdef.new", "left by a killed run");
   folder.Write("SUB/.brindset.A.0000000000000000.new", "left by a killed run");
   EXPECT_EQ(files.ClaimFile("SUB\\A.DAT"), 0);
   EXPECT_EQ(SortedEntries(folder.Path() / "SUB"),
@@ -546,12 +518,12 @@ TEST_F(RewriteServices, TheNextRewriteLooksAtItsFolderAgain) {
 // The hidden names of a process and of the child it forks are drawn apart:
 // no two processes make the same names.
 TEST_F(RewriteServices, AForkedChildDrawsHiddenNamesOfItsOwn) {
-  const std::string first = fileclaim::HiddenName("A", fileclaim::Kind::NewVersion);
+  const std::string first = fileclaim::RandomPart();
   int pipeFds[2];
   ASSERT_EQ(pipe(pipeFds), 0);
   const pid_t pid = fork();
   if (pid == 0) {
-    const std::string name = fileclaim::HiddenName("A", fileclaim::Kind::NewVersion);
+    const std::string name = fileclaim::RandomPart();
     _exit(write(pipeFds[1], name.data(), name.size()) == static_cast<ssize_t>(name.size()) ? 0 : 1);
   }
   close(pipeFds[1]);
@@ -561,7 +533,7 @@ TEST_F(RewriteServices, AForkedChildDrawsHiddenNamesOfItsOwn) {
   int status = -1;
   waitpid(pid, &status, 0);
   const std::string child(buffer, got > 0 ? static_cast<std::size_t>(got) : 0);
-  const std::string next = fileclaim::HiddenName("A", fileclaim::Kind::NewVersion);
+  const std::string next = fileclaim::RandomPart();
   EXPECT_EQ(status, 0);
   EXPECT_EQ(child.size(), first.size()) << child;
   EXPECT_NE(child, next) << "the child's name and the parent's next";

@@ -1,0 +1,373 @@
+// Every way out of a rewrite on real files, the real system calls made
+// but one, which the test makes fail (or ends the process at): whatever
+// fails, the older backup, the previous version and the new one each stay
+// under a visible name, or under a hidden one that the next start puts in
+// place. Also what the sweep must never touch, what the new version takes
+// from the old file, and a claim that no lock can prove.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "platform/dos_files/file_claim.h"
+#include "platform/virtual/console_files.h"
+#include "support/child_harness.h"
+#include "support/claim_holder.h"
+#include "support/system_call_faults.h"
+#include "support/test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using Entries = std::map<std::string, std::string>;
+
+constexpr uid_t kNobody = 65534;
+
+// Every entry of a folder: a file's bytes, or what kind of thing it is.
+Entries EntriesOf(const fs::path& folder) {
+  Entries entries;
+  for (const auto& e : fs::directory_iterator(folder)) {
+    struct stat st {};
+    if (lstat(e.path().c_str(), &st) != 0) continue;
+    std::string& what = entries[e.path().filename().string()];
+    if (S_ISREG(st.st_mode)) {
+      what = ReadBytes(e.path());
+    } else if (S_ISLNK(st.st_mode)) {
+      what = "-> " + fs::read_symlink(e.path()).string();
+    } else {
+      what = S_ISDIR(st.st_mode) ? "<folder>" : "<special>";
+    }
+  }
+  return entries;
+}
+
+// The program's hidden entries of a folder.
+std::vector<std::string> HiddenOf(const fs::path& folder) {
+  std::vector<std::string> hidden;
+  for (const auto& [name, bytes] : EntriesOf(folder)) {
+    if (name.rfind(".brindset.", 0) == 0) hidden.push_back(name);
+  }
+  return hidden;
+}
+
+struct RewriteFailures : ::testing::Test {
+  TempFolder folder;
+  VirtualConsole console;
+  ConsoleFiles files{console};
+
+  void SetUp() override {
+    folder.Write("OLD.DAT", "v1");
+    folder.Write("OLD.BAK", "v0");
+  }
+  // One rewrite of OLD.DAT to "v2" with its backup OLD.BAK, up to its
+  // commit's result; the claim is given up after.
+  int Rewrite(CommitKept& kept, DosFiles& with) {
+    if (with.PrepareBackup("OLD.DAT", "OLD.BAK") != 0) return -1;
+    int handle = -1;
+    if (with.CreateReplacement("OLD.DAT", handle) != 0) return -2;
+    if (with.WriteFile(handle, "v2") != 0) return -3;
+    int code = with.CommitReplacement(handle, kept);
+    if (with.ReleaseFile("OLD.DAT") != 0) return -4;
+    return code;
+  }
+  int Rewrite(CommitKept& kept) { return Rewrite(kept, files); }
+  std::string At(const std::string& entry) const { return (folder.Path() / entry).string(); }
+};
+
+// ---- the backup's rename fails once the new version has the name ----
+
+struct BackupFault {
+  const char* name;
+  int err;
+};
+
+void PrintTo(const BackupFault& f, std::ostream* os) { *os << f.name; }
+
+class BackupRenameFails : public RewriteFailures,
+                          public ::testing::WithParamInterface<BackupFault> {};
+
+TEST_P(BackupRenameFails, ThePreviousVersionIsKeptAsNameOld) {
+  CommitKept kept;
+  {
+    FailingCall<&syscalls::Table::renameat> second(2, GetParam().err);
+    ASSERT_EQ(Rewrite(kept), 0) << "the new version has the name";
+  }
+  EXPECT_EQ(kept.backupCode, DosCodeFromErrno(GetParam().err));
+  EXPECT_EQ(kept.previous, At("OLD.OLD"));
+  EXPECT_FALSE(kept.previousHidden);
+  EXPECT_EQ(EntriesOf(folder.Path()),
+            (Entries{{"OLD.DAT", "v2"}, {"OLD.BAK", "v0"}, {"OLD.OLD", "v1"}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Errors, BackupRenameFails,
+                         ::testing::Values(BackupFault{"EIO", EIO}, BackupFault{"EXDEV", EXDEV},
+                                           BackupFault{"EPERM", EPERM},
+                                           BackupFault{"ENOSPC", ENOSPC},
+                                           BackupFault{"EBUSY", EBUSY},
+                                           BackupFault{"EISDIR", EISDIR}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(RewriteFailures, AKeptPreviousVersionPassesOverTakenNames) {
+  folder.Write("OLD.OLD", "the operator's");
+  folder.Write("OLD.O01", "the operator's too");
+  CommitKept kept;
+  {
+    FailingCall<&syscalls::Table::renameat> second(2, EIO);
+    ASSERT_EQ(Rewrite(kept), 0);
+  }
+  EXPECT_EQ(kept.previous, At("OLD.O02"));
+  EXPECT_EQ(EntriesOf(folder.Path()), (Entries{{"OLD.DAT", "v2"},
+                                               {"OLD.BAK", "v0"},
+                                               {"OLD.OLD", "the operator's"},
+                                               {"OLD.O01", "the operator's too"},
+                                               {"OLD.O02", "v1"}}));
+}
+
+// No visible name could be had either: the previous version keeps its
+// hidden name, the release leaves it, and the next start puts it in place.
+TEST_F(RewriteFailures, APreviousVersionLeftHiddenIsPutInPlaceAtTheNextStart) {
+  CommitKept kept;
+  {
+    FailingCall<&syscalls::Table::renameat> second(2, EIO);
+    FailingCall<&syscalls::Table::renameNoReplace> visible(1, EIO, -1);
+    ASSERT_EQ(Rewrite(kept), 0);
+  }
+  EXPECT_TRUE(kept.previousHidden);
+  const std::vector<std::string> hidden = HiddenOf(folder.Path());
+  ASSERT_EQ(hidden.size(), 1u);
+  EXPECT_EQ(kept.previous, At(hidden[0]));
+  EXPECT_EQ(folder.Read(hidden[0]), "v1") << "the release left it";
+  VirtualConsole next;
+  ConsoleFiles nextRun(next);
+  nextRun.SweepLeftovers();
+  EXPECT_EQ(EntriesOf(folder.Path()), (Entries{{"OLD.DAT", "v2"}, {"OLD.BAK", "v1"}}));
+}
+
+// ---- a kill between the commit's two renames ----
+
+struct KillRow {
+  const char* name;
+  bool noLinks;       // every backup is a copy
+  bool byClaim;       // the next run claims the base, rather than starting
+  const char* older;  // at the backup's name: a file, or nothing
+};
+
+void PrintTo(const KillRow& r, std::ostream* os) { *os << r.name; }
+
+class KilledBetweenTheRenames : public RewriteFailures,
+                                public ::testing::WithParamInterface<KillRow> {};
+
+TEST_P(KilledBetweenTheRenames, TheNextRunRollsTheBackupForward) {
+  const KillRow& row = GetParam();
+  if (row.older == nullptr) fs::remove(folder.Path() / "OLD.BAK");
+  const int status = RunInChild([&row] {
+    VirtualConsole c;
+    ConsoleFiles f(c);
+    FailingCall<&syscalls::Table::linkat> links(row.noLinks ? 1 : 0, EPERM, -1);
+    FailingCall<&syscalls::Table::renameat> renames(0, 0);
+    renames.Before([](int n) {
+      if (n == 2) _exit(9);  // killed before the backup's rename
+    });
+    if (f.PrepareBackup("OLD.DAT", "OLD.BAK") != 0) return 1;
+    int handle = -1;
+    if (f.CreateReplacement("OLD.DAT", handle) != 0 || f.WriteFile(handle, "v2") != 0) return 2;
+    CommitKept kept;
+    static_cast<void>(f.CommitReplacement(handle, kept));
+    return 3;
+  });
+  ASSERT_EQ(status, 9);
+  Entries left = EntriesOf(folder.Path());
+  EXPECT_EQ(left["OLD.DAT"], "v2") << "the new version had the name";
+  const std::vector<std::string> hidden = HiddenOf(folder.Path());
+  ASSERT_EQ(hidden.size(), 2u) << "the claim and the previous version's only name";
+  if (row.byClaim) {
+    ASSERT_EQ(files.ClaimFile("old.dat"), 0);
+    ASSERT_EQ(files.ReleaseFile("old.dat"), 0);
+  } else {
+    files.SweepLeftovers();
+  }
+  EXPECT_EQ(EntriesOf(folder.Path()), (Entries{{"OLD.DAT", "v2"}, {"OLD.BAK", "v1"}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, KilledBetweenTheRenames,
+                         ::testing::Values(KillRow{"Linked", false, false, "v0"},
+                                           KillRow{"Copied", true, false, "v0"},
+                                           KillRow{"LinkedThenClaimed", false, true, "v0"},
+                                           KillRow{"NoOlderBackup", false, false, nullptr}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Root rewrites another user's file: the linked backup is that user's
+// file, which the next start neither removes nor puts over a name; as the
+// only name of the previous version, it is made visible.
+TEST_F(RewriteFailures, AKilledRewriteOfAnotherUsersFileKeepsThePreviousVersionVisible) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to give the file to another user";
+  ASSERT_EQ(chown((folder.Path() / "OLD.DAT").c_str(), kNobody, kNobody), 0);
+  const int status = RunInChild([] {
+    VirtualConsole c;
+    ConsoleFiles f(c);
+    FailingCall<&syscalls::Table::renameat> renames(0, 0);
+    renames.Before([](int n) {
+      if (n == 2) _exit(9);  // killed before the backup's rename
+    });
+    int handle = -1;
+    if (f.PrepareBackup("OLD.DAT", "OLD.BAK") != 0 || f.CreateReplacement("OLD.DAT", handle) != 0 ||
+        f.WriteFile(handle, "v2") != 0) {
+      return 1;
+    }
+    CommitKept kept;
+    static_cast<void>(f.CommitReplacement(handle, kept));
+    return 3;
+  });
+  ASSERT_EQ(status, 9);
+  files.SweepLeftovers();
+  EXPECT_EQ(EntriesOf(folder.Path()),
+            (Entries{{"OLD.DAT", "v2"}, {"OLD.BAK", "v0"}, {"OLD.OLD", "v1"}}));
+  struct stat st {};
+  ASSERT_EQ(lstat((folder.Path() / "OLD.DAT").c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, kNobody) << "the new version is the user's";
+}
+
+// A kill before the first rename leaves the backup beside its new
+// version: it waited for a commit that never came, and goes.
+TEST_F(RewriteFailures, AKillBeforeTheCommitLeavesTheOlderBackup) {
+  for (bool noLinks : {false, true}) {
+    const int status = RunInChild([noLinks] {
+      VirtualConsole c;
+      ConsoleFiles f(c);
+      FailingCall<&syscalls::Table::linkat> links(noLinks ? 1 : 0, EPERM, -1);
+      if (f.PrepareBackup("OLD.DAT", "OLD.BAK") != 0) return 1;
+      _exit(9);
+    });
+    ASSERT_EQ(status, 9) << noLinks;
+    files.SweepLeftovers();
+    EXPECT_EQ(EntriesOf(folder.Path()), (Entries{{"OLD.DAT", "v1"}, {"OLD.BAK", "v0"}})) << noLinks;
+  }
+}
+
+// A put-back whose backup cannot be removed leaves its new version beside
+// it, so that the next start removes both and the older backup stays.
+TEST_F(RewriteFailures, ABackupThatCannotBeRemovedKeepsItsNewVersionForTheNextStart) {
+  for (bool noLinks : {false, true}) {
+    FailingCall<&syscalls::Table::linkat> links(noLinks ? 1 : 0, EPERM, -1);
+    ASSERT_EQ(files.PrepareBackup("OLD.DAT", "OLD.BAK"), 0) << noLinks;
+    int handle = -1;
+    ASSERT_EQ(files.CreateReplacement("OLD.DAT", handle), 0) << noLinks;
+    ASSERT_EQ(files.WriteFile(handle, "v2"), 0) << noLinks;
+    {
+      FailingCall<&syscalls::Table::unlinkat> unlinks(1, EPERM);
+      EXPECT_EQ(files.DeleteOwnFile("OLD.BAK"), 5) << noLinks;
+    }
+    EXPECT_EQ(files.ReleaseFile("OLD.DAT"), 0) << noLinks;
+    EXPECT_EQ(HiddenOf(folder.Path()).size(), 2u) << noLinks << ": the backup and its new version";
+    files.SweepLeftovers();
+    EXPECT_EQ(EntriesOf(folder.Path()), (Entries{{"OLD.DAT", "v1"}, {"OLD.BAK", "v0"}})) << noLinks;
+  }
+}
+
+// ---- a commit that fails ----
+
+// Where no link can be made, the answers are kept by a rename that never
+// replaces anything.
+TEST_F(RewriteFailures, ACommitThatFailsWithoutLinksKeepsTheAnswersAsNameNew) {
+  CommitKept kept;
+  FailingCall<&syscalls::Table::linkat> links(1, EPERM, -1);
+  {
+    FailingCall<&syscalls::Table::renameat> first(1, EIO);
+    EXPECT_EQ(Rewrite(kept), DosCodeFromErrno(EIO));
+  }
+  EXPECT_EQ(kept.newVersion, At("OLD.NEW"));
+  EXPECT_EQ(EntriesOf(folder.Path()),
+            (Entries{{"OLD.DAT", "v1"}, {"OLD.BAK", "v0"}, {"OLD.NEW", "v2"}}));
+}
+
+TEST_F(RewriteFailures, AFailedFlushPutsNothingInPlace) {
+  CommitKept kept;
+  {
+    FailingCall<&syscalls::Table::fsync> flush(1, EIO);
+    EXPECT_EQ(Rewrite(kept), 101);
+  }
+  EXPECT_EQ(kept.newVersion, At("OLD.NEW"));
+  EXPECT_EQ(EntriesOf(folder.Path()),
+            (Entries{{"OLD.DAT", "v1"}, {"OLD.BAK", "v0"}, {"OLD.NEW", "v2"}}));
+}
+
+// ---- a name planted where the program creates ----
+
+// Whatever stands at a hidden name when the program creates it is never
+// written through: the create is exclusive. A new version takes another
+// name; a copied backup, whose name is its new version's, is refused (80).
+std::vector<std::string> g_planted;
+std::string g_plantAt;  // the suffix of the one name to plant at
+
+int PlantingOpen(int folderFd, const char* path, int flags, mode_t mode) {
+  const std::string name = path;
+  const bool hidden = name.rfind(".brindset.", 0) == 0 && name.size() > g_plantAt.size();
+  if ((flags & O_CREAT) != 0 && hidden && !g_plantAt.empty() &&
+      name.compare(name.size() - g_plantAt.size(), g_plantAt.size(), g_plantAt) == 0) {
+    g_plantAt.clear();
+    const int fd = syscalls::RealCalls().openat(folderFd, path, O_WRONLY | O_CREAT, 0644);
+    if (fd >= 0 && write(fd, "planted", 7) == 7) g_planted.push_back(name);
+    if (fd >= 0) close(fd);
+  }
+  return syscalls::RealCalls().openat(folderFd, path, flags, mode);
+}
+
+TEST_F(RewriteFailures, ANamePlantedAtAHiddenNameIsNeverWrittenThrough) {
+  g_planted.clear();
+  ScopedCall<int (*)(int, const char*, int, mode_t)> open(&syscalls::Table::openat, PlantingOpen);
+  g_plantAt = ".new";
+  CommitKept kept;
+  EXPECT_EQ(Rewrite(kept), 0) << "the new version under another name";
+  EXPECT_EQ(EntriesOf(folder.Path()),
+            (Entries{{"OLD.DAT", "v2"}, {"OLD.BAK", "v1"}, {g_planted.at(0), "planted"}}));
+  FailingCall<&syscalls::Table::linkat> links(1, EPERM, -1);
+  g_plantAt = ".bak";
+  EXPECT_EQ(files.PrepareBackup("OLD.DAT", "OLD.BAK"), 80) << "a copy at a planted name";
+  EXPECT_EQ(files.ReleaseFile("OLD.DAT"), 0);
+  ASSERT_EQ(g_planted.size(), 2u);
+  // The claim's sweep took the first name, which no running process held.
+  EXPECT_EQ(EntriesOf(folder.Path()),
+            (Entries{{"OLD.DAT", "v2"}, {"OLD.BAK", "v1"}, {g_planted[1], "planted"}}));
+  for (const std::string& name : g_planted) fs::remove(folder.Path() / name);
+}
+
+// ---- a claim that no lock proves ----
+
+class NoWorkingLock : public RewriteFailures, public ::testing::WithParamInterface<BackupFault> {};
+
+TEST_P(NoWorkingLock, RefusesTheClaimWith33AndRemovesNothing) {
+  folder.Write("LIVE.DAT", "live");
+  const std::string live = ".brindset.LIVE.0123456789abcdef.new";
+  ClaimHolder other("LIVE.DAT", {live});
+  ASSERT_EQ(other.claimCode, 0);
+  const Entries before = EntriesOf(folder.Path());
+  FailingCall<&syscalls::Table::flock> locks(1, GetParam().err, -1);
+  EXPECT_EQ(files.ClaimFile("OLD.DAT"), 33);
+  EXPECT_EQ(files.PrepareBackup("OLD.DAT", "OLD.BAK"), 33);
+  int handle = -1;
+  EXPECT_EQ(files.CreateReplacement("OLD.DAT", handle), 33);
+  EXPECT_EQ(files.ClaimFile("LIVE.DAT"), 33) << "never taken as won";
+  files.SweepLeftovers();
+  EXPECT_EQ(EntriesOf(folder.Path()), before) << "the other run's files stay";
+}
+
+INSTANTIATE_TEST_SUITE_P(Errors, NoWorkingLock,
+                         ::testing::Values(BackupFault{"ENOLCK", ENOLCK},
+                                           BackupFault{"EOPNOTSUPP", EOPNOTSUPP},
+                                           BackupFault{"EINVAL", EINVAL}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

@@ -14,22 +14,25 @@
 
 namespace {
 
-constexpr int kLongestEscapeMs = 1000;
+constexpr int kLongestWaitSettingMs = 1000;
+// Input typed ahead goes at most this long without a frame: 30 a second.
+constexpr int kDefaultFrameMs = 33;
 constexpr int kUnknownSizeRows = 25;
 constexpr int kMostRows = 255;
 // The grid holds at least the rows the screen driver may take without
 // asking the adapter (OVCRT), whatever the terminal's size.
 constexpr int kFewestGridRows = 25;
 
-// How long a lone ESC waits for the rest of a sequence: BRINDSET_ESC_MS,
-// 0 to 1000 milliseconds.
-int EscapeWaitMs() {
-  const char* value = std::getenv("BRINDSET_ESC_MS");
-  if (value == nullptr || *value == '\0') return kDefaultEscapeMs;
+// A time in milliseconds from the environment, 0 to 1000: how long a lone
+// ESC waits for the rest of a sequence (BRINDSET_ESC_MS), how long input
+// typed ahead goes without a frame (BRINDSET_FRAME_MS).
+int MillisOfEnvironment(const char* name, int unset) {
+  const char* value = std::getenv(name);
+  if (value == nullptr || *value == '\0') return unset;
   char* end = nullptr;
   long ms = std::strtol(value, &end, 10);
-  if (*end != '\0' || ms < 0) return kDefaultEscapeMs;
-  return static_cast<int>(std::min<long>(ms, kLongestEscapeMs));
+  if (*end != '\0' || ms < 0) return unset;
+  return static_cast<int>(std::min<long>(ms, kLongestWaitSettingMs));
 }
 
 // The size at start; a terminal that does not tell is taken as 80 by 25.
@@ -78,14 +81,17 @@ std::unique_ptr<TerminalPlatform> TerminalPlatform::Open(std::string& error) {
     return nullptr;
   }
   return std::unique_ptr<TerminalPlatform>(
-      new TerminalPlatform(rows, columns, EscapeWaitMs(), charset));
+      new TerminalPlatform(rows, columns, MillisOfEnvironment("BRINDSET_ESC_MS", kDefaultEscapeMs),
+                           MillisOfEnvironment("BRINDSET_FRAME_MS", kDefaultFrameMs), charset));
 }
 
 // Nothing is sent yet: what the terminal shows outside the program's
 // window stays, and the first clear blanks the window alone.
-TerminalPlatform::TerminalPlatform(int rows, int columns, int escapeMs, Charset charset)
+TerminalPlatform::TerminalPlatform(int rows, int columns, int escapeMs, int frameMs,
+                                   Charset charset)
     : startRows_(rows),
       screen_(std::max(rows, kFewestGridRows), kUnknownCell),
+      frameMs_(frameMs),
       view_(std::max(rows, kFewestGridRows), charset),
       decoder_(charset, escapeMs),
       stdinIsConsole_(isatty(STDIN_FILENO) == 1) {
@@ -128,6 +134,7 @@ void TerminalPlatform::FollowCursor() {
 void TerminalPlatform::Render() {
   if (!dirty_ || !open_) return;
   dirty_ = false;
+  heldSinceMs_ = -1;
   FollowCursor();
   const Position at{cursor_.row - origin_.row, cursor_.column - origin_.column};
   if (origin_ == Position{}) {

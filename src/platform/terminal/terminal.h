@@ -63,18 +63,21 @@ class TerminalPlatform : public Console {
   void IdleUntil(std::int32_t targetMillisOfDay) override;
 
  private:
-  TerminalPlatform(int rows, int columns, int escapeMs, Charset charset);
+  TerminalPlatform(int rows, int columns, int escapeMs, int frameMs, Charset charset);
 
   // --- drawing ---
   void SetTerminalSize(int rows, int columns);
   void FollowCursor();
   // The changes since the last time, queued for the terminal.
   void Render();
-  void RenderForAnswer();
+  // Input already waiting is taken without a frame: the screen goes out
+  // when the input is drained, or once it has been held back for
+  // frameMs_ while input keeps coming.
+  void RenderIfHeldTooLong();
   // Something was drawn or moved: the next frame has work.
   void Changed() {
     dirty_ = true;
-    answerFrameTried_ = false;
+    heldLooked_ = false;
   }
   void Repaint();
 
@@ -101,6 +104,7 @@ class TerminalPlatform : public Console {
   Ready Wait(int timeoutMs, bool watchStdin, bool watchStdout);
   int WaitTimeout(int timeoutMs) const;
   void ReadTerminal();
+  int RefillStdin();
   void ActOnSignals();
   void ExpireHeldBytes();
   void TakeDecodedKeys();
@@ -110,8 +114,11 @@ class TerminalPlatform : public Console {
   ScreenGrid screen_;
   Position cursor_;
   bool dirty_ = true;  // the screen or the cursor changed
-  // An answer's wait has tried to send the frame since the last change.
-  bool answerFrameTried_ = false;
+  // Since the last change, input taken has looked whether the frame held
+  // back is due.
+  bool heldLooked_ = false;
+  int frameMs_;
+  std::int64_t heldSinceMs_ = -1;  // when a frame was first held back; -1: none
   TerminalView view_;
   Clip clip_;
   Position origin_;  // the cell of the grid at the terminal's top left
@@ -125,8 +132,12 @@ class TerminalPlatform : public Console {
   bool hungUp_ = false;
   KeyDecoder decoder_;
   std::deque<KeyStroke> keys_;
+  // The terminal's last read took all it had: no key waits unread.
+  bool terminalDrained_ = true;
   bool stdinIsConsole_;
   std::vector<char> stdinBuffer_;
   std::size_t stdinPos_ = 0;
+  // The last read filled the buffer: more may wait.
+  bool stdinMayWait_ = false;
   bool stdinEnded_ = false;
 };

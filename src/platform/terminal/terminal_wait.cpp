@@ -23,8 +23,8 @@ namespace {
 constexpr char kCtrlC = 3;
 constexpr int kInterruptStatus = 255;
 constexpr std::size_t kStdinBufferSize = 4096;
-// Frames for answers read from redirected input gather up to this much
-// before they are written; past the most, a frame is left out.
+// What the terminal has taken leaves the buffer a batch at a time; past
+// the most unwritten, a frame of input taken ahead is left out.
 constexpr std::size_t kWriteBatch = 32768;
 constexpr std::size_t kMostQueued = 4 * kWriteBatch;
 // At the end, a terminal that takes nothing for this long is given up.
@@ -128,9 +128,17 @@ void TerminalPlatform::DrainQueue() {
 
 // --- what waits ---
 
+// A key already typed is taken without a frame; the screen goes out when
+// the terminal has sent nothing more (a real wait), or once it has been
+// held back too long while keys keep coming.
 KeyStroke TerminalPlatform::WaitForKey() {
-  Render();
-  while (keys_.empty()) Wait(-1, false, false);
+  if (keys_.empty() && !terminalDrained_) Wait(0, false, false);
+  if (keys_.empty()) {
+    Render();
+    while (keys_.empty()) Wait(-1, false, false);
+  } else {
+    RenderIfHeldTooLong();
+  }
   KeyStroke key = keys_.front();
   keys_.pop_front();
   return key;
@@ -146,6 +154,7 @@ bool TerminalPlatform::KeyWaiting() {
 
 // The pause's target is a time of day; the wait ends when a reading of the
 // clock may be past it (or midnight has come), or something else came.
+// Keys typed meanwhile wait for the next read.
 void TerminalPlatform::IdleUntil(std::int32_t targetMillisOfDay) {
   Render();
   int hours = 0;
@@ -159,27 +168,43 @@ void TerminalPlatform::IdleUntil(std::int32_t targetMillisOfDay) {
   Wait(static_cast<int>(ms), false, false);
 }
 
-// Each answer read from redirected input is a wait: the screen drawn for
-// it is queued as a frame. The frames go out once a batch has gathered
-// (or at the next wait that can block); while the terminal has not taken
-// a whole batch, a frame is left out, and the next brings its changes
-// too: a terminal slower than the program gets fewer frames instead of a
-// growing queue.
-void TerminalPlatform::RenderForAnswer() {
-  if (!dirty_ || answerFrameTried_) return;
-  answerFrameTried_ = true;
-  if (QueuedBytes() >= kWriteBatch) WritePending();
+// Asked once for each change at most: the clock is read for the first
+// input taken after something was drawn. A due frame goes out at once, as
+// far as the terminal takes it, and the wait of no time that sends it also
+// acts on signals and keys that came meanwhile. While a whole batch waits
+// unwritten, the frame is left out and the next brings its changes too: a
+// terminal slower than the program gets fewer frames, not a growing queue.
+void TerminalPlatform::RenderIfHeldTooLong() {
+  if (!dirty_ || heldLooked_) return;
+  heldLooked_ = true;
+  const std::int64_t now = NowMs();
+  if (heldSinceMs_ < 0) heldSinceMs_ = now;
+  if (now - heldSinceMs_ < frameMs_) return;
   if (QueuedBytes() < kMostQueued) Render();
+  Wait(0, false, false);
 }
 
+// An answer of redirected input already read is taken without a frame, as
+// a key typed ahead is.
 int TerminalPlatform::ReadStdinByte() {
-  RenderForAnswer();
-  if (stdinPos_ < stdinBuffer_.size()) return static_cast<unsigned char>(stdinBuffer_[stdinPos_++]);
+  if (stdinPos_ < stdinBuffer_.size()) {
+    RenderIfHeldTooLong();
+    return static_cast<unsigned char>(stdinBuffer_[stdinPos_++]);
+  }
   if (stdinEnded_) return kStdinEnded;
-  Render();
+  return RefillStdin();
+}
+
+// A read that filled the buffer may have left more waiting: that is taken
+// without a frame too. Otherwise (and at the first read, when nothing
+// tells yet) the screen goes out before the wait for more.
+int TerminalPlatform::RefillStdin() {
+  bool ready = stdinMayWait_ && Wait(0, true, false).stdinReady;
+  if (!ready) Render();
   stdinBuffer_.resize(kStdinBufferSize);
   for (;;) {
-    if (!Wait(-1, true, false).stdinReady) continue;
+    if (!ready && !Wait(-1, true, false).stdinReady) continue;
+    ready = false;
     ssize_t n = read(STDIN_FILENO, stdinBuffer_.data(), stdinBuffer_.size());
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
     if (n <= 0) {
@@ -187,6 +212,7 @@ int TerminalPlatform::ReadStdinByte() {
       stdinEnded_ = n == 0;
       return n == 0 ? kStdinEnded : kStdinFailed;
     }
+    stdinMayWait_ = static_cast<std::size_t>(n) == stdinBuffer_.size();
     stdinBuffer_.resize(static_cast<std::size_t>(n));
     stdinPos_ = 1;
     return static_cast<unsigned char>(stdinBuffer_[0]);
@@ -220,9 +246,10 @@ TerminalPlatform::Ready TerminalPlatform::Wait(int timeoutMs, bool watchStdin, b
   int ready = poll(fds, count, WaitTimeout(timeoutMs));
   Ready result;
   if (ready < 0 || fds[1].revents != 0) ActOnSignals();
+  if (ready >= 0) terminalDrained_ = (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) == 0;
   if (ready > 0) {
     if ((fds[0].revents & POLLOUT) != 0) WritePending();
-    if ((fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) ReadTerminal();
+    if (!terminalDrained_) ReadTerminal();
     result.stdinReady = watchStdin && fds[stdinAt].revents != 0;
     result.stdoutReady = watchStdout && fds[stdoutAt].revents != 0;
   }
@@ -241,6 +268,8 @@ int TerminalPlatform::WaitTimeout(int timeoutMs) const {
 void TerminalPlatform::ReadTerminal() {
   char buffer[256];
   ssize_t n = read(tty::Fd(), buffer, sizeof buffer);
+  // A read that fills the buffer may have left keys waiting.
+  terminalDrained_ = n < static_cast<ssize_t>(sizeof buffer);
   if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
   // A terminal that has gone is a hangup.
   if (n <= 0) throw ProgramExit{128 + SIGHUP, "", ""};

@@ -67,6 +67,7 @@ Screen TypedOneAtATime() {
   PtySession s(WithTheTale(folder));
   EXPECT_TRUE(IntoTheTale(s));
   std::vector<Step> steps;
+  steps.reserve(kAnswers);
   for (int i = 0; i < kAnswers; ++i) steps.push_back({AnswerKeys(i), kArrow, Token(i + 1)});
   EXPECT_TRUE(Type(s, steps));
   return ScreenOf(s);

@@ -16,10 +16,10 @@
 
 #include "app/program.h"
 #include "bench_support.h"
-#include "platform/virtual/console_files.h"
 #include "platform/virtual/virtual_console.h"
 #include "pty_drain.h"
 #include "review_scripts.h"
+#include "support/console_files.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/virtual/console_files.h"
+#include "support/console_files.h"
 
 // Thrown out of the call after which the power went.
 struct PowerLost {};

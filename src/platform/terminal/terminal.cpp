@@ -59,6 +59,8 @@ bool CanPlaceCursor(std::string& error) {
 
 }  // namespace
 
+void TerminalPlatform::SetFaultHook(void (*hook)()) { term_signals::SetFaultHook(hook); }
+
 std::unique_ptr<TerminalPlatform> TerminalPlatform::Open(std::string& error) {
   if (!tty::Open(error)) return nullptr;
   int rows = 0;

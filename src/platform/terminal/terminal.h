@@ -26,8 +26,8 @@
 #include <vector>
 
 #include "platform/console.h"
+#include "platform/screen_grid.h"
 #include "platform/terminal/key_decoder.h"
-#include "platform/terminal/terminal_grid.h"
 #include "platform/terminal/terminal_output.h"
 #include "text/cp437.h"
 
@@ -38,6 +38,10 @@ class TerminalPlatform : public Console {
   // than 80 columns) returns null and says why in `error`, having drawn
   // nothing.
   static std::unique_ptr<TerminalPlatform> Open(std::string& error);
+  // What a fault signal's handler does before it restores the terminal
+  // (the entry gives the one that puts back a file being rewritten); it
+  // must be safe in a signal handler. Given before Open.
+  static void SetFaultHook(void (*hook)());
   ~TerminalPlatform() override;
   TerminalPlatform(const TerminalPlatform&) = delete;
   TerminalPlatform& operator=(const TerminalPlatform&) = delete;

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/terminal/terminal_grid.h"
+#include "platform/screen_grid.h"
 #include "platform/terminal/terminal_motion.h"
 #include "text/cp437.h"
 

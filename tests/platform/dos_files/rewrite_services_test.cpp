@@ -20,8 +20,8 @@
 
 #include "platform/dos_files/crash_restore.h"
 #include "platform/dos_files/file_claim.h"
-#include "platform/virtual/console_files.h"
 #include "support/child_harness.h"
+#include "support/console_files.h"
 #include "support/test_support.h"
 
 namespace {

@@ -511,6 +511,26 @@ TEST(TerminalOutput, ACellTheProgramHasNotDrawnStaysAsTheTerminalShowsIt) {
   EXPECT_EQ(p.model.At(0, 0), '?');
 }
 
+// Two changes with a cell between them that the program has not drawn:
+// writing the gap again would be the shortest way from one to the other,
+// but the gap is the terminal's, so a motion passes it.
+TEST(TerminalOutput, AnUndrawnCellBetweenTwoChangesIsPassedNotWritten) {
+  Painting p;
+  ScreenGrid grid(25, kUnknownCell);
+  grid.Put(3, 10, 'a', kDefaultAttribute);
+  grid.Put(3, 12, 'b', kDefaultAttribute);
+  EXPECT_EQ(p.Render(grid, {3, 13}), "\x1b[m\x1b[4;11Ha\x1b[Cb");
+  EXPECT_TRUE(p.Shows(grid, {3, 13}));
+  EXPECT_TRUE(p.TouchedOnlyItsOwn(grid, 25, 80));
+  EXPECT_EQ(p.model.At(3, 11), '?');
+  // Drawn, the same gap is written again: one byte for a motion's three.
+  grid.Put(3, 11, 'x', kDefaultAttribute);
+  grid.Put(3, 10, 'c', kDefaultAttribute);
+  grid.Put(3, 12, 'd', kDefaultAttribute);
+  EXPECT_EQ(p.Render(grid, {3, 13}), "\b\b\bcxd");
+  EXPECT_TRUE(p.Shows(grid, {3, 13}));
+}
+
 // The window blanked on terminals of other sizes: the cheap erases only
 // where the terminal's edge is the window's.
 TEST(TerminalOutput, ABlankWindowIsErasedWithinItsEdges) {

@@ -20,15 +20,15 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/console.h"
 #include "platform/screen_grid.h"
-#include "platform/terminal/key_decoder.h"
+#include "platform/terminal/frame_queue.h"
 #include "platform/terminal/terminal_output.h"
+#include "platform/terminal/terminal_wait.h"
 #include "text/cp437.h"
 
 class TerminalPlatform : public Console {
@@ -85,33 +85,10 @@ class TerminalPlatform : public Console {
   }
   void Repaint();
 
-  // --- output ---
-  // A frame for the terminal, after those queued: written at the next
-  // wait as far as the terminal takes it, the rest when it finds room.
-  void Queue(std::string_view bytes);
-  std::size_t QueuedBytes() const;
-  void WritePending();
-  void ForgetWritten();
-  void DropUnstarted();
-  void DropQueue();
-  // At the end: the queue written while the terminal takes it.
-  void DrainQueue();
-
-  // --- the one wait ---
-  struct Ready {
-    bool stdinReady = false;
-    bool stdoutReady = false;
-  };
-  // Waits up to `timeoutMs` (-1: no limit) for a key byte, a signal, room
-  // for queued output or, when asked, standard input or output; acts on
-  // what came.
-  Ready Wait(int timeoutMs, bool watchStdin, bool watchStdout);
-  int WaitTimeout(int timeoutMs) const;
-  void ReadTerminal();
+  // --- input ---
+  // The one wait, and a repaint where the terminal was out of our hands.
+  TerminalWait::Ready Wait(int timeoutMs, bool watchStdin, bool watchStdout);
   int RefillStdin();
-  void ActOnSignals();
-  void ExpireHeldBytes();
-  void TakeDecodedKeys();
 
   bool open_ = true;
   int startRows_;  // the terminal's rows at start: the adapter's answer
@@ -130,14 +107,8 @@ class TerminalPlatform : public Console {
   // window is the whole terminal (the terminal can then scroll too); -1
   // when something else moved the cells meanwhile.
   int scrolled_ = 0;
-  std::string out_;                     // frames for the terminal, in order
-  std::size_t written_ = 0;             // of out_
-  std::vector<std::size_t> frameEnds_;  // where each frame in out_ ends
-  bool hungUp_ = false;
-  KeyDecoder decoder_;
-  std::deque<KeyStroke> keys_;
-  // The terminal's last read took all it had: no key waits unread.
-  bool terminalDrained_ = true;
+  FrameQueue frames_;
+  TerminalWait wait_;
   bool stdinIsConsole_;
   std::vector<char> stdinBuffer_;
   std::size_t stdinPos_ = 0;

@@ -3,7 +3,10 @@
 // The program draws on a shadow grid; when it waits (a key, an answer, the
 // pause, the end) the changed cells go to the terminal in one frame, in its
 // character set: one write when the terminal takes it. Keys come from the
-// terminal's byte stream through the key decoder.
+// terminal's byte stream through the key decoder. A key or an answer
+// already waiting (typed ahead, pasted, redirected) is taken without a
+// frame: the screen goes out when the input has run dry, and at least
+// every BRINDSET_FRAME_MS (33) milliseconds while it keeps coming.
 //
 // Every wait (a key, the menu's poll, the pause, redirected standard input,
 // output that the terminal cannot take yet) is one poll on the terminal,

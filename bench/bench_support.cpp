@@ -128,6 +128,13 @@ double CpuSeconds(const struct rusage& usage) {
 
 double Median(std::vector<double> values) { return Percentile(std::move(values), 0.5); }
 
+std::string Spread(const std::vector<double>& values) {
+  char text[96];
+  (void)std::snprintf(text, sizeof text, "%.2f (%.2f to %.2f over %zu runs)", Median(values),
+                      Percentile(values, 0), Percentile(values, 1), values.size());
+  return text;
+}
+
 double Percentile(std::vector<double> values, double share) {
   if (values.empty()) return 0;
   std::sort(values.begin(), values.end());

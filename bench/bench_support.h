@@ -54,6 +54,8 @@ void RestartPeakMemory();
 
 double CpuSeconds(const struct rusage& usage);
 double Median(std::vector<double> values);
+// Figures of several runs as "median (fastest to slowest over N runs)".
+std::string Spread(const std::vector<double>& values);
 double Percentile(std::vector<double> values, double share);
 double MillisSince(long long startNs);
 long long NowNs();

@@ -21,7 +21,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 [[noreturn]] void StartProgram(int slave, const std::string& folder, const std::string& stdinFile,
-                               const std::vector<std::string>& argv, bool raw) {
+                               const std::vector<std::string>& argv, bool raw,
+                               const Environment& env) {
   if (raw) {
     // The modes the program sets for itself: no output processing.
     struct termios modes {};
@@ -34,6 +35,7 @@ using Clock = std::chrono::steady_clock;
   if (in < 0 || dup2(in, STDIN_FILENO) < 0 || chdir(folder.c_str()) != 0) _exit(126);
   close(in);
   setenv("TERM", "xterm", 1);
+  for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
   std::vector<char*> args;
   args.reserve(argv.size() + 1);
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
@@ -50,9 +52,11 @@ int MillisLeft(Clock::time_point deadline) {
 }  // namespace
 
 DrainedRun::DrainedRun(const std::string& folder, const std::string& stdinFile,
-                       std::vector<std::string> arguments) {
+                       std::vector<std::string> arguments, const Environment& env,
+                       const std::vector<std::string>& wrapper) {
   arguments.insert(arguments.begin(), BRINDSET_BINARY);
-  Start(folder, stdinFile, arguments, false);
+  arguments.insert(arguments.begin(), wrapper.begin(), wrapper.end());
+  Start(folder, stdinFile, arguments, false, env);
 }
 
 DrainedRun DrainedRun::Other(const std::string& folder, const std::vector<std::string>& command) {
@@ -73,7 +77,7 @@ std::string DrainedRun::TakeCaptured() {
 }
 
 void DrainedRun::Start(const std::string& folder, const std::string& stdinFile,
-                       const std::vector<std::string>& argv, bool raw) {
+                       const std::vector<std::string>& argv, bool raw, const Environment& env) {
   struct winsize size {};
   size.ws_row = 25;
   size.ws_col = 80;
@@ -86,7 +90,7 @@ void DrainedRun::Start(const std::string& folder, const std::string& stdinFile,
   if (pid_ < 0) throw std::runtime_error(std::string("fork: ") + std::strerror(errno));
   if (pid_ == 0) {
     close(master_);
-    StartProgram(slave, folder, stdinFile, argv, raw);
+    StartProgram(slave, folder, stdinFile, argv, raw, env);
   }
   close(slave);
 }
@@ -117,7 +121,10 @@ bool DrainedRun::TakeOutput(int timeoutMs) {
   if (poll(&p, 1, timeoutMs) <= 0) return false;
   char buffer[65536];
   ssize_t n = read(master_, buffer, sizeof buffer);
-  if (n <= 0) return false;
+  if (n <= 0) {
+    closed_ = true;
+    return false;
+  }
   bytes_ += static_cast<std::size_t>(n);
   if (capturing_) captured_.append(buffer, static_cast<std::size_t>(n));
   if (searched_.empty()) return true;
@@ -142,6 +149,15 @@ bool DrainedRun::DrainUntilSeen(std::string_view text, int times, int timeoutMs)
     if (!TakeOutput(MillisLeft(deadline))) return false;
   }
   return true;
+}
+
+bool DrainedRun::DrainUntil(const std::function<bool()>& done, int timeoutMs) {
+  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  for (;;) {
+    if (TakeOutput(1)) continue;
+    if (done()) return true;
+    if (closed_ || MillisLeft(deadline) == 0) return false;
+  }
 }
 
 int DrainedRun::DrainUntilExit(int timeoutMs) {

@@ -15,7 +15,7 @@
 
 #include "app/program.h"
 #include "bench_support.h"
-#include "platform/virtual/console_files.h"
+#include "support/console_files.h"
 #include "support/test_support.h"
 
 namespace {

@@ -12,8 +12,8 @@
 #include "console/prompts.h"
 #include "platform/terminal/escape_sequences.h"
 #include "platform/terminal/terminal_output.h"
-#include "platform/virtual/console_files.h"
 #include "platform/virtual/virtual_console.h"
+#include "support/console_files.h"
 #include "support/diffing_console.h"
 
 namespace {

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # The folders of src are layers, bottom first; a file includes only its own
 # folder and the layers below it. The commands and the check stand side by
-# side and include nothing of each other. Above the platform, only the
-# program's entry (src/app/main.cpp), which wires the real services
-# together, includes a file of a backend (platform/terminal,
-# platform/dos_files); everything else uses the platform's interfaces.
+# side and include nothing of each other; so do the backends
+# (platform/terminal, platform/dos_files, platform/virtual), which share
+# only what lies in platform itself. Only the program's entry
+# (src/app/main.cpp), which wires the real services together, includes a
+# file of a backend from above; everything else uses the platform's
+# interfaces.
 # Prints every include that breaks the rule; fails when there is one.
 set -uo pipefail
 cd "$(dirname "$0")/.." || exit 1
@@ -42,7 +44,7 @@ while IFS= read -r file; do
       why="no such layer"
     elif [ "${rank[$to]}" -gt "${rank[$from]}" ]; then
       why="$to is above $from"
-    elif [ "${rank[$to]}" -eq "${rank[$from]}" ] && [ "${rank[$to]}" -ne 2 ]; then
+    elif [ "${rank[$to]}" -eq "${rank[$from]}" ]; then
       why="$to stands beside $from"
     elif [ "${rank[$to]}" -eq 2 ] && [ "${rank[$from]}" -gt 2 ] && [ "$file" != src/app/main.cpp ]; then
       [ "$to" != platform/virtual ] && why="$to is a backend: use the platform's interfaces"

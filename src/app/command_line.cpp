@@ -98,6 +98,8 @@ std::string Usage() {
          "                     (for example BRINDSET_DRIVE_C=/srv/bbs)\n"
          "  BRINDSET_ESC_MS    how long a lone ESC waits for the rest of a key's\n"
          "                     sequence, in milliseconds (default 25)\n"
+         "  BRINDSET_FRAME_MS  how long input typed ahead is taken without showing\n"
+         "                     the screen, in milliseconds (0 to 1000, default 33)\n"
          "  BRINDSET_CHARSET   the terminal's character set: utf-8, cp437 or ascii\n"
          "                     (default: UTF-8 in a UTF-8 locale, otherwise ascii)\n"
          "\n"

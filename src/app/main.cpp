@@ -12,6 +12,7 @@
 
 #include "app/command_line.h"
 #include "app/program.h"
+#include "platform/dos_files/crash_restore.h"
 #include "platform/dos_files/linux_file_reading.h"
 #include "platform/dos_files/linux_files.h"
 #include "platform/terminal/terminal.h"
@@ -47,6 +48,8 @@ int main(int argc, char** argv) {
     return RunWithoutTerminal(args, stdout, stderr, files, &dosFiles, stdin);
   }
   std::string error;
+  // A fault puts back a file being rewritten before the process dies.
+  TerminalPlatform::SetFaultHook(crash_restore::Run);
   std::unique_ptr<TerminalPlatform> terminal = TerminalPlatform::Open(error);
   if (!terminal) {
     (void)std::fprintf(stderr, "brindset: %s\n", error.c_str());

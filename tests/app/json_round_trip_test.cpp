@@ -15,8 +15,8 @@
 #include "formats/door_config.h"
 #include "formats/script_format.h"
 #include "platform/dos_files/linux_file_reading.h"
-#include "platform/virtual/console_files.h"
 #include "script/script_command_support.h"
+#include "support/console_files.h"
 #include "support/test_support.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "app/program.h"
-#include "platform/virtual/console_files.h"
 #include "platform/virtual/virtual_console.h"
+#include "support/console_files.h"
 #include "support/test_support.h"
 
 namespace {

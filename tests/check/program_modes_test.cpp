@@ -16,8 +16,8 @@
 
 #include "check_test_support.h"
 #include "formats/door_config.h"
-#include "platform/virtual/console_files.h"
 #include "script/script_command_support.h"
+#include "support/console_files.h"
 #include "support/test_support.h"
 
 namespace {

@@ -119,9 +119,12 @@ TEST(CommandsOnTerminal, KeysFromTheTerminalAndAnswersFromARedirectedInput) {
   EXPECT_EQ(FilesIn(folder),
             (Files{{"TALE.DAT", kTaleReviewed}, {"TALE.BAK", kTale}, {"GONE.DAT", "%X\r\n"}}))
       << Listing(FilesIn(folder));
-  mark = s.Output().size();
+  // D's name is already waiting: it is taken without a frame, the menu
+  // that comes back is the screen already shown, and nothing need be sent
+  // for it. That D is over shows in the folder.
   s.Send("d");
-  ASSERT_TRUE(WaitForMenu(s, mark));
+  ASSERT_TRUE(s.WaitUntil([&] { return !folder.Exists("GONE.DAT"); }));
+  ASSERT_TRUE(WaitForMenu(s));
   s.Send("q");
   EXPECT_EQ(s.WaitForExit(), 0);
   EXPECT_EQ(FilesIn(folder), (Files{{"TALE.DAT", kTaleReviewed}, {"TALE.BAK", kTale}}))

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "app/program.h"
-#include "platform/virtual/console_files.h"
 #include "platform/virtual/virtual_console.h"
 #include "pty_session.h"
+#include "support/console_files.h"
 #include "text/cp437.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/virtual/console_files.h"
+#include "support/console_files.h"
 #include "support/test_support.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include "app/main_menu.h"
 #include "app/program.h"
 #include "fuzz_support.h"
-#include "platform/virtual/console_files.h"
 #include "state/program_state.h"
+#include "support/console_files.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/virtual/console_files.h"
 #include "platform/virtual/virtual_console.h"
+#include "support/console_files.h"
 
 // Refuses, as access denied, every name that could leave the working
 // folder (a folder separator or a drive), so that nothing the fuzzer types

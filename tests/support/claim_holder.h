@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/virtual/console_files.h"
+#include "support/console_files.h"
 
 struct ClaimHolder {
   explicit ClaimHolder(const std::string& name, const std::vector<std::string>& made = {}) {

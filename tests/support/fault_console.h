@@ -12,8 +12,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/virtual/console_files.h"
 #include "platform/virtual/virtual_console.h"
+#include "support/console_files.h"
 
 class FaultConsole : public VirtualConsole {
  public:

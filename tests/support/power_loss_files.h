@@ -17,7 +17,7 @@
 #include <string_view>
 
 #include "platform/dos_files/system_calls.h"
-#include "platform/virtual/console_files.h"
+#include "support/console_files.h"
 
 // Thrown out of the call after which the power went.
 struct PowerLost {};

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/virtual/console_files.h"
 #include "platform/virtual/virtual_console.h"
 #include "state/program_state.h"
+#include "support/console_files.h"
 
 // A folder of its own under the temporary directory, removed with all it
 // holds when the test ends (also when it fails). By default it is the

@@ -3,7 +3,10 @@
 // The program draws on a shadow grid; when it waits (a key, an answer, the
 // pause, the end) the changed cells go to the terminal in one frame, in its
 // character set: one write when the terminal takes it. Keys come from the
-// terminal's byte stream through the key decoder.
+// terminal's byte stream through the key decoder. A key or an answer
+// already waiting (typed ahead, pasted, redirected) is taken without a
+// frame: the screen goes out when the input has run dry, and at least
+// every BRINDSET_FRAME_MS (33) milliseconds while it keeps coming.
 //
 // Every wait (a key, the menu's poll, the pause, redirected standard input,
 // output that the terminal cannot take yet) is one poll on the terminal,
@@ -20,15 +23,15 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/console.h"
-#include "platform/terminal/key_decoder.h"
-#include "platform/terminal/terminal_grid.h"
+#include "platform/screen_grid.h"
+#include "platform/terminal/frame_queue.h"
 #include "platform/terminal/terminal_output.h"
+#include "platform/terminal/terminal_wait.h"
 #include "text/cp437.h"
 
 class TerminalPlatform : public Console {
@@ -38,6 +41,10 @@ class TerminalPlatform : public Console {
   // than 80 columns) returns null and says why in `error`, having drawn
   // nothing.
   static std::unique_ptr<TerminalPlatform> Open(std::string& error);
+  // What a fault signal's handler does before it restores the terminal
+  // (the entry gives the one that puts back a file being rewritten); it
+  // must be safe in a signal handler. Given before Open.
+  static void SetFaultHook(void (*hook)());
   ~TerminalPlatform() override;
   TerminalPlatform(const TerminalPlatform&) = delete;
   TerminalPlatform& operator=(const TerminalPlatform&) = delete;
@@ -63,55 +70,39 @@ class TerminalPlatform : public Console {
   void IdleUntil(std::int32_t targetMillisOfDay) override;
 
  private:
-  TerminalPlatform(int rows, int columns, int escapeMs, Charset charset);
+  TerminalPlatform(int rows, int columns, int escapeMs, int frameMs, Charset charset);
 
   // --- drawing ---
   void SetTerminalSize(int rows, int columns);
   void FollowCursor();
   // The changes since the last time, queued for the terminal.
   void Render();
-  void RenderForAnswer();
+  // Input already waiting is taken without a frame: the screen goes out
+  // when the input is drained, or once it has been held back for
+  // frameMs_ while input keeps coming.
+  void RenderIfHeldTooLong();
   // Something was drawn or moved: the next frame has work.
   void Changed() {
     dirty_ = true;
-    answerFrameTried_ = false;
+    heldLooked_ = false;
   }
   void Repaint();
 
-  // --- output ---
-  // A frame for the terminal, after those queued: written at the next
-  // wait as far as the terminal takes it, the rest when it finds room.
-  void Queue(std::string_view bytes);
-  std::size_t QueuedBytes() const;
-  void WritePending();
-  void ForgetWritten();
-  void DropUnstarted();
-  void DropQueue();
-  // At the end: the queue written while the terminal takes it.
-  void DrainQueue();
-
-  // --- the one wait ---
-  struct Ready {
-    bool stdinReady = false;
-    bool stdoutReady = false;
-  };
-  // Waits up to `timeoutMs` (-1: no limit) for a key byte, a signal, room
-  // for queued output or, when asked, standard input or output; acts on
-  // what came.
-  Ready Wait(int timeoutMs, bool watchStdin, bool watchStdout);
-  int WaitTimeout(int timeoutMs) const;
-  void ReadTerminal();
-  void ActOnSignals();
-  void ExpireHeldBytes();
-  void TakeDecodedKeys();
+  // --- input ---
+  // The one wait, and a repaint where the terminal was out of our hands.
+  TerminalWait::Ready Wait(int timeoutMs, bool watchStdin, bool watchStdout);
+  int RefillStdin();
 
   bool open_ = true;
   int startRows_;  // the terminal's rows at start: the adapter's answer
   ScreenGrid screen_;
   Position cursor_;
   bool dirty_ = true;  // the screen or the cursor changed
-  // An answer's wait has tried to send the frame since the last change.
-  bool answerFrameTried_ = false;
+  // Since the last change, input taken has looked whether the frame held
+  // back is due.
+  bool heldLooked_ = false;
+  int frameMs_;
+  std::int64_t heldSinceMs_ = -1;  // when a frame was first held back; -1: none
   TerminalView view_;
   Clip clip_;
   Position origin_;  // the cell of the grid at the terminal's top left
@@ -119,14 +110,12 @@ class TerminalPlatform : public Console {
   // window is the whole terminal (the terminal can then scroll too); -1
   // when something else moved the cells meanwhile.
   int scrolled_ = 0;
-  std::string out_;                     // frames for the terminal, in order
-  std::size_t written_ = 0;             // of out_
-  std::vector<std::size_t> frameEnds_;  // where each frame in out_ ends
-  bool hungUp_ = false;
-  KeyDecoder decoder_;
-  std::deque<KeyStroke> keys_;
+  FrameQueue frames_;
+  TerminalWait wait_;
   bool stdinIsConsole_;
   std::vector<char> stdinBuffer_;
   std::size_t stdinPos_ = 0;
+  // The last read filled the buffer: more may wait.
+  bool stdinMayWait_ = false;
   bool stdinEnded_ = false;
 };

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <ctime>
 
 namespace tty {
 namespace {
@@ -103,6 +104,12 @@ void WriteNow(const char* bytes, std::size_t length) {
     // Nothing more can be done from a handler.
   }
   errno = saved;
+}
+
+std::int64_t NowMs() {
+  struct timespec ts {};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<std::int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
 
 }  // namespace tty

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -29,5 +30,8 @@ void Close();
 long WriteSome(std::string_view bytes);
 // One write from a signal handler, whatever the terminal takes of it.
 void WriteNow(const char* bytes, std::size_t length);
+
+// The monotonic clock in milliseconds, by which the waits' deadlines run.
+std::int64_t NowMs();
 
 }  // namespace tty

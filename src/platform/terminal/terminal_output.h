@@ -3,18 +3,26 @@
 // cursor motion as the choice of motions, rewrites and erases allows.
 #pragma once
 
+#include <memory>
 #include <string>
 
-#include "platform/terminal/terminal_grid.h"
+#include "platform/screen_grid.h"
 #include "platform/terminal/terminal_motion.h"
 #include "text/cp437.h"
+
+struct FrameScratch;
 
 // What the terminal shows, as far as the backend knows, in the terminal's
 // own rows and columns. It starts unknown: nothing drawn, the cursor's
 // place and the colours unknown.
 struct TerminalView {
-  explicit TerminalView(int rows, Charset set = Charset::Utf8)
-      : cells(rows, kUnknownCell), pen{{}, false, false}, charset(set) {}
+  explicit TerminalView(int rows, Charset set = Charset::Utf8);
+  // A copy shows the same and starts without a scratch of its own.
+  TerminalView(const TerminalView& other);
+  TerminalView& operator=(const TerminalView& other);
+  TerminalView(TerminalView&&) noexcept;
+  TerminalView& operator=(TerminalView&&) noexcept;
+  ~TerminalView();
   ScreenGrid cells;
   Pen pen;
   Charset charset;  // how the terminal takes the bytes of a glyph
@@ -23,6 +31,9 @@ struct TerminalView {
   // without a changed mark needs no comparison. The owner of the grid
   // clears its marks after each frame.
   bool inStep = false;
+  // What the frames painted on this view work on, kept from frame to frame
+  // so that once its room is taken a frame allocates nothing.
+  std::unique_ptr<FrameScratch> scratch;
 };
 
 // The part of the terminal that shows the grid: `rows` by `columns` cells

@@ -8,7 +8,6 @@
 #include <csignal>
 #include <cstring>
 
-#include "platform/dos_files/crash_restore.h"
 #include "platform/terminal/escape_sequences.h"
 #include "platform/terminal/terminal_device.h"
 
@@ -23,15 +22,16 @@ namespace {
 // wait, through the usual way out; SIGWINCH and SIGCONT make it repaint.
 constexpr std::array kNoted = {SIGHUP,    SIGINT,  SIGQUIT, SIGTERM, SIGUSR1,   SIGUSR2,  SIGALRM,
                                SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSTKFLT, SIGWINCH, SIGCONT};
-// A fault, or a limit that will be followed by SIGKILL: a file being
-// rewritten is put back, the terminal's modes are restored and the signal
-// raised again, from the handler itself.
+// A fault, or a limit that will be followed by SIGKILL: the fault hook
+// runs, the terminal's modes are restored and the signal raised again,
+// from the handler itself.
 constexpr std::array kFatal = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS, SIGTRAP, SIGXCPU};
 // Ignored: a file-size limit shows as a failed write, a closed standard
 // output as a failed bell.
 constexpr std::array kIgnored = {SIGXFSZ, SIGPIPE};
 
 int g_pipe[2] = {-1, -1};
+void (*g_faultHook)() = nullptr;
 // The actions found at Install, by signal number; `saved` says which.
 struct Previous {
   bool saved = false;
@@ -49,7 +49,7 @@ void NoteSignal(int sig) {
 }
 
 void FatalSignal(int sig) {
-  crash_restore::Run();
+  if (g_faultHook != nullptr) g_faultHook();
   tty::RestoreModes();
   // The shell goes on at the start of a line; a terminal that takes
   // nothing now does not hold the handler up.
@@ -97,6 +97,8 @@ bool OpenPipe(std::string& error) {
 }
 
 }  // namespace
+
+void SetFaultHook(void (*hook)()) { g_faultHook = hook; }
 
 bool Install(std::string& error) {
   if (!OpenPipe(error)) return false;

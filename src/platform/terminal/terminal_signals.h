@@ -5,8 +5,9 @@
 // enters raw mode again and repaints, and a terminating signal ends the
 // program through the usual way out (files put back, modes restored,
 // status 128 plus the signal). A fault, or the processor limit, is handled
-// in the handler itself: the file being rewritten is put back, the modes
-// restored and the signal raised again. A stop from outside restores the
+// in the handler itself: the fault hook runs (the program's entry gives
+// the one that puts back a file being rewritten), the modes are restored
+// and the signal raised again. A stop from outside restores the
 // modes before the process stops.
 #pragma once
 
@@ -14,6 +15,9 @@
 
 namespace term_signals {
 
+// What a fault's handler does first; it must be safe in a signal
+// handler. Set before Install; none by default.
+void SetFaultHook(void (*hook)());
 // The self-pipe and the handlers; false with a reason.
 bool Install(std::string& error);
 // Puts back the handlers found at Install and closes the pipe.

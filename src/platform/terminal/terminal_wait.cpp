@@ -1,20 +1,15 @@
-// The terminal backend's one wait, and all that waits in it: keys, the
-// menu's poll, the pause, redirected standard input, standard output, and
-// output that the terminal cannot take yet. Every wait watches the
-// terminal and the signal pipe, so that Ctrl-C and signals act wherever
-// the program waits, and none wakes without a reason.
+#include "platform/terminal/terminal_wait.h"
+
 #include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <csignal>
 #include <cstring>
-#include <ctime>
+#include <string>
 
-#include "platform/dos_files.h"
-#include "platform/terminal/terminal.h"
+#include "platform/terminal/escape_sequences.h"
 #include "platform/terminal/terminal_device.h"
 #include "platform/terminal/terminal_signals.h"
 
@@ -22,207 +17,26 @@ namespace {
 
 constexpr char kCtrlC = 3;
 constexpr int kInterruptStatus = 255;
-constexpr std::size_t kStdinBufferSize = 4096;
-// Frames for answers read from redirected input gather up to this much
-// before they are written; past the most, a frame is left out.
-constexpr std::size_t kWriteBatch = 32768;
-constexpr std::size_t kMostQueued = 4 * kWriteBatch;
-// At the end, a terminal that takes nothing for this long is given up.
-constexpr int kExitDrainMs = 200;
-// Standard output is written in pieces that fit once poll says it can
-// take more (the bell is one byte).
-constexpr std::size_t kStdoutPiece = PIPE_BUF;
-// The pause sleeps at most this long at once, so that a clock set meanwhile
-// is seen within a second.
-constexpr std::int64_t kLongestIdleMs = 1000;
-
-std::int64_t NowMs() {
-  struct timespec ts {};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<std::int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
 
 }  // namespace
 
-// --- output ---
-
-// Frames wait in one buffer and go out together, in as few writes as the
-// terminal takes: at the next wait, or once a batch has gathered.
-void TerminalPlatform::Queue(std::string_view bytes) {
-  if (hungUp_ || bytes.empty()) return;
-  out_.append(bytes);
-  frameEnds_.push_back(out_.size());
-}
-
-std::size_t TerminalPlatform::QueuedBytes() const { return out_.size() - written_; }
-
-void TerminalPlatform::WritePending() {
-  while (written_ < out_.size()) {
-    long n = tty::WriteSome(std::string_view(out_).substr(written_));
-    if (n == 0) {
-      ForgetWritten();
-      return;  // the terminal takes more when poll says so
-    }
-    if (n < 0) {
-      // A terminal that fails has hung up; the next wait ends the program.
-      hungUp_ = true;
-      DropQueue();
-      return;
-    }
-    written_ += static_cast<std::size_t>(n);
-  }
-  DropQueue();  // all of it written
-}
-
-// What the terminal has taken leaves the buffer once it comes to a batch,
-// so that a terminal that keeps a little behind does not make it grow.
-void TerminalPlatform::ForgetWritten() {
-  if (written_ < kWriteBatch) return;
-  out_.erase(0, written_);
-  std::size_t kept = 0;
-  for (std::size_t end : frameEnds_) {
-    if (end > written_) frameEnds_[kept++] = end - written_;
-  }
-  frameEnds_.resize(kept);
-  written_ = 0;
-}
-
-// What waits is dropped but the rest of a frame begun: the terminal never
-// sees half a sequence followed by another.
-void TerminalPlatform::DropUnstarted() {
-  std::size_t keep = 0;
-  for (std::size_t end : frameEnds_) {
-    if (written_ > 0 && end >= written_) {
-      keep = end;
-      break;
-    }
-  }
-  if (keep <= written_) {
-    DropQueue();
-    return;
-  }
-  out_.resize(keep);
-  while (!frameEnds_.empty() && frameEnds_.back() > keep) frameEnds_.pop_back();
-}
-
-void TerminalPlatform::DropQueue() {
-  out_.clear();
-  written_ = 0;
-  frameEnds_.clear();
-}
-
-void TerminalPlatform::DrainQueue() {
-  std::int64_t lastTaken = NowMs();
-  while (QueuedBytes() > 0 && !hungUp_) {
-    int left = static_cast<int>(lastTaken + kExitDrainMs - NowMs());
-    if (left <= 0) return;
-    struct pollfd out {
-      tty::Fd(), POLLOUT, 0
-    };
-    poll(&out, 1, left);
-    std::size_t before = QueuedBytes();
-    WritePending();
-    if (QueuedBytes() < before) lastTaken = NowMs();
-  }
-}
-
-// --- what waits ---
-
-KeyStroke TerminalPlatform::WaitForKey() {
-  Render();
-  while (keys_.empty()) Wait(-1, false, false);
-  KeyStroke key = keys_.front();
-  keys_.pop_front();
-  return key;
-}
-
-// Shows the screen and takes in what the terminal has sent so far, without
-// waiting.
-bool TerminalPlatform::KeyWaiting() {
-  Render();
-  if (keys_.empty()) Wait(0, false, false);
-  return !keys_.empty();
-}
-
-// The pause's target is a time of day; the wait ends when a reading of the
-// clock may be past it (or midnight has come), or something else came.
-void TerminalPlatform::IdleUntil(std::int32_t targetMillisOfDay) {
-  Render();
-  int hours = 0;
-  int minutes = 0;
-  int seconds = 0;
-  int hundredths = 0;
-  GetTimeOfDay(hours, minutes, seconds, hundredths);
-  const std::int64_t now = ((hours * 60LL + minutes) * 60 + seconds) * 1000 + hundredths * 10LL;
-  std::int64_t ms =
-      std::clamp<std::int64_t>(FirstReadingPast(targetMillisOfDay) - now, 0, kLongestIdleMs);
-  Wait(static_cast<int>(ms), false, false);
-}
-
-// Each answer read from redirected input is a wait: the screen drawn for
-// it is queued as a frame. The frames go out once a batch has gathered
-// (or at the next wait that can block); while the terminal has not taken
-// a whole batch, a frame is left out, and the next brings its changes
-// too: a terminal slower than the program gets fewer frames instead of a
-// growing queue.
-void TerminalPlatform::RenderForAnswer() {
-  if (!dirty_ || answerFrameTried_) return;
-  answerFrameTried_ = true;
-  if (QueuedBytes() >= kWriteBatch) WritePending();
-  if (QueuedBytes() < kMostQueued) Render();
-}
-
-int TerminalPlatform::ReadStdinByte() {
-  RenderForAnswer();
-  if (stdinPos_ < stdinBuffer_.size()) return static_cast<unsigned char>(stdinBuffer_[stdinPos_++]);
-  if (stdinEnded_) return kStdinEnded;
-  Render();
-  stdinBuffer_.resize(kStdinBufferSize);
-  for (;;) {
-    if (!Wait(-1, true, false).stdinReady) continue;
-    ssize_t n = read(STDIN_FILENO, stdinBuffer_.data(), stdinBuffer_.size());
-    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-    if (n <= 0) {
-      stdinBuffer_.clear();
-      stdinEnded_ = n == 0;
-      return n == 0 ? kStdinEnded : kStdinFailed;
-    }
-    stdinBuffer_.resize(static_cast<std::size_t>(n));
-    stdinPos_ = 1;
-    return static_cast<unsigned char>(stdinBuffer_[0]);
-  }
-}
-
-// While the program runs, standard output (the bell) waits in the one wait
-// until it can take a piece; after the end, main's message goes at once.
-int TerminalPlatform::WriteStdout(std::string_view bytes) {
-  while (!bytes.empty()) {
-    if (open_ && !Wait(-1, false, true).stdoutReady) continue;
-    ssize_t n = write(STDOUT_FILENO, bytes.data(), std::min(bytes.size(), kStdoutPiece));
-    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-    if (n <= 0) return dos::kDiskWriteError;
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return dos::kOk;
-}
-
-// --- the wait ---
-
-TerminalPlatform::Ready TerminalPlatform::Wait(int timeoutMs, bool watchStdin, bool watchStdout) {
-  WritePending();
-  const short terminalEvents = static_cast<short>(POLLIN | (QueuedBytes() == 0 ? 0 : POLLOUT));
+TerminalWait::Ready TerminalWait::Wait(int timeoutMs, bool watchStdin, bool watchStdout) {
+  frames_.WritePending();
+  const short terminalEvents =
+      static_cast<short>(POLLIN | (frames_.Unwritten() == 0 ? 0 : POLLOUT));
   struct pollfd fds[4] = {{tty::Fd(), terminalEvents, 0}, {term_signals::PipeFd(), POLLIN, 0}};
   nfds_t count = 2;
   const nfds_t stdinAt = count;
   if (watchStdin) fds[count++] = {STDIN_FILENO, POLLIN, 0};
   const nfds_t stdoutAt = count;
   if (watchStdout) fds[count++] = {STDOUT_FILENO, POLLOUT, 0};
-  int ready = poll(fds, count, WaitTimeout(timeoutMs));
+  int ready = poll(fds, count, Timeout(timeoutMs));
   Ready result;
-  if (ready < 0 || fds[1].revents != 0) ActOnSignals();
+  if (ready < 0 || fds[1].revents != 0) result.repaint = ActOnSignals();
+  if (ready >= 0) drained_ = (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) == 0;
   if (ready > 0) {
-    if ((fds[0].revents & POLLOUT) != 0) WritePending();
-    if ((fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) ReadTerminal();
+    if ((fds[0].revents & POLLOUT) != 0) frames_.WritePending();
+    if (!drained_) ReadTerminal();
     result.stdinReady = watchStdin && fds[stdinAt].revents != 0;
     result.stdoutReady = watchStdout && fds[stdoutAt].revents != 0;
   }
@@ -230,48 +44,58 @@ TerminalPlatform::Ready TerminalPlatform::Wait(int timeoutMs, bool watchStdin, b
   return result;
 }
 
+KeyStroke TerminalWait::TakeKey() {
+  KeyStroke key = keys_.front();
+  keys_.pop_front();
+  return key;
+}
+
 // Bytes held by the decoder wait no longer than their deadline.
-int TerminalPlatform::WaitTimeout(int timeoutMs) const {
+int TerminalWait::Timeout(int timeoutMs) const {
   const std::optional<std::int64_t> due = decoder_.Deadline();
   if (!due) return timeoutMs;
-  std::int64_t left = std::max<std::int64_t>(0, *due - NowMs());
+  std::int64_t left = std::max<std::int64_t>(0, *due - tty::NowMs());
   return timeoutMs < 0 ? static_cast<int>(left) : std::min(timeoutMs, static_cast<int>(left));
 }
 
-void TerminalPlatform::ReadTerminal() {
+void TerminalWait::ReadTerminal() {
   char buffer[256];
   ssize_t n = read(tty::Fd(), buffer, sizeof buffer);
+  // A read that fills the buffer may have left keys waiting.
+  drained_ = n < static_cast<ssize_t>(sizeof buffer);
   if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
   // A terminal that has gone is a hangup.
   if (n <= 0) throw ProgramExit{128 + SIGHUP, "", ""};
   if (std::memchr(buffer, kCtrlC, static_cast<std::size_t>(n)) != nullptr) {
     throw ProgramExit{kInterruptStatus, "", ""};
   }
-  decoder_.Feed({buffer, static_cast<std::size_t>(n)}, NowMs());
+  decoder_.Feed({buffer, static_cast<std::size_t>(n)}, tty::NowMs());
   TakeDecodedKeys();
 }
 
-void TerminalPlatform::ActOnSignals() {
+// True when the terminal must be painted afresh.
+bool TerminalWait::ActOnSignals() {
   term_signals::Pending pending = term_signals::Take();
   if (pending.terminating != 0) throw ProgramExit{128 + pending.terminating, "", ""};
   if (pending.continued) {
     std::string ignored;
     tty::EnterRaw(ignored);
   }
-  if (pending.continued || pending.resized) Repaint();
+  return pending.continued || pending.resized;
 }
 
-void TerminalPlatform::ExpireHeldBytes() {
+void TerminalWait::ExpireHeldBytes() {
   if (!decoder_.Holding()) return;
-  decoder_.ExpireIfDue(NowMs());
+  decoder_.ExpireIfDue(tty::NowMs());
   TakeDecodedKeys();
 }
 
-void TerminalPlatform::TakeDecodedKeys() {
+// A refused key is answered by the bell, with the screen's output.
+void TerminalWait::TakeDecodedKeys() {
   while (decoder_.HasEvent()) {
     KeyEvent event = decoder_.TakeEvent();
     if (event.kind == KeyEvent::Kind::Refused) {
-      Beep();
+      frames_.Queue(std::string_view(&seq::kBell, 1));
     } else {
       keys_.push_back(event.key);
     }

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/console.h"
-#include "platform/terminal/terminal_grid.h"
+#include "platform/screen_grid.h"
 
 // Thrown when the program waits for a key that the test did not script.
 struct ScriptExhausted {};

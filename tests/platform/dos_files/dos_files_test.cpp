@@ -23,8 +23,8 @@
 
 #include "platform/dos_files/dos_path.h"
 #include "platform/dos_files/linux_files.h"
-#include "platform/virtual/console_files.h"
 #include "support/child_harness.h"
+#include "support/console_files.h"
 #include "support/test_support.h"
 
 namespace {

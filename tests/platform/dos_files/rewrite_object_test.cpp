@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/virtual/console_files.h"
+#include "support/console_files.h"
 #include "support/test_support.h"
 
 namespace {

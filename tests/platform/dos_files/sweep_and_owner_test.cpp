@@ -15,9 +15,9 @@
 #include <string>
 
 #include "platform/dos_files/file_claim.h"
-#include "platform/virtual/console_files.h"
 #include "support/child_harness.h"
 #include "support/claim_holder.h"
+#include "support/console_files.h"
 #include "support/test_support.h"
 
 namespace {

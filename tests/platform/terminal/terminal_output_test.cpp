@@ -9,8 +9,8 @@
 #include "app/main_menu.h"
 #include "console/prompts.h"
 #include "console/screen_driver.h"
-#include "platform/virtual/console_files.h"
 #include "platform/virtual/virtual_console.h"
+#include "support/console_files.h"
 #include "support/diffing_console.h"
 #include "support/menu_screen.h"
 #include "text/cp437.h"
@@ -509,6 +509,26 @@ TEST(TerminalOutput, ACellTheProgramHasNotDrawnStaysAsTheTerminalShowsIt) {
   EXPECT_TRUE(p.Shows(grid, {2, 15}));
   EXPECT_TRUE(p.TouchedOnlyItsOwn(grid, 25, 80));
   EXPECT_EQ(p.model.At(0, 0), '?');
+}
+
+// Two changes with a cell between them that the program has not drawn:
+// writing the gap again would be the shortest way from one to the other,
+// but the gap is the terminal's, so a motion passes it.
+TEST(TerminalOutput, AnUndrawnCellBetweenTwoChangesIsPassedNotWritten) {
+  Painting p;
+  ScreenGrid grid(25, kUnknownCell);
+  grid.Put(3, 10, 'a', kDefaultAttribute);
+  grid.Put(3, 12, 'b', kDefaultAttribute);
+  EXPECT_EQ(p.Render(grid, {3, 13}), "\x1b[m\x1b[4;11Ha\x1b[Cb");
+  EXPECT_TRUE(p.Shows(grid, {3, 13}));
+  EXPECT_TRUE(p.TouchedOnlyItsOwn(grid, 25, 80));
+  EXPECT_EQ(p.model.At(3, 11), '?');
+  // Drawn, the same gap is written again: one byte for a motion's three.
+  grid.Put(3, 11, 'x', kDefaultAttribute);
+  grid.Put(3, 10, 'c', kDefaultAttribute);
+  grid.Put(3, 12, 'd', kDefaultAttribute);
+  EXPECT_EQ(p.Render(grid, {3, 13}), "\b\b\bcxd");
+  EXPECT_TRUE(p.Shows(grid, {3, 13}));
 }
 
 // The window blanked on terminals of other sizes: the cheap erases only

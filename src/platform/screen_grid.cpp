@@ -1,4 +1,4 @@
-#include "platform/terminal/terminal_grid.h"
+#include "platform/screen_grid.h"
 
 #include <algorithm>
 #include <cstring>

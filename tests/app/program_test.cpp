@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "support/fault_console.h"
+#include "support/row_names.h"
 #include "support/test_support.h"
 
 namespace {
@@ -56,33 +57,36 @@ RunResult RunCommand(const RewriteCase& w, int stopAfter = -1) {
 // until the command runs to its end: the name holds a whole version each
 // time, and the next run sweeps what was left and completes, the version
 // it replaced under the backup name.
-TEST(CrashConsistency, AStopAtAnyFileServiceLeavesAWholeVersion) {
-  for (const RewriteCase& w : Rewrites()) {
-    bool completed = false;
-    int stoppedBefore = 0;
-    int stoppedAfter = 0;
-    for (int n = 0; !completed && n < 400; ++n) {
-      const std::string row = std::string(w.name) + ", stopped at call " + std::to_string(n);
-      TempFolder folder;
-      folder.Write(w.file, w.before);
-      int status = RunInChild([&w, n] { return RunCommand(w, n).status; });
-      completed = status == 0;
-      ASSERT_TRUE(completed || status == 252) << row << ": status " << status;
-      const std::string held = folder.Read(w.file);
-      EXPECT_TRUE(held == w.before || held == w.after) << row << ": " << held;
-      if (!completed) ++(held == w.before ? stoppedBefore : stoppedAfter);
-      RunResult second = RunCommand(w);
-      EXPECT_EQ(second.status, 0) << row;
-      EXPECT_EQ(folder.Read(w.file), w.after) << row << ": the second run";
-      EXPECT_EQ(folder.Read(w.backup), held) << row << ": the version it replaced";
-      EXPECT_EQ(SortedEntries(folder.Path()), (std::vector<std::string>{w.backup, w.file})) << row;
-    }
-    EXPECT_TRUE(completed) << w.name << " never ran to its end";
-    // Stops fell in the dialogue, and after the new version took the name.
-    EXPECT_GT(stoppedBefore, 20) << w.name;
-    EXPECT_GT(stoppedAfter, 0) << w.name;
+class CrashConsistency : public ::testing::TestWithParam<RewriteCase> {};
+
+TEST_P(CrashConsistency, AStopAtAnyFileServiceLeavesAWholeVersion) {
+  const RewriteCase& w = GetParam();
+  bool completed = false;
+  int stoppedBefore = 0;
+  int stoppedAfter = 0;
+  for (int n = 0; !completed && n < 400; ++n) {
+    const std::string row = std::string(w.name) + ", stopped at call " + std::to_string(n);
+    TempFolder folder;
+    folder.Write(w.file, w.before);
+    int status = RunInChild([&w, n] { return RunCommand(w, n).status; });
+    completed = status == 0;
+    ASSERT_TRUE(completed || status == 252) << row << ": status " << status;
+    const std::string held = folder.Read(w.file);
+    EXPECT_TRUE(held == w.before || held == w.after) << row << ": " << held;
+    if (!completed) ++(held == w.before ? stoppedBefore : stoppedAfter);
+    RunResult second = RunCommand(w);
+    EXPECT_EQ(second.status, 0) << row;
+    EXPECT_EQ(folder.Read(w.file), w.after) << row << ": the second run";
+    EXPECT_EQ(folder.Read(w.backup), held) << row << ": the version it replaced";
+    EXPECT_EQ(SortedEntries(folder.Path()), (std::vector<std::string>{w.backup, w.file})) << row;
   }
+  EXPECT_TRUE(completed) << w.name << " never ran to its end";
+  // Stops fell in the dialogue, and after the new version took the name.
+  EXPECT_GT(stoppedBefore, 20) << w.name;
+  EXPECT_GT(stoppedAfter, 0) << w.name;
 }
+
+INSTANTIATE_TEST_SUITE_P(Commands, CrashConsistency, ::testing::ValuesIn(Rewrites()), ByRowName());
 
 TEST(StartUp, TheSweepTakesOnlyWhatAKilledRunLeft) {
   TempFolder folder;
@@ -103,7 +107,7 @@ TEST(StartUp, TheSweepTakesOnlyWhatAKilledRunLeft) {
 
 // Every way out of a command, and of the program, closes every file it
 // opened, claims included.
-TEST(RunProgram, NoFileIsLeftOpen) {
+auto OpenFilesRows() {
   struct Row {
     const char* name;
     std::string keys;
@@ -112,7 +116,7 @@ TEST(RunProgram, NoFileIsLeftOpen) {
     int stdinBytesBeforeInterrupt;
     int status;
   };
-  const std::vector<Row> rows = {
+  return std::vector<Row>{
       {"C to its end", "c", {"old", "", ""}, -1, -1, 0},
       {"C interrupted", "c", {"old", "", ""}, -1, 6, 255},
       {"S whose write fails", "s", {"door", "", ""}, 0, -1, 101},
@@ -122,65 +126,77 @@ TEST(RunProgram, NoFileIsLeftOpen) {
       {"I with a long name", "i", {"abcdefghi"}, -1, -1, 0},
       {"D", "d", {"old"}, -1, -1, 0},
   };
-  for (const Row& row : rows) {
-    TempFolder folder;
-    folder.Write("OLD.DAT", "%A\r\n%B\r\n");
-    folder.Write("DOOR.CNF", "BIOS\r\n");
-    const int before = OpenDescriptors();
-    {
-      FaultConsole console;
-      FaultFiles files(console);
-      files.writesBeforeFailure = row.writesBeforeFailure;
-      console.stdinBytesBeforeInterrupt = row.stdinBytesBeforeInterrupt;
-      Context ctx(console, files);
-      for (const std::string& a : row.answers) console.AddInputLine(a);
-      console.TypeKeys(row.keys + "q");
-      RunResult r{};
-      try {
-        r = RunProgram(ctx);
-      } catch (const ScriptExhausted&) {
-        r = {-1, "waited for a key"};
-      }
-      EXPECT_EQ(r.status, row.status) << row.name << ": " << r.message;
-      EXPECT_EQ(OpenDescriptors(), before) << row.name;
-    }
-    std::vector<std::string> names = SortedEntries(folder.Path());
-    EXPECT_TRUE(std::none_of(names.begin(), names.end(),
-                             [](const std::string& n) { return n.rfind(".brindset", 0) == 0; }))
-        << row.name << ": nothing of the program's own is left";
-  }
 }
 
-TEST(RunProgram, ACleanUpThatFailsIsNeverSilent) {
+using RunProgramFiles = RowTest<decltype(OpenFilesRows())::value_type>;
+
+TEST_P(RunProgramFiles, NoFileIsLeftOpen) {
+  TempFolder folder;
+  folder.Write("OLD.DAT", "%A\r\n%B\r\n");
+  folder.Write("DOOR.CNF", "BIOS\r\n");
+  const int before = OpenDescriptors();
+  {
+    FaultConsole console;
+    FaultFiles files(console);
+    files.writesBeforeFailure = row.writesBeforeFailure;
+    console.stdinBytesBeforeInterrupt = row.stdinBytesBeforeInterrupt;
+    Context ctx(console, files);
+    for (const std::string& a : row.answers) console.AddInputLine(a);
+    console.TypeKeys(row.keys + "q");
+    RunResult r{};
+    try {
+      r = RunProgram(ctx);
+    } catch (const ScriptExhausted&) {
+      r = {-1, "waited for a key"};
+    }
+    EXPECT_EQ(r.status, row.status) << row.name << ": " << r.message;
+    EXPECT_EQ(OpenDescriptors(), before) << row.name;
+  }
+  std::vector<std::string> names = SortedEntries(folder.Path());
+  EXPECT_TRUE(std::none_of(names.begin(), names.end(),
+                           [](const std::string& n) { return n.rfind(".brindset", 0) == 0; }))
+      << row.name << ": nothing of the program's own is left";
+}
+
+INSTANTIATE_TEST_SUITE_P(RunProgram, RunProgramFiles, ::testing::ValuesIn(OpenFilesRows()),
+                         ByRowName());
+
+auto CleanUpRows() {
   struct Row {
     const char* name;
     std::vector<std::string> answers;
     int stdinBytesBeforeInterrupt;
     int status;  // a more specific status stays; 0 becomes 1
   };
-  const std::vector<Row> rows = {
+  return std::vector<Row>{
       {"an interrupt in the middle of a review", {"old", "", ""}, 6, 255},
       {"a review whose new version cannot be made", {"old"}, -1, 1},
   };
-  for (const Row& row : rows) {
-    TempFolder folder;
-    folder.Write("OLD.DAT", "%A\r\n%B\r\n");
-    FaultConsole console;
-    FaultFiles files(console);
-    files.backupStays = true;
-    if (row.stdinBytesBeforeInterrupt < 0) files.failCreateOf = "OLD.DAT";
-    console.stdinBytesBeforeInterrupt = row.stdinBytesBeforeInterrupt;
-    Context ctx(console, files);
-    for (const std::string& a : row.answers) console.AddInputLine(a);
-    console.TypeKeys("cq");
-    RunResult r = RunProgram(ctx);
-    EXPECT_EQ(r.status, row.status) << row.name;
-    EXPECT_NE(r.errors.find("OLD.DAT and OLD.BAK hold what they held; the backup made by this "
-                            "run, left beside them under a hidden name, goes at the next start"),
-              std::string::npos)
-        << row.name << ": " << r.errors;
-    EXPECT_EQ(folder.Read("OLD.DAT"), "%A\r\n%B\r\n") << row.name;
-  }
 }
+
+using RunProgramCleanUp = RowTest<decltype(CleanUpRows())::value_type>;
+
+TEST_P(RunProgramCleanUp, ACleanUpThatFailsIsNeverSilent) {
+  TempFolder folder;
+  folder.Write("OLD.DAT", "%A\r\n%B\r\n");
+  FaultConsole console;
+  FaultFiles files(console);
+  files.backupStays = true;
+  if (row.stdinBytesBeforeInterrupt < 0) files.failCreateOf = "OLD.DAT";
+  console.stdinBytesBeforeInterrupt = row.stdinBytesBeforeInterrupt;
+  Context ctx(console, files);
+  for (const std::string& a : row.answers) console.AddInputLine(a);
+  console.TypeKeys("cq");
+  RunResult r = RunProgram(ctx);
+  EXPECT_EQ(r.status, row.status) << row.name;
+  EXPECT_NE(r.errors.find("OLD.DAT and OLD.BAK hold what they held; the backup made by this "
+                          "run, left beside them under a hidden name, goes at the next start"),
+            std::string::npos)
+      << row.name << ": " << r.errors;
+  EXPECT_EQ(folder.Read("OLD.DAT"), "%A\r\n%B\r\n") << row.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(RunProgram, RunProgramCleanUp, ::testing::ValuesIn(CleanUpRows()),
+                         ByRowName());
 
 }  // namespace

@@ -7,11 +7,13 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "console/pause.h"
 #include "platform/dos_files/linux_files.h"
 #include "platform/terminal/terminal.h"
 #include "pty_session.h"
+#include "support/row_names.h"
 #include "text/cp437.h"
 
 namespace {
@@ -158,31 +160,39 @@ int WaitIn(const char* kind) {
   return 0;
 }
 
-TEST(Backend, CtrlCAndSignalsEndEveryKindOfWait) {
+auto Waits() {
   struct Case {
     const char* wait;
     const char* by;
     int status;
   };
-  const Case cases[] = {
+  return std::vector<Case>{
       {"key", "Ctrl-C", 255},   {"poll", "Ctrl-C", 255},  {"pause", "Ctrl-C", 255},
       {"stdin", "Ctrl-C", 255}, {"key", "SIGTERM", 143},  {"pause", "SIGTERM", 143},
       {"stdin", "SIGHUP", 129}, {"poll", "SIGTERM", 143},
   };
-  for (const Case& c : cases) {
-    PtyOptions options;
-    options.childMain = [&c] { return WaitIn(c.wait); };
-    PtySession s(options);
-    ASSERT_TRUE(s.WaitForText("waiting")) << c.wait << " " << c.by;
-    if (std::string(c.by) == "Ctrl-C") {
-      s.Send(pty_keys::kCtrlC);
-    } else {
-      s.Signal(std::string(c.by) == "SIGTERM" ? SIGTERM : SIGHUP);
-    }
-    EXPECT_EQ(s.WaitForExit(), c.status) << c.wait << " " << c.by;
-    EXPECT_TRUE(SameModes(s.ModesNow(), s.ModesAtStart())) << c.wait << " " << c.by;
-  }
 }
+
+using BackendWait = RowTest<decltype(Waits())::value_type>;
+
+TEST_P(BackendWait, CtrlCAndSignalsEndEveryKindOfWait) {
+  PtyOptions options;
+  options.childMain = [this] { return WaitIn(row.wait); };
+  PtySession s(options);
+  ASSERT_TRUE(s.WaitForText("waiting")) << row.wait << " " << row.by;
+  if (std::string(row.by) == "Ctrl-C") {
+    s.Send(pty_keys::kCtrlC);
+  } else {
+    s.Signal(std::string(row.by) == "SIGTERM" ? SIGTERM : SIGHUP);
+  }
+  EXPECT_EQ(s.WaitForExit(), row.status) << row.wait << " " << row.by;
+  EXPECT_TRUE(SameModes(s.ModesNow(), s.ModesAtStart())) << row.wait << " " << row.by;
+}
+
+INSTANTIATE_TEST_SUITE_P(Backend, BackendWait, ::testing::ValuesIn(Waits()),
+                         [](const ::testing::TestParamInfo<BackendWait::ParamType>& info) {
+                           return RowName(std::string(info.param.wait) + " " + info.param.by);
+                         });
 
 // A pause on the real clock, the platform sleeping to its target: 0 when
 // it ended strictly past the target (or at midnight).

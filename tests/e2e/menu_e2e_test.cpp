@@ -5,10 +5,12 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "pty_dialogue.h"
 #include "pty_session.h"
 #include "support/menu_screen.h"
+#include "support/row_names.h"
 
 namespace {
 
@@ -87,29 +89,35 @@ TEST(MenuOnTerminal, MouseAndFocusReportsAreNoKeysAtTheMenuOrInAnAnswer) {
   EXPECT_EQ(s.WaitForExit(), 255);
 }
 
-TEST(MenuOnTerminal, AnInvalidCharacterIsRefusedWithTheBellAndIsNoKey) {
+auto InvalidCharacters() {
   struct Case {
     const char* name;
     std::string bytes;
     int bells;
   };
-  const Case cases[] = {
+  return std::vector<Case>{
       {"a character outside the code page", "\xE2\x82\xAC", 1},
       {"an overlong A", "\xE0\x81\x81", 3},
       {"a stray continuation byte", "\x81", 1},
   };
-  for (const Case& c : cases) {
-    PtySession s;
-    ASSERT_TRUE(MenuIsUp(s)) << c.name;
-    s.Send(c.bytes);
-    EXPECT_TRUE(s.WaitUntil([&] { return s.Bells() == c.bells; })) << c.name;
-    s.Send("q");
-    EXPECT_EQ(s.WaitForExit(), 0) << c.name;
-    // No wrong-key message came.
-    EXPECT_TRUE(s.WaitForScreen({.rows = {{15, kPrompt + " q"}, {16, ""}, {17, kClosing}}}))
-        << c.name;
-  }
 }
+
+using MenuInvalidCharacter = RowTest<decltype(InvalidCharacters())::value_type>;
+
+TEST_P(MenuInvalidCharacter, IsRefusedWithTheBellAndIsNoKey) {
+  PtySession s;
+  ASSERT_TRUE(MenuIsUp(s)) << row.name;
+  s.Send(row.bytes);
+  EXPECT_TRUE(s.WaitUntil([&] { return s.Bells() == row.bells; })) << row.name;
+  s.Send("q");
+  EXPECT_EQ(s.WaitForExit(), 0) << row.name;
+  // No wrong-key message came.
+  EXPECT_TRUE(s.WaitForScreen({.rows = {{15, kPrompt + " q"}, {16, ""}, {17, kClosing}}}))
+      << row.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(MenuOnTerminal, MenuInvalidCharacter,
+                         ::testing::ValuesIn(InvalidCharacters()), ByRowName());
 
 struct WayOut {
   const char* name;
@@ -118,29 +126,34 @@ struct WayOut {
   bool closingLine;
 };
 
-TEST(MenuOnTerminal, WaysOutEndWithTheirStatusAndLeaveTheScreen) {
-  const WayOut ways[] = {
+std::vector<WayOut> WaysOut() {
+  return {
       {"Q", "Q", 0, true},
       {"q", "q", 0, true},
       {"PgDn (scan code of Q)", std::string(pty_keys::kPgDn), 0, true},
       {"Ctrl-C", std::string(pty_keys::kCtrlC), 255, false},
   };
-  for (const WayOut& way : ways) {
-    PtySession s;
-    ASSERT_TRUE(MenuIsUp(s)) << way.name;
-    s.Send(way.keys);
-    EXPECT_EQ(s.WaitForExit(), way.status) << way.name;
-    // The last frame: the menu's title, and the closing line or none, with
-    // the cursor at the start of a line after it.
-    EXPECT_TRUE(s.WaitForScreenThat(way.closingLine ? "the closing line" : "no closing line", [&] {
-      const std::string screen = s.ScreenText();
-      return (screen.find(kClosing) != std::string::npos) == way.closingLine &&
-             screen.find("Brindlex SysOp Configuration Program") != std::string::npos &&
-             s.CursorColumn() == 1;
-    })) << way.name;
-    EXPECT_TRUE(SameModes(s.ModesNow(), s.ModesAtStart())) << way.name;
-  }
 }
+
+using MenuWayOut = RowTest<WayOut>;
+
+TEST_P(MenuWayOut, EndsWithItsStatusAndLeavesTheScreen) {
+  PtySession s;
+  ASSERT_TRUE(MenuIsUp(s)) << row.name;
+  s.Send(row.keys);
+  EXPECT_EQ(s.WaitForExit(), row.status) << row.name;
+  // The last frame: the menu's title, and the closing line or none, with
+  // the cursor at the start of a line after it.
+  EXPECT_TRUE(s.WaitForScreenThat(row.closingLine ? "the closing line" : "no closing line", [&] {
+    const std::string screen = s.ScreenText();
+    return (screen.find(kClosing) != std::string::npos) == row.closingLine &&
+           screen.find("Brindlex SysOp Configuration Program") != std::string::npos &&
+           s.CursorColumn() == 1;
+  })) << row.name;
+  EXPECT_TRUE(SameModes(s.ModesNow(), s.ModesAtStart())) << row.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(MenuOnTerminal, MenuWayOut, ::testing::ValuesIn(WaysOut()), ByRowName());
 
 TEST(MenuOnTerminal, QuitLeavesTheClosingLineAndTheCursorBelowIt) {
   PtySession s;
@@ -219,25 +232,26 @@ const std::vector<Exit>& Exits() {
 // The shell's prompt comes at the start of a line, after the program's
 // last words, whichever way the program ends; and the terminal is as it
 // was.
-TEST(MenuOnTerminal, EveryWayOutLeavesTheCursorAtTheStartOfALine) {
-  for (const Exit& e : Exits()) {
-    ScratchFolder folder;
-    folder.Write("BELL.DAT", "#Ring \a here\r\n");
-    PtyOptions options = InFolder(folder);
-    options.stdinFile = e.stdinFile == "folder" ? folder.Path() : e.stdinFile;
-    options.stdoutFile = e.stdoutFile;
-    PtySession s(options);
-    ASSERT_TRUE(MenuIsUp(s)) << e.name;
-    e.leave(s);
-    EXPECT_EQ(s.WaitForExit(), e.status) << e.name;
-    Shows last{.column = 1};
-    if (!e.shown.empty()) last.texts = {e.shown};
-    EXPECT_TRUE(
-        s.WaitForScreenThat("the cursor at the start of an empty row after the last words",
-                            [&] { return s.Showing(last) && s.Row(s.CursorRow()).empty(); }))
-        << e.name;
-    EXPECT_TRUE(SameModes(s.ModesNow(), s.ModesAtStart())) << e.name;
-  }
+using MenuExit = RowTest<Exit>;
+
+TEST_P(MenuExit, LeavesTheCursorAtTheStartOfALine) {
+  ScratchFolder folder;
+  folder.Write("BELL.DAT", "#Ring \a here\r\n");
+  PtyOptions options = InFolder(folder);
+  options.stdinFile = row.stdinFile == "folder" ? folder.Path() : row.stdinFile;
+  options.stdoutFile = row.stdoutFile;
+  PtySession s(options);
+  ASSERT_TRUE(MenuIsUp(s)) << row.name;
+  row.leave(s);
+  EXPECT_EQ(s.WaitForExit(), row.status) << row.name;
+  Shows last{.column = 1};
+  if (!row.shown.empty()) last.texts = {row.shown};
+  EXPECT_TRUE(s.WaitForScreenThat("the cursor at the start of an empty row after the last words",
+                                  [&] { return s.Showing(last) && s.Row(s.CursorRow()).empty(); }))
+      << row.name;
+  EXPECT_TRUE(SameModes(s.ModesNow(), s.ModesAtStart())) << row.name;
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryWayOut, MenuExit, ::testing::ValuesIn(Exits()), ByRowName());
 
 }  // namespace

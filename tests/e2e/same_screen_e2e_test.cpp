@@ -10,6 +10,7 @@
 #include "platform/virtual/virtual_console.h"
 #include "pty_session.h"
 #include "support/console_files.h"
+#include "support/row_names.h"
 #include "text/cp437.h"
 
 namespace {
@@ -91,25 +92,28 @@ const std::vector<Script>& Scripts() {
   return scripts;
 }
 
-TEST(SameScreen, AsOnTheVirtualConsoleForTheSameKeys) {
-  for (const Script& script : Scripts()) {
-    Screen expected = OnVirtualConsole(script);
-    PtySession s;
-    ASSERT_TRUE(s.WaitForCursor(15, 62)) << script.name;
-    for (const Step& step : script.typed) {
-      s.Send(step.bytes);
-      if (!step.waitFor.empty()) {
-        ASSERT_TRUE(s.WaitForText(step.waitFor)) << script.name;
-      }
+using SameScreenForKeys = RowTest<Script>;
+
+TEST_P(SameScreenForKeys, AsOnTheVirtualConsoleForTheSameKeys) {
+  Screen expected = OnVirtualConsole(row);
+  PtySession s;
+  ASSERT_TRUE(s.WaitForCursor(15, 62)) << row.name;
+  for (const Step& step : row.typed) {
+    s.Send(step.bytes);
+    if (!step.waitFor.empty()) {
+      ASSERT_TRUE(s.WaitForText(step.waitFor)) << row.name;
     }
-    if (script.ends) {
-      EXPECT_EQ(s.WaitForExit(), 0) << script.name;
-    }
-    bool same = s.WaitUntil([&] { return OnTerminal(s) == expected; });
-    EXPECT_TRUE(same) << script.name << "\nterminal:\n"
-                      << Show(OnTerminal(s)) << "\nvirtual console:\n"
-                      << Show(expected);
   }
+  if (row.ends) {
+    EXPECT_EQ(s.WaitForExit(), 0) << row.name;
+  }
+  bool same = s.WaitUntil([&] { return OnTerminal(s) == expected; });
+  EXPECT_TRUE(same) << row.name << "\nterminal:\n"
+                    << Show(OnTerminal(s)) << "\nvirtual console:\n"
+                    << Show(expected);
 }
+
+INSTANTIATE_TEST_SUITE_P(SameScreen, SameScreenForKeys, ::testing::ValuesIn(Scripts()),
+                         ByRowName());
 
 }  // namespace

@@ -7,10 +7,12 @@
 
 #include <chrono>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "pty_dialogue.h"
 #include "pty_session.h"
+#include "support/row_names.h"
 
 namespace {
 
@@ -60,13 +62,15 @@ void CheckSignalDuringReview(const Ending& e) {
       << e.name << ": the shell goes on at the start of a line";
 }
 
-TEST(Signals, EveryStandardSignalThatWouldEndTheProgramPutsTheScriptBack) {
-  for (const Ending& e : StandardSignals()) CheckSignalDuringReview(e);
-}
+// Each signal is a test of its own, on a program of its own.
+using SignalDuringReview = RowTest<Ending>;
 
-TEST(Signals, EveryRealTimeSignalPutsTheScriptBack) {
-  for (const Ending& e : RealTimeSignals()) CheckSignalDuringReview(e);
-}
+TEST_P(SignalDuringReview, PutsTheScriptBack) { CheckSignalDuringReview(row); }
+
+INSTANTIATE_TEST_SUITE_P(EveryStandardSignalThatWouldEndTheProgram, SignalDuringReview,
+                         ::testing::ValuesIn(StandardSignals()), ByRowName());
+INSTANTIATE_TEST_SUITE_P(EveryRealTimeSignal, SignalDuringReview,
+                         ::testing::ValuesIn(RealTimeSignals()), ByRowName());
 
 TEST(Signals, ThoseThatShowAsFailuresAreIgnored) {
   // A file-size limit is a failed write, a closed output a failed bell.
@@ -118,30 +122,40 @@ bool StopReading(PtySession& s) {
   return false;
 }
 
-TEST(StalledTerminal, ASignalIsHonouredWhileTheTerminalReadsNothing) {
-  const Stall stalls[] = {{"output stopped", StopTheOutput}, {"test stops reading", StopReading}};
-  const Ending endings[] = {{"SIGTERM", SIGTERM, false}, {"SIGHUP", SIGHUP, false}};
-  for (const Stall& stall : stalls) {
-    for (const Ending& e : endings) {
-      const std::string name = std::string(stall.name) + ", " + e.name;
-      ScratchFolder folder;
-      folder.Write("TALE.DAT", kTale);
-      PtySession s(InFolder(folder));
-      ASSERT_TRUE(WaitForMenu(s)) << name;
-      ASSERT_TRUE(Type(s, IntoTheReview())) << name;
-      ASSERT_TRUE(stall.stall(s)) << name;
-      const Clock::time_point sent = Clock::now();
-      s.Signal(e.signal);
-      bool ended = s.WaitWithoutReading([&] { return s.WaitForExit(0) != -1; }, 2000);
-      auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - sent);
-      ASSERT_TRUE(ended) << name << ": still running 2 s after the signal";
-      EXPECT_LT(took.count(), kHonouredWithinMs) << name;
-      EXPECT_EQ(s.WaitForExit(), 128 + e.signal) << name;
-      EXPECT_TRUE(SameModes(s.ModesNow(), s.ModesAtStart())) << name;
-      EXPECT_EQ(FilesIn(folder), (Files{{"TALE.DAT", kTale}})) << name << "\n"
-                                                               << Listing(FilesIn(folder));
-    }
-  }
+const Stall kStalls[] = {{"output stopped", StopTheOutput}, {"test stops reading", StopReading}};
+const Ending kStallEndings[] = {{"SIGTERM", SIGTERM, false}, {"SIGHUP", SIGHUP, false}};
+
+// Each stall with each signal is a test of its own.
+class StalledTerminal : public ::testing::TestWithParam<std::tuple<Stall, Ending>> {};
+
+TEST_P(StalledTerminal, ASignalIsHonouredWhileTheTerminalReadsNothing) {
+  const Stall& stall = std::get<0>(GetParam());
+  const Ending& e = std::get<1>(GetParam());
+  const std::string name = std::string(stall.name) + ", " + e.name;
+  ScratchFolder folder;
+  folder.Write("TALE.DAT", kTale);
+  PtySession s(InFolder(folder));
+  ASSERT_TRUE(WaitForMenu(s)) << name;
+  ASSERT_TRUE(Type(s, IntoTheReview())) << name;
+  ASSERT_TRUE(stall.stall(s)) << name;
+  const Clock::time_point sent = Clock::now();
+  s.Signal(e.signal);
+  bool ended = s.WaitWithoutReading([&] { return s.WaitForExit(0) != -1; }, 2000);
+  auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - sent);
+  ASSERT_TRUE(ended) << name << ": still running 2 s after the signal";
+  EXPECT_LT(took.count(), kHonouredWithinMs) << name;
+  EXPECT_EQ(s.WaitForExit(), 128 + e.signal) << name;
+  EXPECT_TRUE(SameModes(s.ModesNow(), s.ModesAtStart())) << name;
+  EXPECT_EQ(FilesIn(folder), (Files{{"TALE.DAT", kTale}})) << name << "\n"
+                                                           << Listing(FilesIn(folder));
 }
+
+INSTANTIATE_TEST_SUITE_P(StallsAndSignals, StalledTerminal,
+                         ::testing::Combine(::testing::ValuesIn(kStalls),
+                                            ::testing::ValuesIn(kStallEndings)),
+                         [](const ::testing::TestParamInfo<StalledTerminal::ParamType>& info) {
+                           return RowName(std::string(std::get<0>(info.param).name) + " " +
+                                          std::get<1>(info.param).name);
+                         });
 
 }  // namespace

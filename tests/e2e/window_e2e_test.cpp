@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "pty_dialogue.h"
 #include "pty_session.h"
 #include "support/menu_screen.h"
+#include "support/row_names.h"
 
 namespace {
 
@@ -51,37 +53,42 @@ struct Terminal {
   return ::testing::AssertionSuccess();
 }
 
-TEST(Window, AClearBlanksTheWindowAndNothingOutsideIt) {
-  const Terminal terminals[] = {
+std::vector<Terminal> Terminals() {
+  return {
       {"wider and taller, OVCRT set", 40, 100, true},
       {"wider", 25, 100, false},
       {"taller, OVCRT set", 40, 80, true},
   };
-  for (const Terminal& t : terminals) {
-    ScratchFolder folder;
-    PtyOptions options = InFolder(folder);
-    options.rows = t.rows;
-    options.columns = t.columns;
-    options.screenBefore = Scribbled(t.rows, t.columns);
-    if (t.ovcrt) options.env = {{"OVCRT", "1"}};
-    PtySession s(options);
-    auto menuShown = [&] {
-      return s.CursorRow() == 15 && s.CursorColumn() == 62 && WindowAloneShowsTheMenu(s, t);
-    };
-    EXPECT_TRUE(s.WaitForScreenThat("the menu alone in the window", menuShown))
-        << t.name << ", the first menu: " << WindowAloneShowsTheMenu(s, t).message();
-    // D with no name comes back to a menu drawn on a cleared window.
-    s.Send("d");
-    ASSERT_TRUE(s.WaitForScreenThat("D's name prompt", [&] {
-      return s.CursorColumn() == 9 && s.Row(s.CursorRow()).rfind("------>", 0) == 0;
-    })) << t.name;
-    s.Send("\r");
-    EXPECT_TRUE(s.WaitForScreenThat("the menu alone in the window", menuShown))
-        << t.name << ", the menu again: " << WindowAloneShowsTheMenu(s, t).message();
-    s.Send(pty_keys::kCtrlC);
-    EXPECT_EQ(s.WaitForExit(), 255) << t.name;
-  }
 }
+
+using WindowOnTerminal = RowTest<Terminal>;
+
+TEST_P(WindowOnTerminal, AClearBlanksTheWindowAndNothingOutsideIt) {
+  ScratchFolder folder;
+  PtyOptions options = InFolder(folder);
+  options.rows = row.rows;
+  options.columns = row.columns;
+  options.screenBefore = Scribbled(row.rows, row.columns);
+  if (row.ovcrt) options.env = {{"OVCRT", "1"}};
+  PtySession s(options);
+  auto menuShown = [&] {
+    return s.CursorRow() == 15 && s.CursorColumn() == 62 && WindowAloneShowsTheMenu(s, row);
+  };
+  EXPECT_TRUE(s.WaitForScreenThat("the menu alone in the window", menuShown))
+      << row.name << ", the first menu: " << WindowAloneShowsTheMenu(s, row).message();
+  // D with no name comes back to a menu drawn on a cleared window.
+  s.Send("d");
+  ASSERT_TRUE(s.WaitForScreenThat("D's name prompt", [&] {
+    return s.CursorColumn() == 9 && s.Row(s.CursorRow()).rfind("------>", 0) == 0;
+  })) << row.name;
+  s.Send("\r");
+  EXPECT_TRUE(s.WaitForScreenThat("the menu alone in the window", menuShown))
+      << row.name << ", the menu again: " << WindowAloneShowsTheMenu(s, row).message();
+  s.Send(pty_keys::kCtrlC);
+  EXPECT_EQ(s.WaitForExit(), 255) << row.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Window, WindowOnTerminal, ::testing::ValuesIn(Terminals()), ByRowName());
 
 const std::string kRuler = "       [----------------------------------------]";
 

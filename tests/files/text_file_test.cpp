@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "support/console_files.h"
+#include "support/row_names.h"
 #include "support/test_support.h"
 
 namespace {
@@ -35,14 +36,14 @@ std::size_t OpenDescriptors() {
   return n;
 }
 
-TEST(TextFileReading, LinesEndAtCrAndTheFileAtCtrlZ) {
+auto ReadRows() {
   struct Row {
     const char* name;
     std::string bytes;
     std::size_t width;
     std::vector<std::string> lines;
   };
-  const std::vector<Row> rows = {
+  return std::vector<Row>{
       {"CR LF ends a line", "ab\r\ncd\r\n", 255, {"ab", "cd"}},
       {"CR alone ends a line", "ab\rcd", 255, {"ab", "cd"}},
       {"LF alone is an ordinary character", "ab\ncd\r\n", 255, {"ab\ncd"}},
@@ -77,57 +78,89 @@ TEST(TextFileReading, LinesEndAtCrAndTheFileAtCtrlZ) {
        255,
        {std::string("\0\x80\xff\t", 4)}},
   };
-  for (const Row& r : rows) {
-    TempFolder folder;
-    Fixture f;
-    folder.Write("T.TXT", r.bytes);
-    TextFile file;
-    ASSERT_EQ(OpenTextForReading(f.ctx, file, "T.TXT"), 0) << r.name;
-    for (std::size_t i = 0; i < r.lines.size(); ++i) {
-      EXPECT_FALSE(TextAtEnd(f.ctx, file)) << r.name << " before line " << i;
-      EXPECT_EQ(ReadTextLine(f.ctx, file, r.width), r.lines[i]) << r.name << " line " << i;
-    }
-    EXPECT_TRUE(TextAtEnd(f.ctx, file)) << r.name;
-    for (int extra = 0; extra < 3; ++extra) {
-      EXPECT_EQ(ReadTextLine(f.ctx, file, r.width), "") << r.name << " read at the end";
-    }
-    EXPECT_EQ(CloseText(f.ctx, file), 0) << r.name;
-  }
 }
 
-TEST(TextFileReading, AFileThatIsNotOpenForReadingHaltsWith103) {
+using TextFileLines = RowTest<decltype(ReadRows())::value_type>;
+
+TEST_P(TextFileLines, LinesEndAtCrAndTheFileAtCtrlZ) {
   TempFolder folder;
   Fixture f;
+  folder.Write("T.TXT", row.bytes);
+  TextFile file;
+  ASSERT_EQ(OpenTextForReading(f.ctx, file, "T.TXT"), 0) << row.name;
+  for (std::size_t i = 0; i < row.lines.size(); ++i) {
+    EXPECT_FALSE(TextAtEnd(f.ctx, file)) << row.name << " before line " << i;
+    EXPECT_EQ(ReadTextLine(f.ctx, file, row.width), row.lines[i]) << row.name << " line " << i;
+  }
+  EXPECT_TRUE(TextAtEnd(f.ctx, file)) << row.name;
+  for (int extra = 0; extra < 3; ++extra) {
+    EXPECT_EQ(ReadTextLine(f.ctx, file, row.width), "") << row.name << " read at the end";
+  }
+  EXPECT_EQ(CloseText(f.ctx, file), 0) << row.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(TextFileReading, TextFileLines, ::testing::ValuesIn(ReadRows()),
+                         ByRowName());
+
+// Three files that are not open for reading: one never opened, one whose
+// open failed, one open for writing.
+struct NotOpenFiles {
   TextFile closed;
   TextFile missing;
   TextFile writing;
-  EXPECT_EQ(OpenTextForReading(f.ctx, missing, "NOSUCH.TXT"), 2);
-  ASSERT_EQ(CreateTextForWriting(f.ctx, writing, "OUT.TXT"), 0);
+};
+
+class NotOpenForReading : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    EXPECT_EQ(OpenTextForReading(f.ctx, files.missing, "NOSUCH.TXT"), 2);
+    ASSERT_EQ(CreateTextForWriting(f.ctx, files.writing, "OUT.TXT"), 0);
+  }
+  void TearDown() override { static_cast<void>(CloseText(f.ctx, files.writing)); }
+  TempFolder folder;
+  Fixture f;
+  NotOpenFiles files;
+};
+
+auto NotOpenRows() {
   struct Row {
     const char* name;
-    std::function<void()> body;
+    void (*body)(Context& ctx, NotOpenFiles& files);
     const char* message;
   };
-  const std::vector<Row> rows = {
-      {"read a closed file", [&] { ReadTextLine(f.ctx, closed, 10); },
+  return std::vector<Row>{
+      {"read a closed file", [](Context& ctx, NotOpenFiles& x) { ReadTextLine(ctx, x.closed, 10); },
        "Runtime error 103 at ReadTextLine.\r\n"},
-      {"test the end of a closed file", [&] { TextAtEnd(f.ctx, closed); },
+      {"test the end of a closed file",
+       [](Context& ctx, NotOpenFiles& x) { TextAtEnd(ctx, x.closed); },
        "Runtime error 103 at TextAtEnd.\r\n"},
-      {"read a file whose open failed", [&] { ReadTextLine(f.ctx, missing, 10); },
+      {"read a file whose open failed",
+       [](Context& ctx, NotOpenFiles& x) { ReadTextLine(ctx, x.missing, 10); },
        "Runtime error 103 at ReadTextLine.\r\n"},
-      {"read a file open for writing", [&] { ReadTextLine(f.ctx, writing, 10); },
+      {"read a file open for writing",
+       [](Context& ctx, NotOpenFiles& x) { ReadTextLine(ctx, x.writing, 10); },
        "Runtime error 103 at ReadTextLine.\r\n"},
-      {"write a closed file", [&] { WriteTextLine(f.ctx, closed, "x"); },
+      {"write a closed file",
+       [](Context& ctx, NotOpenFiles& x) { WriteTextLine(ctx, x.closed, "x"); },
        "Runtime error 103 at WriteTextLine.\r\n"},
   };
-  for (const Row& r : rows) {
-    std::string message;
-    EXPECT_EQ(HaltStatus(r.body, &message), 103) << r.name;
-    EXPECT_EQ(message, r.message) << r.name;
-  }
-  EXPECT_EQ(CloseText(f.ctx, closed), 103) << "closing is not halting";
-  EXPECT_EQ(CloseText(f.ctx, writing), 0);
-  EXPECT_EQ(CloseText(f.ctx, writing), 103) << "closing twice";
+}
+
+using NotOpenForReadingRow = RowTest<decltype(NotOpenRows())::value_type, NotOpenForReading>;
+
+TEST_P(NotOpenForReadingRow, HaltsWith103) {
+  std::string message;
+  EXPECT_EQ(HaltStatus([this] { row.body(f.ctx, files); }, &message), 103) << row.name;
+  EXPECT_EQ(message, row.message) << row.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(TextFileReading, NotOpenForReadingRow, ::testing::ValuesIn(NotOpenRows()),
+                         ByRowName());
+
+TEST_F(NotOpenForReading, ClosingIsNotHalting) {
+  EXPECT_EQ(CloseText(f.ctx, files.closed), 103) << "closing is not halting";
+  EXPECT_EQ(CloseText(f.ctx, files.writing), 0);
+  EXPECT_EQ(CloseText(f.ctx, files.writing), 103) << "closing twice";
 }
 
 class FailingReads : public ConsoleFiles {

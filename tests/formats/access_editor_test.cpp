@@ -7,6 +7,7 @@
 
 #include "console/prompts.h"
 #include "console/screen_driver.h"
+#include "support/row_names.h"
 #include "support/test_support.h"
 
 namespace {
@@ -89,14 +90,17 @@ TEST(EditAccessAdjustment, ShowsTheMessageBuffersOnceAndResetsThem) {
   EXPECT_EQ(f.console.Line(2), "   Security level [ Enter = ~ ] -->");
 }
 
-TEST(EditAccessAdjustment, TakesTextValuesAsTypedAndNumbersByTheirDigits) {
+// The values that each row starts from.
+const Values kStart = {"10", "30", "500", "01", "7", "5"};
+
+auto TypedRows() {
   struct Row {
     const char* name;
     std::vector<std::string> replies;
     Values want;
   };
-  const Values start = {"10", "30", "500", "01", "7", "5"};
-  const Row rows[] = {
+  const Values& start = kStart;
+  return std::vector<Row>{
       {"ENTER everywhere", {"", "", "", "", "", ""}, start},
       {"~ stays ~", {"~", "~", "~", "", "", ""}, {"~", "~", "~", "01", "7", "5"}},
       {"a blank is stored", {" ", "", "", "", "", ""}, {" ", "30", "500", "01", "7", "5"}},
@@ -119,20 +123,26 @@ TEST(EditAccessAdjustment, TakesTextValuesAsTypedAndNumbersByTheirDigits) {
        {"", "", "", "", "1a2", "-5"},
        {"10", "30", "500", "01", "12", "05"}},
   };
-  for (const Row& row : rows) {
-    AccessFixture f;
-    AccessAdjustment& a = f.ctx.state.WorkingAccess;
-    a.SecurityLevel = start.security;
-    a.DailyTimeLimit = start.time;
-    a.DailyByteLimit = start.bytes;
-    a.ConferenceList = start.conferences;
-    a.DaysUntilExpiry = start.days;
-    a.ExpiredSecurityLevel = start.expired;
-    f.Answer(row.replies);
-    EditAccessAdjustment(f.ctx);
-    ExpectValues(a, row.want, row.name);
-  }
 }
+
+using EditAccessTyped = RowTest<decltype(TypedRows())::value_type>;
+
+TEST_P(EditAccessTyped, TakesTextValuesAsTypedAndNumbersByTheirDigits) {
+  AccessFixture f;
+  AccessAdjustment& a = f.ctx.state.WorkingAccess;
+  a.SecurityLevel = kStart.security;
+  a.DailyTimeLimit = kStart.time;
+  a.DailyByteLimit = kStart.bytes;
+  a.ConferenceList = kStart.conferences;
+  a.DaysUntilExpiry = kStart.days;
+  a.ExpiredSecurityLevel = kStart.expired;
+  f.Answer(row.replies);
+  EditAccessAdjustment(f.ctx);
+  ExpectValues(a, row.want, row.name);
+}
+
+INSTANTIATE_TEST_SUITE_P(EditAccessAdjustment, EditAccessTyped, ::testing::ValuesIn(TypedRows()),
+                         ByRowName());
 
 TEST(EditAccessAdjustment, ShowsTheCurrentValuesInItsPrompts) {
   AccessFixture f;
@@ -157,13 +167,13 @@ std::vector<int> MarkedColumns(const VirtualConsole& console, int row) {
   return columns;
 }
 
-TEST(EditConferenceList, MarksTheListedConferencesUnderTheirRulerColumns) {
+auto MarksRows() {
   struct Row {
     const char* name;
     std::string list;
     std::vector<int> columns;
   };
-  const Row rows[] = {
+  return std::vector<Row>{
       {"~ shows nothing", "~", {}},
       {"an empty list shows nothing", "", {}},
       {"01, 05 and 10", "010510", {9, 13, 18}},
@@ -184,22 +194,28 @@ TEST(EditConferenceList, MarksTheListedConferencesUnderTheirRulerColumns) {
       {"an odd last piece of one character", "012", {9, 10}},
       {"unsorted lists are shown as they stand", "3901", {9, 47}},
   };
-  for (const Row& row : rows) {
-    AccessFixture f;
-    f.ctx.state.ConferenceWorkList = row.list;
-    f.console.AddInputLine("");
-    EditConferenceList(f.ctx);
-    EXPECT_EQ(f.console.Line(1), kRulerTens) << row.name;
-    EXPECT_EQ(f.console.Line(2), kRulerUnits) << row.name;
-    EXPECT_EQ(f.console.Line(3).substr(0, 7), "Enter =") << row.name;
-    EXPECT_EQ(MarkedColumns(f.console, 3), row.columns) << row.name;
-    EXPECT_EQ(f.console.Line(4), "------>") << row.name;
-    EXPECT_EQ(f.console.CursorColumn(), 9) << row.name << ": entry under column 9";
-    EXPECT_EQ(f.ctx.state.ConferenceWorkList.Str(), row.list) << row.name << ": ENTER keeps";
-  }
 }
 
-TEST(EditConferenceList, RebuildsTheListFromTheMarksOfTheEntry) {
+using ConferenceMarks = RowTest<decltype(MarksRows())::value_type>;
+
+TEST_P(ConferenceMarks, MarksTheListedConferencesUnderTheirRulerColumns) {
+  AccessFixture f;
+  f.ctx.state.ConferenceWorkList = row.list;
+  f.console.AddInputLine("");
+  EditConferenceList(f.ctx);
+  EXPECT_EQ(f.console.Line(1), kRulerTens) << row.name;
+  EXPECT_EQ(f.console.Line(2), kRulerUnits) << row.name;
+  EXPECT_EQ(f.console.Line(3).substr(0, 7), "Enter =") << row.name;
+  EXPECT_EQ(MarkedColumns(f.console, 3), row.columns) << row.name;
+  EXPECT_EQ(f.console.Line(4), "------>") << row.name;
+  EXPECT_EQ(f.console.CursorColumn(), 9) << row.name << ": entry under column 9";
+  EXPECT_EQ(f.ctx.state.ConferenceWorkList.Str(), row.list) << row.name << ": ENTER keeps";
+}
+
+INSTANTIATE_TEST_SUITE_P(EditConferenceList, ConferenceMarks, ::testing::ValuesIn(MarksRows()),
+                         ByRowName());
+
+auto EntryRows() {
   struct Row {
     const char* name;
     std::string entry;
@@ -207,7 +223,7 @@ TEST(EditConferenceList, RebuildsTheListFromTheMarksOfTheEntry) {
   };
   std::string all;
   for (int k = 1; k <= 39; ++k) all += (k < 10 ? "0" : "") + std::to_string(k);
-  const Row rows[] = {
+  return std::vector<Row>{
       {"ENTER keeps the list", "", "0520"},
       {"X, blank, X", "X X", "0103"},
       {"a lower-case x", "x", "01"},
@@ -218,15 +234,21 @@ TEST(EditConferenceList, RebuildsTheListFromTheMarksOfTheEntry) {
       {"characters after the 39th are ignored", std::string(45, 'X'), all},
       {"other characters mark nothing", "XYXZ", "0103"},
   };
-  for (const Row& row : rows) {
-    AccessFixture f;
-    f.ctx.state.ConferenceWorkList = "0520";
-    f.console.AddInputLine(row.entry);
-    EditConferenceList(f.ctx);
-    EXPECT_EQ(f.ctx.state.ConferenceWorkList.Str(), row.list) << row.name;
-    EXPECT_LE(f.ctx.state.ConferenceEntry.Length(), 39u) << row.name;
-  }
 }
+
+using ConferenceEntry = RowTest<decltype(EntryRows())::value_type>;
+
+TEST_P(ConferenceEntry, RebuildsTheListFromTheMarksOfTheEntry) {
+  AccessFixture f;
+  f.ctx.state.ConferenceWorkList = "0520";
+  f.console.AddInputLine(row.entry);
+  EditConferenceList(f.ctx);
+  EXPECT_EQ(f.ctx.state.ConferenceWorkList.Str(), row.list) << row.name;
+  EXPECT_LE(f.ctx.state.ConferenceEntry.Length(), 39u) << row.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(EditConferenceList, ConferenceEntry, ::testing::ValuesIn(EntryRows()),
+                         ByRowName());
 
 TEST(EditAccessAdjustment, CarriesTheConferenceListThroughItsEditor) {
   AccessFixture f;

@@ -8,6 +8,7 @@
 
 #include "files/text_file.h"
 #include "formats/config_prompts.h"
+#include "support/row_names.h"
 #include "support/test_support.h"
 
 namespace {
@@ -113,13 +114,15 @@ std::vector<ReadCase> ReadCases() {
   };
 }
 
-TEST(DoorConfig, ReadConfigTakesOneLinePerField) {
-  for (const ReadCase& row : ReadCases()) {
-    ConfigFileFixture t;
-    t.Read(row.bytes);
-    EXPECT_EQ(FieldsInFileOrder(t.f.ctx.config), row.fields) << row.name;
-  }
+using ReadConfigRow = RowTest<ReadCase>;
+
+TEST_P(ReadConfigRow, TakesOneLinePerField) {
+  ConfigFileFixture t;
+  t.Read(row.bytes);
+  EXPECT_EQ(FieldsInFileOrder(t.f.ctx.config), row.fields) << row.name;
 }
+
+INSTANTIATE_TEST_SUITE_P(DoorConfig, ReadConfigRow, ::testing::ValuesIn(ReadCases()), ByRowName());
 
 TEST(DoorConfig, ExtraLinesDisappearWhenWrittenAgain) {
   ConfigFileFixture t;

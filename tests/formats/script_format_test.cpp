@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "files/text_file.h"
+#include "support/row_names.h"
 #include "support/test_support.h"
 
 namespace {
@@ -87,14 +88,14 @@ std::string Describe(const std::string& s) {
   return out;
 }
 
-TEST(ParseAnswerCheck, SplitsTheLineIntoItsThirteenPlaces) {
+auto ParseRows() {
   struct Row {
     const char* name;
     std::string text;  // behind the "$"
     Fields fields;
   };
   const std::string keyword70(70, 'K');
-  const Row rows[] = {
+  return std::vector<Row>{
       {"\"$\" alone", "", kDefaults},
       {"a new check (a single blank)", " ", kDefaults},
       {"blanks separate", " 05 40 W", With({{1, "05"}, {2, "40"}, {3, "W"}})},
@@ -123,19 +124,25 @@ TEST(ParseAnswerCheck, SplitsTheLineIntoItsThirteenPlaces) {
       {"bytes from 128 up are ordinary characters", "\xe9\xe9;\xff",
        With({{1, "\xe9\xe9"}, {2, "\xff"}})},
   };
-  for (const Row& row : rows) {
-    Fixture f;
-    EXPECT_EQ(Parse(f, row.text), row.fields) << row.name;
-  }
 }
 
-TEST(ComposeAnswerCheck, WritesEveryFieldFollowedByASemicolon) {
+using ParseAnswerCheckRow = RowTest<decltype(ParseRows())::value_type>;
+
+TEST_P(ParseAnswerCheckRow, SplitsTheLineIntoItsThirteenPlaces) {
+  Fixture f;
+  EXPECT_EQ(Parse(f, row.text), row.fields) << row.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(ParseAnswerCheck, ParseAnswerCheckRow, ::testing::ValuesIn(ParseRows()),
+                         ByRowName());
+
+auto ComposeRows() {
   struct Row {
     const char* name;
     Fields fields;
     std::string line;
   };
-  const Row rows[] = {
+  return std::vector<Row>{
       {"defaults", kDefaults, kDefaultLine},
       {"the word check example",
        With({{1, "03"}, {2, "20"}, {3, "W"}, {4, "RED"}, {5, "Y"}, {6, "20"}, {7, "60"}}),
@@ -158,11 +165,17 @@ TEST(ComposeAnswerCheck, WritesEveryFieldFollowedByASemicolon) {
       {"nothing before the first delimiter gives a single blank", With({{4, ";X"}}),
        "$01;68;N; ;N;~;~;~;~;~;~;N;NONE;"},
   };
-  for (const Row& row : rows) {
-    Fixture f;
-    EXPECT_EQ(Compose(f, row.fields), row.line) << row.name;
-  }
 }
+
+using ComposeAnswerCheckRow = RowTest<decltype(ComposeRows())::value_type>;
+
+TEST_P(ComposeAnswerCheckRow, WritesEveryFieldFollowedByASemicolon) {
+  Fixture f;
+  EXPECT_EQ(Compose(f, row.fields), row.line) << row.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(ComposeAnswerCheck, ComposeAnswerCheckRow,
+                         ::testing::ValuesIn(ComposeRows()), ByRowName());
 
 TEST(ComposeAnswerCheck, AFourteenthFieldIsLostWhenTheLineIsComposedAgain) {
   Fixture f;
@@ -260,20 +273,26 @@ TEST(AnswerCheckLine, ALineComposedFromAnyValuesSplitsBackIntoItsPlaces) {
   }
 }
 
-TEST(ComposedField, WritesWhatTheSplitReadsBack) {
+auto ComposedRows() {
   struct Row {
     const char* value;
     const char* written;
   };
-  const Row rows[] = {
+  return std::vector<Row>{
       {"", ""},       {" ", " "},   {"  ", "  "},   {"   ", "   "}, {"\t", " "},
       {";", " "},     {",A", " "},  {"RED", "RED"}, {" 12", "12"},  {"A B", "A"},
       {"\x01X", "X"}, {"A;B", "A"}, {"0-2", "0-2"}, {"~", "~"},
   };
-  for (const Row& row : rows) {
-    EXPECT_EQ(ComposedField(row.value), row.written) << Describe(row.value);
-  }
 }
+
+using ComposedFieldRow = RowTest<decltype(ComposedRows())::value_type>;
+
+TEST_P(ComposedFieldRow, WritesWhatTheSplitReadsBack) {
+  EXPECT_EQ(ComposedField(row.value), row.written) << Describe(row.value);
+}
+
+INSTANTIATE_TEST_SUITE_P(ComposedField, ComposedFieldRow, ::testing::ValuesIn(ComposedRows()),
+                         SpeltBy<&ComposedFieldRow::ParamType::value>());
 
 TEST(ResetScriptItems, SetsTheItemTextsToNoneAndEveryFieldToItsDefault) {
   Fixture f;
@@ -314,13 +333,13 @@ std::vector<ReadCase> ReadAll(Fixture& f, const std::string& bytes, int reads) {
   return got;
 }
 
-TEST(ReadScriptLine, SplitsEachLineIntoMarkerAndText) {
+auto ReadRows() {
   struct Row {
     const char* name;
     std::string bytes;
     std::vector<ReadCase> lines;
   };
-  const Row rows[] = {
+  return std::vector<Row>{
       {"CR LF lines, then the end gives empty lines",
        "%Bull\r\n#Q?\r\n",
        {{"%", "Bull"}, {"#", "Q?"}, {"", ""}, {"", ""}}},
@@ -336,15 +355,21 @@ TEST(ReadScriptLine, SplitsEachLineIntoMarkerAndText) {
       {"Ctrl-Z ends the file", "%a\r\n\x1a#b\r\n", {{"%", "a"}, {"", ""}, {"", ""}}},
       {"no line end at the end", "$05;40", {{"$", "05;40"}, {"", ""}}},
   };
-  for (const Row& row : rows) {
-    Fixture f;
-    const auto got = ReadAll(f, row.bytes, static_cast<int>(row.lines.size()));
-    for (std::size_t i = 0; i < row.lines.size(); ++i) {
-      EXPECT_EQ(got[i].marker, row.lines[i].marker) << row.name << " read " << i;
-      EXPECT_EQ(got[i].text, row.lines[i].text) << row.name << " read " << i;
-    }
+}
+
+using ReadScriptLineRow = RowTest<decltype(ReadRows())::value_type>;
+
+TEST_P(ReadScriptLineRow, SplitsEachLineIntoMarkerAndText) {
+  Fixture f;
+  const auto got = ReadAll(f, row.bytes, static_cast<int>(row.lines.size()));
+  for (std::size_t i = 0; i < row.lines.size(); ++i) {
+    EXPECT_EQ(got[i].marker, row.lines[i].marker) << row.name << " read " << i;
+    EXPECT_EQ(got[i].text, row.lines[i].text) << row.name << " read " << i;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(ReadScriptLine, ReadScriptLineRow, ::testing::ValuesIn(ReadRows()),
+                         ByRowName());
 
 TEST(WriteScriptLine, WritesTheLineWithCrLfAndLeavesBlanks) {
   TempFolder folder;

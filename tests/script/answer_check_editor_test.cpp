@@ -8,6 +8,7 @@
 #include "console/prompts.h"
 #include "console/screen_driver.h"
 #include "formats/script_format.h"
+#include "support/row_names.h"
 #include "support/test_support.h"
 
 namespace {
@@ -71,50 +72,61 @@ TEST(EditAnswerCheck, TheMenuLinesAreFortyCharactersWide) {
   }
 }
 
-TEST(EditAnswerCheck, LengthRepliesGiveTwoDigits) {
+auto LengthRows() {
   struct Row {
     const char* reply;
     const char* value;
   };
-  const Row rows[] = {
+  return std::vector<Row>{
       {"5", "05"},  {"05", "05"},  {"0", "00"}, {"123", "12"},   {"abc", "00"}, {" ", "00"},
       {" 7", "00"}, {"1a2", "12"}, {"", "07"},  {"40000", "40"}, {"99", "99"},  {"10", "10"},
   };
-  for (const Row& row : rows) {
-    CheckFixture f;
-    f.ctx.state.Check.MinLength = "07";
-    f.ctx.state.Check.MaxLength = "07";
-    f.Answer({row.reply, row.reply});
-    EditMinLength(f.ctx);
-    EditMaxLength(f.ctx);
-    EXPECT_EQ(f.ctx.state.Check.MinLength.Str(), row.value) << "minimum, reply '" << row.reply;
-    EXPECT_EQ(f.ctx.state.Check.MaxLength.Str(), row.value) << "maximum, reply '" << row.reply;
-    EXPECT_EQ(f.console.Line(2),
-              "   Minimum length of caller answer to accept [ Enter = 07 ] --->");
-    EXPECT_EQ(f.console.Line(3), "   Maximum length of caller answer to keep [ Enter = 07 ] --->");
-  }
 }
 
-TEST(EditAnswerCheck, EditTypeRepliesAreOneOfSixLettersOrN) {
+using AnswerCheckLength = RowTest<decltype(LengthRows())::value_type>;
+
+TEST_P(AnswerCheckLength, LengthRepliesGiveTwoDigits) {
+  CheckFixture f;
+  f.ctx.state.Check.MinLength = "07";
+  f.ctx.state.Check.MaxLength = "07";
+  f.Answer({row.reply, row.reply});
+  EditMinLength(f.ctx);
+  EditMaxLength(f.ctx);
+  EXPECT_EQ(f.ctx.state.Check.MinLength.Str(), row.value) << "minimum, reply '" << row.reply;
+  EXPECT_EQ(f.ctx.state.Check.MaxLength.Str(), row.value) << "maximum, reply '" << row.reply;
+  EXPECT_EQ(f.console.Line(2), "   Minimum length of caller answer to accept [ Enter = 07 ] --->");
+  EXPECT_EQ(f.console.Line(3), "   Maximum length of caller answer to keep [ Enter = 07 ] --->");
+}
+
+INSTANTIATE_TEST_SUITE_P(EditAnswerCheck, AnswerCheckLength, ::testing::ValuesIn(LengthRows()),
+                         ReplyBy<&AnswerCheckLength::ParamType::reply>());
+
+auto EditTypeRows() {
   struct Row {
     const char* reply;
     const char* type;
   };
-  const Row rows[] = {
+  return std::vector<Row>{
       {"w", "W"}, {"l", "L"},    {"d", "D"}, {"C", "C"},  {"b", "B"},  {"n", "N"},
       {"", "C"},  {"WORD", "N"}, {"X", "N"}, {"W ", "N"}, {" W", "N"},
   };
-  for (const Row& row : rows) {
-    CheckFixture f;
-    f.ctx.state.Check.EditType = "C";
-    f.Answer({row.reply});
-    EditEditType(f.ctx);
-    EXPECT_EQ(f.ctx.state.Check.EditType.Str(), row.type) << "reply '" << row.reply << "'";
-    EXPECT_EQ(f.console.Line(7), "   What type of editing would you like? [ Enter = C ] --->");
-  }
 }
 
-TEST(EditAnswerCheck, KeywordAndNumberReplies) {
+using AnswerCheckEditType = RowTest<decltype(EditTypeRows())::value_type>;
+
+TEST_P(AnswerCheckEditType, EditTypeRepliesAreOneOfSixLettersOrN) {
+  CheckFixture f;
+  f.ctx.state.Check.EditType = "C";
+  f.Answer({row.reply});
+  EditEditType(f.ctx);
+  EXPECT_EQ(f.ctx.state.Check.EditType.Str(), row.type) << "reply '" << row.reply << "'";
+  EXPECT_EQ(f.console.Line(7), "   What type of editing would you like? [ Enter = C ] --->");
+}
+
+INSTANTIATE_TEST_SUITE_P(EditAnswerCheck, AnswerCheckEditType, ::testing::ValuesIn(EditTypeRows()),
+                         ReplyBy<&AnswerCheckEditType::ParamType::reply>());
+
+auto KeywordRows() {
   struct Row {
     const char* name;
     void (*step)(Context&);
@@ -122,7 +134,7 @@ TEST(EditAnswerCheck, KeywordAndNumberReplies) {
     std::string reply;
     std::string value;
   };
-  const Row rows[] = {
+  return std::vector<Row>{
       {"a keyword is upper-cased", EditKeyword, "NONE", "red", "RED"},
       {"ENTER keeps the keyword", EditKeyword, "OLD", "", "OLD"},
       {"a leading blank keeps the keyword", EditKeyword, "OLD", " red", "OLD"},
@@ -138,15 +150,21 @@ TEST(EditAnswerCheck, KeywordAndNumberReplies) {
       {"nothing before the cut keeps the keyword", EditKeyword, "OLD", ";x", "OLD"},
       {"nothing before the cut keeps the number", EditNumber, "50", ",5", "50"},
   };
-  for (const Row& row : rows) {
-    CheckFixture f;
-    f.ctx.state.Check.KeywordOrNumber = row.start;
-    f.Answer({row.reply});
-    row.step(f.ctx);
-    EXPECT_EQ(f.ctx.state.Check.KeywordOrNumber.Str(), row.value) << row.name;
-    EXPECT_TRUE(f.Shows("Enter = " + row.start)) << row.name;
-  }
 }
+
+using AnswerCheckKeyword = RowTest<decltype(KeywordRows())::value_type>;
+
+TEST_P(AnswerCheckKeyword, KeywordAndNumberReplies) {
+  CheckFixture f;
+  f.ctx.state.Check.KeywordOrNumber = row.start;
+  f.Answer({row.reply});
+  row.step(f.ctx);
+  EXPECT_EQ(f.ctx.state.Check.KeywordOrNumber.Str(), row.value) << row.name;
+  EXPECT_TRUE(f.Shows("Enter = " + row.start)) << row.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(EditAnswerCheck, AnswerCheckKeyword, ::testing::ValuesIn(KeywordRows()),
+                         ByRowName());
 
 TEST(EditAnswerCheck, KeywordAndNumberScreens) {
   CheckFixture f;
@@ -170,7 +188,7 @@ TEST(EditAnswerCheck, KeywordAndNumberScreens) {
   }
 }
 
-TEST(EditAnswerCheck, YesNoPromptsByFlagAndEditType) {
+auto PromptRows() {
   struct Row {
     const char* name;
     void (*step)(Context&);
@@ -179,7 +197,7 @@ TEST(EditAnswerCheck, YesNoPromptsByFlagAndEditType) {
     const char* flag;
     std::string prompt;
   };
-  const Row rows[] = {
+  return std::vector<Row>{
       {"branch, word", EditBranchFlag, "W", "RED", "N",
        "   If RED is found, branch to another script? [ Enter = NO ] ---> "},
       {"branch, comparison", EditBranchFlag, "C", "50", "Y",
@@ -193,48 +211,63 @@ TEST(EditAnswerCheck, YesNoPromptsByFlagAndEditType) {
       {"a lower-case y shows NO", EditBranchFlag, "W", "RED", "y",
        "   If RED is found, branch to another script? [ Enter = NO ] ---> "},
   };
-  for (const Row& row : rows) {
-    CheckFixture f;
-    f.ctx.state.Check.EditType = row.type;
-    f.ctx.state.Check.KeywordOrNumber = row.keyword;
-    f.ctx.state.Check.BranchFlag = row.flag;
-    f.ctx.state.Check.AdjustFlag = row.flag;
-    f.Answer({""});
-    row.step(f.ctx);
-    EXPECT_EQ(f.console.Line(1), "") << row.name;
-    EXPECT_EQ(f.console.Line(2), Trimmed(row.prompt)) << row.name;
-    EXPECT_EQ(f.console.CursorColumn(), static_cast<int>(row.prompt.size()) + 1) << row.name;
-  }
 }
 
-TEST(EditAnswerCheck, YesNoRepliesAreJudgedByTheirFirstLetter) {
+using AnswerCheckYesNoPrompt = RowTest<decltype(PromptRows())::value_type>;
+
+TEST_P(AnswerCheckYesNoPrompt, YesNoPromptsByFlagAndEditType) {
+  CheckFixture f;
+  f.ctx.state.Check.EditType = row.type;
+  f.ctx.state.Check.KeywordOrNumber = row.keyword;
+  f.ctx.state.Check.BranchFlag = row.flag;
+  f.ctx.state.Check.AdjustFlag = row.flag;
+  f.Answer({""});
+  row.step(f.ctx);
+  EXPECT_EQ(f.console.Line(1), "") << row.name;
+  EXPECT_EQ(f.console.Line(2), Trimmed(row.prompt)) << row.name;
+  EXPECT_EQ(f.console.CursorColumn(), static_cast<int>(row.prompt.size()) + 1) << row.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(EditAnswerCheck, AnswerCheckYesNoPrompt, ::testing::ValuesIn(PromptRows()),
+                         ByRowName());
+
+auto YesNoRows() {
   struct Row {
     const char* reply;
     const char* before;
     const char* after;
   };
-  const Row rows[] = {
+  return std::vector<Row>{
       {"yes", "N", "Y"}, {"Y", "N", "Y"}, {"yup", "N", "Y"}, {"no", "Y", "N"},
       {"n", "Y", "N"},   {"x", "Y", "Y"}, {"x", "N", "N"},   {" y", "N", "N"},
       {" n", "Y", "Y"},  {"", "Y", "Y"},  {"", "N", "N"},
   };
-  for (const Row& row : rows) {
-    for (auto step : {EditBranchFlag, EditAdjustFlag}) {
-      CheckFixture f;
-      f.ctx.state.Check.EditType = "W";
-      f.ctx.state.Check.BranchFlag = row.before;
-      f.ctx.state.Check.AdjustFlag = row.before;
-      f.Answer({row.reply});
-      step(f.ctx);
-      const bool branch = step == EditBranchFlag;
-      const auto& flag = branch ? f.ctx.state.Check.BranchFlag : f.ctx.state.Check.AdjustFlag;
-      EXPECT_EQ(flag.Str(), row.after)
-          << (branch ? "branch" : "adjust") << " '" << row.reply << "' from " << row.before;
-    }
+}
+
+using AnswerCheckYesNoReply = RowTest<decltype(YesNoRows())::value_type>;
+
+TEST_P(AnswerCheckYesNoReply, YesNoRepliesAreJudgedByTheirFirstLetter) {
+  for (auto step : {EditBranchFlag, EditAdjustFlag}) {
+    CheckFixture f;
+    f.ctx.state.Check.EditType = "W";
+    f.ctx.state.Check.BranchFlag = row.before;
+    f.ctx.state.Check.AdjustFlag = row.before;
+    f.Answer({row.reply});
+    step(f.ctx);
+    const bool branch = step == EditBranchFlag;
+    const auto& flag = branch ? f.ctx.state.Check.BranchFlag : f.ctx.state.Check.AdjustFlag;
+    EXPECT_EQ(flag.Str(), row.after)
+        << (branch ? "branch" : "adjust") << " '" << row.reply << "' from " << row.before;
   }
 }
 
-TEST(EditAnswerCheck, BranchFileIsShownWithoutItsExtensionAndGetsDat) {
+INSTANTIATE_TEST_SUITE_P(
+    EditAnswerCheck, AnswerCheckYesNoReply, ::testing::ValuesIn(YesNoRows()),
+    [](const ::testing::TestParamInfo<AnswerCheckYesNoReply::ParamType>& info) {
+      return ReplyName(info.param.reply) + "_from_" + info.param.before;
+    });
+
+auto BranchFileRows() {
   struct Row {
     const char* name;
     const char* start;
@@ -242,7 +275,7 @@ TEST(EditAnswerCheck, BranchFileIsShownWithoutItsExtensionAndGetsDat) {
     const char* shown;
     const char* file;
   };
-  const Row rows[] = {
+  return std::vector<Row>{
       {"NONE shows nothing", "NONE", "next", "Enter =", "NEXT.DAT"},
       {"an extension typed gets another", "NONE", "next.dat", "Enter =", "NEXT.DAT.DAT"},
       {"cut to 12", "NONE", "ABCDEFGHIJ", "Enter =", "ABCDEFGHIJ.D"},
@@ -254,20 +287,26 @@ TEST(EditAnswerCheck, BranchFileIsShownWithoutItsExtensionAndGetsDat) {
       {"a name with a semicolon is cut there", "NONE", "a;b", "Enter =", "A.DAT"},
       {"nothing before the cut keeps the name", "X.DAT", ",y", "Enter = X", "X.DAT"},
   };
-  for (const Row& row : rows) {
-    CheckFixture f;
-    f.ctx.state.Check.BranchFile = row.start;
-    f.Answer({row.reply});
-    EditBranchFile(f.ctx);
-    EXPECT_EQ(f.ctx.state.Check.BranchFile.Str(), row.file) << row.name;
-    EXPECT_EQ(f.console.Line(2), "   Name of file to branch to") << row.name;
-    EXPECT_EQ(f.console.Line(3),
-              "       [-----------------------------------------------------------------]")
-        << row.name;
-    EXPECT_EQ(f.console.Line(4), row.shown) << row.name;
-    EXPECT_EQ(f.console.Line(5), "------>") << row.name;
-  }
 }
+
+using AnswerCheckBranchFile = RowTest<decltype(BranchFileRows())::value_type>;
+
+TEST_P(AnswerCheckBranchFile, BranchFileIsShownWithoutItsExtensionAndGetsDat) {
+  CheckFixture f;
+  f.ctx.state.Check.BranchFile = row.start;
+  f.Answer({row.reply});
+  EditBranchFile(f.ctx);
+  EXPECT_EQ(f.ctx.state.Check.BranchFile.Str(), row.file) << row.name;
+  EXPECT_EQ(f.console.Line(2), "   Name of file to branch to") << row.name;
+  EXPECT_EQ(f.console.Line(3),
+            "       [-----------------------------------------------------------------]")
+      << row.name;
+  EXPECT_EQ(f.console.Line(4), row.shown) << row.name;
+  EXPECT_EQ(f.console.Line(5), "------>") << row.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(EditAnswerCheck, AnswerCheckBranchFile,
+                         ::testing::ValuesIn(BranchFileRows()), ByRowName());
 
 TEST(EditAnswerCheck, AWordCheckForRedShowsItsBranchAndAdjustPrompts) {
   CheckFixture f;
@@ -317,14 +356,14 @@ TEST(EditAnswerCheck, ACheckForANumberBranchesToAFile) {
       f.Shows("   Adjust access if answer equal to or greater than 18 ? [ Enter = NO ] --->"));
 }
 
-TEST(EditAnswerCheck, EnterEverywhereInAReviewGivesTheComposedLine) {
+auto ReviewRows() {
   struct Row {
     const char* name;
     std::string text;  // behind the "$"
     std::string line;
     int lastRow;  // the row of the last prompt
   };
-  const Row rows[] = {
+  return std::vector<Row>{
       {"defaults", "", kDefaultLine, 9},
       {"a word check that adjusts and branches", "03;20;W;RED;Y;20;60;~;0105;~;~;Y;NEXT.DAT;",
        "$03;20;W;RED;Y;20;60;~;0105;~;~;Y;NEXT.DAT;", 11},
@@ -339,18 +378,24 @@ TEST(EditAnswerCheck, EnterEverywhereInAReviewGivesTheComposedLine) {
       {"a long keyword is cut to 65 (its prompts wrap)", "01;68;W;" + std::string(70, 'K') + ";",
        "$01;68;W;" + std::string(65, 'K') + ";N;~;~;~;~;~;~;N;NONE;", 17},
   };
-  for (const Row& row : rows) {
-    CheckFixture f;
-    f.ctx.state.LineText = row.text;
-    f.ctx.state.ItemKept = true;
-    f.EnterEverywhere();
-    EditAnswerCheck(f.ctx);
-    EXPECT_EQ(f.ctx.state.LineText.Str(), row.line) << row.name;
-    EXPECT_TRUE(f.ctx.state.ItemKept) << row.name;
-    EXPECT_EQ(f.console.CursorRow(), row.lastRow) << row.name;
-    EXPECT_EQ(f.console.Line(row.lastRow + 1), "") << row.name << ": nothing after";
-  }
 }
+
+using AnswerCheckReview = RowTest<decltype(ReviewRows())::value_type>;
+
+TEST_P(AnswerCheckReview, EnterEverywhereInAReviewGivesTheComposedLine) {
+  CheckFixture f;
+  f.ctx.state.LineText = row.text;
+  f.ctx.state.ItemKept = true;
+  f.EnterEverywhere();
+  EditAnswerCheck(f.ctx);
+  EXPECT_EQ(f.ctx.state.LineText.Str(), row.line) << row.name;
+  EXPECT_TRUE(f.ctx.state.ItemKept) << row.name;
+  EXPECT_EQ(f.console.CursorRow(), row.lastRow) << row.name;
+  EXPECT_EQ(f.console.Line(row.lastRow + 1), "") << row.name << ": nothing after";
+}
+
+INSTANTIATE_TEST_SUITE_P(EditAnswerCheck, AnswerCheckReview, ::testing::ValuesIn(ReviewRows()),
+                         ByRowName());
 
 TEST(EditAnswerCheck, WithTheAdjustFlagSetTheAccessDialogueRunsAgain) {
   CheckFixture f;
@@ -373,35 +418,41 @@ TEST(EditAnswerCheck, ChangingTheTypeToNKeepsTheOtherFields) {
 
 // An access value of blanks alone is written as typed, between its two
 // ";", and reads back as "~" with every other field in its place.
-TEST(EditAnswerCheck, BlankAccessValuesAreWrittenAsTypedAndReadBackAsTilde) {
+auto BlankAccessRows() {
   struct Row {
     std::string name;
     std::string security;  // the security level typed
     std::string bytes;     // the daily byte limit typed
     std::string line;      // the "$" line written
   };
-  const std::vector<Row> rows = {
+  return std::vector<Row>{
       {"one blank", " ", "", "$01;68;W;RED;Y; ;~;~;~;~;~;N;NONE;"},
       {"two blanks", "  ", "", "$01;68;W;RED;Y;  ;~;~;~;~;~;N;NONE;"},
       {"three blanks, the whole width", "   ", "", "$01;68;W;RED;Y;   ;~;~;~;~;~;N;NONE;"},
       {"two blanks in the byte limit", "20", "  ", "$01;68;W;RED;Y;20;~;  ;~;~;~;N;NONE;"},
   };
-  for (const Row& row : rows) {
-    CheckFixture f;
-    ProgramState& s = f.ctx.state;
-    s.LineText = "01;68;W;RED;Y;~;~;~;~;~;~;N;NONE;";
-    // keep min, max, type, keyword; no branch; adjust; then the access values
-    f.Answer({"", "", "", "", "", "", row.security, "", row.bytes, "", "", ""});
-    EditAnswerCheck(f.ctx);
-    EXPECT_EQ(s.LineText.Str(), row.line) << row.name;
-    s.LineText.EraseFront(1);
-    ParseAnswerCheck(f.ctx);
-    const std::string security = row.security[0] == ' ' ? "~" : row.security;
-    EXPECT_EQ(s.WorkingAccess.SecurityLevel.Str(), security) << row.name;
-    EXPECT_EQ(s.WorkingAccess.DailyByteLimit.Str(), "~") << row.name;
-    EXPECT_EQ(s.Check.BranchFlag.Str(), "N") << row.name << ": the later fields stay in place";
-    EXPECT_EQ(s.Check.BranchFile.Str(), "NONE") << row.name;
-  }
 }
+
+using AnswerCheckBlankAccess = RowTest<decltype(BlankAccessRows())::value_type>;
+
+TEST_P(AnswerCheckBlankAccess, BlankAccessValuesAreWrittenAsTypedAndReadBackAsTilde) {
+  CheckFixture f;
+  ProgramState& s = f.ctx.state;
+  s.LineText = "01;68;W;RED;Y;~;~;~;~;~;~;N;NONE;";
+  // keep min, max, type, keyword; no branch; adjust; then the access values
+  f.Answer({"", "", "", "", "", "", row.security, "", row.bytes, "", "", ""});
+  EditAnswerCheck(f.ctx);
+  EXPECT_EQ(s.LineText.Str(), row.line) << row.name;
+  s.LineText.EraseFront(1);
+  ParseAnswerCheck(f.ctx);
+  const std::string security = row.security[0] == ' ' ? "~" : row.security;
+  EXPECT_EQ(s.WorkingAccess.SecurityLevel.Str(), security) << row.name;
+  EXPECT_EQ(s.WorkingAccess.DailyByteLimit.Str(), "~") << row.name;
+  EXPECT_EQ(s.Check.BranchFlag.Str(), "N") << row.name << ": the later fields stay in place";
+  EXPECT_EQ(s.Check.BranchFile.Str(), "NONE") << row.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(EditAnswerCheck, AnswerCheckBlankAccess,
+                         ::testing::ValuesIn(BlankAccessRows()), ByRowName());
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "script_command_support.h"
+#include "support/row_names.h"
 #include "support/test_support.h"
 
 namespace {
@@ -41,32 +42,36 @@ TEST_F(DeleteTest, TheQuestionAndNoMessageAfterADeletion) {
   EXPECT_EQ(f.console.ElapsedMs(), 0);
 }
 
-TEST_F(DeleteTest, FailuresAreReportedAsNotFound) {
+auto FailureRows() {
   struct Row {
     const char* name;
     const char* typed;
     const char* message;
     int code;
   };
-  const std::vector<Row> rows = {
+  return std::vector<Row>{
       {"a missing file", "nosuch", "NOSUCH.DAT not found.", 2},
       {"a name with its extension", "ab.dat", "AB.DAT.DAT not found.", 2},
       {"a missing directory", "x\\y", "X\\Y.DAT not found.", 3},
   };
-  for (const Row& row : rows) {
-    TempFolder folder;
-    CommandFixture f;
-    folder.Write("AB.DAT", "#Q\r\n");
-    f.Answers({row.typed, kUnaskedAnswer});
-    DeleteScript(f.ctx);
-    EXPECT_EQ(UnreadInput(f.console), kUnaskedInput) << row.name << ": one question";
-    EXPECT_TRUE(f.ShowsLine(row.message)) << row.name;
-    EXPECT_TRUE(f.ShowsLine("Error Code =  " + std::to_string(row.code))) << row.name;
-    EXPECT_EQ(f.ctx.state.LastIoResult, row.code) << row.name;
-    EXPECT_GE(f.console.ElapsedMs(), 5000) << row.name;
-    EXPECT_EQ(folder.Read("AB.DAT"), "#Q\r\n") << row.name;
-  }
 }
+
+using DeleteFailure = RowTest<decltype(FailureRows())::value_type, DeleteTest>;
+
+TEST_P(DeleteFailure, IsReportedAsNotFound) {
+  folder.Write("AB.DAT", "#Q\r\n");
+  f.Answers({row.typed, kUnaskedAnswer});
+  DeleteScript(f.ctx);
+  EXPECT_EQ(UnreadInput(f.console), kUnaskedInput) << row.name << ": one question";
+  EXPECT_TRUE(f.ShowsLine(row.message)) << row.name;
+  EXPECT_TRUE(f.ShowsLine("Error Code =  " + std::to_string(row.code))) << row.name;
+  EXPECT_EQ(f.ctx.state.LastIoResult, row.code) << row.name;
+  EXPECT_GE(f.console.ElapsedMs(), 5000) << row.name;
+  EXPECT_EQ(folder.Read("AB.DAT"), "#Q\r\n") << row.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(DeleteTest, DeleteFailure, ::testing::ValuesIn(FailureRows()),
+                         ByRowName());
 
 TEST_F(DeleteTest, EnterAloneDeletesNothing) {
   folder.Write("BASIC.DAT", "#Q\r\n");
@@ -78,31 +83,35 @@ TEST_F(DeleteTest, EnterAloneDeletesNothing) {
   EXPECT_TRUE(folder.Exists("BASIC.DAT"));
 }
 
-TEST_F(DeleteTest, ANameTooLongForItsExtensionIsRefused) {
+auto TooLongRows() {
   // Cut to 12, ABCDEFGHI.DAT would be ABCDEFGHI.DA, and ABCDEFGH.DAT.DAT
   // would be ABCDEFGH.DAT: neither is the file that was named.
   struct Row {
     const char* typed;
     const char* message;
   };
-  const std::vector<Row> rows = {
+  return std::vector<Row>{
       {"abcdefghi", "   ABCDEFGHI is too long for a script name. Returning to menu."},
       {"abcdefgh.dat", "   ABCDEFGH.DAT is too long for a script name. Returning to menu."},
   };
-  for (const Row& row : rows) {
-    TempFolder folder;
-    CommandFixture f;
-    folder.Write("ABCDEFGHI.DA", "#Q\r\n");
-    folder.Write("ABCDEFGH.DAT", "#Q\r\n");
-    f.Answers({row.typed, kUnaskedAnswer});
-    DeleteScript(f.ctx);
-    EXPECT_EQ(UnreadInput(f.console), kUnaskedInput) << row.typed << ": one question";
-    EXPECT_TRUE(f.ShowsLine(row.message)) << row.typed;
-    EXPECT_GE(f.console.ElapsedMs(), 5000) << row.typed;
-    EXPECT_TRUE(folder.Exists("ABCDEFGHI.DA")) << row.typed;
-    EXPECT_TRUE(folder.Exists("ABCDEFGH.DAT")) << row.typed;
-  }
 }
+
+using DeleteTooLong = RowTest<decltype(TooLongRows())::value_type, DeleteTest>;
+
+TEST_P(DeleteTooLong, ANameTooLongForItsExtensionIsRefused) {
+  folder.Write("ABCDEFGHI.DA", "#Q\r\n");
+  folder.Write("ABCDEFGH.DAT", "#Q\r\n");
+  f.Answers({row.typed, kUnaskedAnswer});
+  DeleteScript(f.ctx);
+  EXPECT_EQ(UnreadInput(f.console), kUnaskedInput) << row.typed << ": one question";
+  EXPECT_TRUE(f.ShowsLine(row.message)) << row.typed;
+  EXPECT_GE(f.console.ElapsedMs(), 5000) << row.typed;
+  EXPECT_TRUE(folder.Exists("ABCDEFGHI.DA")) << row.typed;
+  EXPECT_TRUE(folder.Exists("ABCDEFGH.DAT")) << row.typed;
+}
+
+INSTANTIATE_TEST_SUITE_P(DeleteTest, DeleteTooLong, ::testing::ValuesIn(TooLongRows()),
+                         SpeltBy<&DeleteTooLong::ParamType::typed>());
 
 // The search never sees a hidden file, and neither does D: "SUB\" names
 // SUB\.DAT.

@@ -7,6 +7,7 @@
 
 #include "console/prompts.h"
 #include "console/screen_driver.h"
+#include "support/row_names.h"
 #include "support/test_support.h"
 
 namespace {
@@ -62,7 +63,7 @@ std::vector<std::string> EditorScreen(const std::string& prompt, const std::stri
   return lines;
 }
 
-TEST(ItemEditors, TakeAReplyAcceptTheCurrentTextOrDeleteTheItem) {
+auto ReplyRows() {
   struct Row {
     const char* name;
     const Kind& kind;
@@ -73,7 +74,7 @@ TEST(ItemEditors, TakeAReplyAcceptTheCurrentTextOrDeleteTheItem) {
     bool kept;
   };
   const std::string long100(100, 'L');
-  const Row rows[] = {
+  return std::vector<Row>{
       {"creating: ENTER deletes", kScriptQuestion, " ", "", " ", " ", false},
       {"creating: a typed question", kScriptQuestion, " ", "Hello world", " ", "#Hello world",
        true},
@@ -96,25 +97,31 @@ TEST(ItemEditors, TakeAReplyAcceptTheCurrentTextOrDeleteTheItem) {
       {"a comment without ; stays", kScriptComment, "plain", "", "plain", "@plain", true},
       {"other items keep a leading ;", kScriptQuestion, ";q", "", ";q", "#;q", true},
   };
-  for (const Row& row : rows) {
-    EditorFixture f;
-    ProgramState& s = f.ctx.state;
-    s.LineText = row.current;
-    s.ItemKept = !row.kept;
-    f.console.AddInputLine(row.reply);
-    row.kind.edit(f.ctx);
-    EXPECT_EQ(s.LineText.Str(), row.line) << row.name;
-    EXPECT_EQ(s.ItemKept, row.kept) << row.name;
-    EXPECT_EQ((s.*row.kind.itemText).Str(), row.item) << row.name;
-    // Whether cleared or not, the editor's lines stand at the bottom.
-    const int top = f.console.Line(1) == kOldScreen ? 2 : 1;
-    const std::vector<std::string> screen = EditorScreen(row.kind.prompt, row.item);
-    for (std::size_t i = 0; i < screen.size(); ++i) {
-      EXPECT_EQ(f.console.Line(top + static_cast<int>(i)), screen[i]) << row.name << " line " << i;
-    }
-    EXPECT_EQ(f.console.CursorColumn(), 9) << row.name << ": the reply is read after the arrow";
-  }
 }
+
+using ItemEditorReply = RowTest<decltype(ReplyRows())::value_type>;
+
+TEST_P(ItemEditorReply, TakeAReplyAcceptTheCurrentTextOrDeleteTheItem) {
+  EditorFixture f;
+  ProgramState& s = f.ctx.state;
+  s.LineText = row.current;
+  s.ItemKept = !row.kept;
+  f.console.AddInputLine(row.reply);
+  row.kind.edit(f.ctx);
+  EXPECT_EQ(s.LineText.Str(), row.line) << row.name;
+  EXPECT_EQ(s.ItemKept, row.kept) << row.name;
+  EXPECT_EQ((s.*row.kind.itemText).Str(), row.item) << row.name;
+  // Whether cleared or not, the editor's lines stand at the bottom.
+  const int top = f.console.Line(1) == kOldScreen ? 2 : 1;
+  const std::vector<std::string> screen = EditorScreen(row.kind.prompt, row.item);
+  for (std::size_t i = 0; i < screen.size(); ++i) {
+    EXPECT_EQ(f.console.Line(top + static_cast<int>(i)), screen[i]) << row.name << " line " << i;
+  }
+  EXPECT_EQ(f.console.CursorColumn(), 9) << row.name << ": the reply is read after the arrow";
+}
+
+INSTANTIATE_TEST_SUITE_P(ItemEditors, ItemEditorReply, ::testing::ValuesIn(ReplyRows()),
+                         ByRowName());
 
 TEST(ItemEditors, EnterEqualsShowsTheBlankOfANewItem) {
   EditorFixture f;
@@ -126,7 +133,7 @@ TEST(ItemEditors, EnterEqualsShowsTheBlankOfANewItem) {
   EXPECT_EQ(f.console.Cell(row, 9), ' ');
 }
 
-TEST(ItemEditors, ClearTheScreenAndSetTheQuestionFlagByTheirRow) {
+auto ClearRows() {
   struct Row {
     const char* name;
     const Kind& kind;
@@ -134,7 +141,7 @@ TEST(ItemEditors, ClearTheScreenAndSetTheQuestionFlagByTheirRow) {
     bool cleared;
     bool flagAfter;
   };
-  const Row rows[] = {
+  return std::vector<Row>{
       {"bulletin, flag clear", kBulletin, false, true, true},
       {"bulletin, flag set", kBulletin, true, true, true},
       {"bulletin comment", kBulletinComment, false, false, false},
@@ -146,16 +153,22 @@ TEST(ItemEditors, ClearTheScreenAndSetTheQuestionFlagByTheirRow) {
       {"script question after a comment", kScriptQuestion, false, false, true},
       {"script question after a question", kScriptQuestion, true, true, true},
   };
-  for (const Row& row : rows) {
-    EditorFixture f;
-    f.ctx.state.ClearBeforeQuestion = row.flagBefore;
-    f.ctx.state.LineText = "text";
-    f.console.AddInputLine("");
-    row.kind.edit(f.ctx);
-    EXPECT_EQ(f.console.Line(1) != kOldScreen, row.cleared) << row.name;
-    EXPECT_EQ(f.ctx.state.ClearBeforeQuestion, row.flagAfter) << row.name;
-  }
 }
+
+using ItemEditorClear = RowTest<decltype(ClearRows())::value_type>;
+
+TEST_P(ItemEditorClear, ClearTheScreenAndSetTheQuestionFlagByTheirRow) {
+  EditorFixture f;
+  f.ctx.state.ClearBeforeQuestion = row.flagBefore;
+  f.ctx.state.LineText = "text";
+  f.console.AddInputLine("");
+  row.kind.edit(f.ctx);
+  EXPECT_EQ(f.console.Line(1) != kOldScreen, row.cleared) << row.name;
+  EXPECT_EQ(f.ctx.state.ClearBeforeQuestion, row.flagAfter) << row.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(ItemEditors, ItemEditorClear, ::testing::ValuesIn(ClearRows()),
+                         ByRowName());
 
 TEST(ItemEditors, TheFirstScriptQuestionOfARunStartsOnACleanScreen) {
   EditorFixture f;

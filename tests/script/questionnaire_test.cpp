@@ -11,6 +11,7 @@
 #include "formats/script_format.h"
 #include "script/new_script_command.h"
 #include "script_command_support.h"
+#include "support/row_names.h"
 #include "support/test_support.h"
 
 namespace {
@@ -52,30 +53,35 @@ TEST_F(QuestionnaireTest, TheWorkedExampleThroughTheMenu) {
   EXPECT_EQ(UnreadInput(f.console), kUnaskedInput) << "every answer was asked for, and no more";
 }
 
-TEST_F(QuestionnaireTest, TheConvertReply) {
+auto ReplyRows() {
   struct Row {
     const char* reply;
     bool converts;
   };
-  const std::vector<Row> rows = {{"y", true}, {"Y", true},  {"yes", true}, {"N", false},
-                                 {"", false}, {"x", false}, {" y", false}};
-  for (const Row& row : rows) {
-    TempFolder folder;
-    CommandFixture f;
-    folder.Write("Q.TXT", Lines({"Name?"}));
-    f.Answers({row.reply, "q.txt"});
-    AskQuestionnaire(f.ctx);
-    EXPECT_EQ(f.ctx.state.ConvertMode, row.converts) << row.reply;
-    EXPECT_EQ(f.console.Text().find("Unable to open"), std::string::npos) << row.reply;
-    EXPECT_EQ(f.ctx.state.QuestionnaireFile.mode == TextFile::Mode::Reading, row.converts)
-        << row.reply;
-    EXPECT_TRUE(
-        f.ShowsLine("   Would you like to convert an existing PCBoard script questionaire? (y/n)"))
-        << row.reply;
-    EXPECT_EQ(f.ShowsLine("   Drive, Path, Name of script questionaire?"), row.converts)
-        << row.reply;
-  }
+  return std::vector<Row>{
+      {"y", true}, {"Y", true},  {"yes", true}, {"N", false},
+      {"", false}, {"x", false}, {" y", false},
+  };
 }
+
+using QuestionnaireReply = RowTest<decltype(ReplyRows())::value_type, QuestionnaireTest>;
+
+TEST_P(QuestionnaireReply, TheConvertReply) {
+  folder.Write("Q.TXT", Lines({"Name?"}));
+  f.Answers({row.reply, "q.txt"});
+  AskQuestionnaire(f.ctx);
+  EXPECT_EQ(f.ctx.state.ConvertMode, row.converts) << row.reply;
+  EXPECT_EQ(f.console.Text().find("Unable to open"), std::string::npos) << row.reply;
+  EXPECT_EQ(f.ctx.state.QuestionnaireFile.mode == TextFile::Mode::Reading, row.converts)
+      << row.reply;
+  EXPECT_TRUE(
+      f.ShowsLine("   Would you like to convert an existing PCBoard script questionaire? (y/n)"))
+      << row.reply;
+  EXPECT_EQ(f.ShowsLine("   Drive, Path, Name of script questionaire?"), row.converts) << row.reply;
+}
+
+INSTANTIATE_TEST_SUITE_P(QuestionnaireTest, QuestionnaireReply, ::testing::ValuesIn(ReplyRows()),
+                         ReplyBy<&QuestionnaireReply::ParamType::reply>());
 
 TEST_F(QuestionnaireTest, ThePathIsKeptForTheRestOfTheRun) {
   folder.Write("Q.TXT", Lines({"Name?"}));
@@ -120,7 +126,7 @@ TEST_F(QuestionnaireTest, APathBeginningWithABlankReturnsAtOnce) {
   EXPECT_EQ(folder.Read("NEWS.DAT"), Lines({"#kept"})) << "the script is not emptied";
 }
 
-TEST_F(QuestionnaireTest, EachLineBecomesOneGroup) {
+auto GroupRows() {
   struct Row {
     const char* name;
     std::string questionnaire;
@@ -129,7 +135,7 @@ TEST_F(QuestionnaireTest, EachLineBecomesOneGroup) {
     std::string written;
   };
   const std::string hundred(100, 'h');
-  const std::vector<Row> rows = {
+  return std::vector<Row>{
       {"a comment", Lines({";Hi"}), 1, {""}, Lines({"@Hi"})},
       {"a changed comment", Lines({";Hi"}), 1, {"Hello"}, Lines({"@Hello"})},
       {"a question", Lines({"Name?"}), 1, {"", "", "", ""}, Lines({"#Name?", kCheck})},
@@ -165,15 +171,19 @@ TEST_F(QuestionnaireTest, EachLineBecomesOneGroup) {
        {"", "", "", "", "", "", "", "", ""},
        Lines({"#A?", kCheck, "#B?", kCheck})},
   };
-  for (const Row& row : rows) {
-    TempFolder folder;
-    CommandFixture f;
-    for (const std::string& a : row.answers) f.console.AddInputLine(a);
-    f.console.AddInputLine("unread");
-    EXPECT_EQ(Convert(folder, f, row.questionnaire, row.steps), row.written) << row.name;
-    EXPECT_EQ(ReadInputLine(f.ctx, 79), "unread") << row.name << ": one answer per prompt";
-  }
 }
+
+using QuestionnaireGroup = RowTest<decltype(GroupRows())::value_type, QuestionnaireTest>;
+
+TEST_P(QuestionnaireGroup, EachLineBecomesOneGroup) {
+  for (const std::string& a : row.answers) f.console.AddInputLine(a);
+  f.console.AddInputLine("unread");
+  EXPECT_EQ(Convert(folder, f, row.questionnaire, row.steps), row.written) << row.name;
+  EXPECT_EQ(ReadInputLine(f.ctx, 79), "unread") << row.name << ": one answer per prompt";
+}
+
+INSTANTIATE_TEST_SUITE_P(QuestionnaireTest, QuestionnaireGroup, ::testing::ValuesIn(GroupRows()),
+                         ByRowName());
 
 TEST_F(QuestionnaireTest, TheItemIsShownWithItsCurrentText) {
   f.Answers({""});

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "script_command_support.h"
+#include "support/row_names.h"
 #include "support/test_support.h"
 
 namespace {
@@ -54,13 +55,13 @@ TEST_F(ReviewTest, AnItemWithALeadingBlankGoesWithItsCheck) {
   EXPECT_EQ(folder.Read("BASIC.DAT"), Lines({"#kept"}));
 }
 
-TEST_F(ReviewTest, TheReviewEndsAtALineWithoutAMarker) {
+auto EndRows() {
   struct Row {
     const char* name;
     std::string script;
     std::string kept;
   };
-  const std::vector<Row> rows = {
+  return std::vector<Row>{
       {"empty line", Lines({"#A", "", "#B"}), Lines({"#A"})},
       {"unknown marker", Lines({"#A", "Xrest", "#B"}), Lines({"#A"})},
       {"blank marker", Lines({"#A", " #B", "#C"}), Lines({"#A"})},
@@ -68,18 +69,21 @@ TEST_F(ReviewTest, TheReviewEndsAtALineWithoutAMarker) {
       {"end without a line end", "#A\r\n#B", Lines({"#A", "#B"})},
       {"empty file", "", ""},
   };
-  for (const Row& row : rows) {
-    TempFolder folder;
-    CommandFixture f;
-    folder.Write("BASIC.DAT", row.script);
-    f.Answers({"basic"});
-    RunResult r = f.RunMenu("c");
-    EXPECT_EQ(r.status, 0) << row.name;
-    EXPECT_EQ(folder.Read("BASIC.DAT"), row.kept) << row.name;
-    EXPECT_EQ(folder.Read("BASIC.BAK"), row.script) << row.name;
-    EXPECT_TRUE(folder.HiddenFiles("BASIC", ".new").empty()) << row.name;
-  }
 }
+
+using ReviewEnd = RowTest<decltype(EndRows())::value_type, ReviewTest>;
+
+TEST_P(ReviewEnd, TheReviewEndsAtALineWithoutAMarker) {
+  folder.Write("BASIC.DAT", row.script);
+  f.Answers({"basic"});
+  RunResult r = f.RunMenu("c");
+  EXPECT_EQ(r.status, 0) << row.name;
+  EXPECT_EQ(folder.Read("BASIC.DAT"), row.kept) << row.name;
+  EXPECT_EQ(folder.Read("BASIC.BAK"), row.script) << row.name;
+  EXPECT_TRUE(folder.HiddenFiles("BASIC", ".new").empty()) << row.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(ReviewTest, ReviewEnd, ::testing::ValuesIn(EndRows()), ByRowName());
 
 TEST_F(ReviewTest, AnyByteButCrAndCtrlZComesBackUnchanged) {
   std::string text;
@@ -230,7 +234,7 @@ TEST_F(ReviewTest, ANewFileThatCannotBeCreatedIsReported) {
 }
 
 // The program ends in the middle of the review: the script is put back.
-TEST_F(ReviewTest, AnEndInTheMiddlePutsTheScriptBack) {
+auto MiddleRows() {
   struct Row {
     const char* name;
     int writes;
@@ -238,33 +242,37 @@ TEST_F(ReviewTest, AnEndInTheMiddlePutsTheScriptBack) {
     int stdinBytes;
     int status;
   };
-  const std::vector<Row> rows = {
+  return std::vector<Row>{
       {"a write fails", 2, -1, -1, 101},
       {"a read fails", -1, 0, -1, 100},
       {"an interrupt", -1, -1, 9, 255},
   };
+}
+
+using ReviewEndInTheMiddle = RowTest<decltype(MiddleRows())::value_type, ReviewTest>;
+
+TEST_P(ReviewEndInTheMiddle, PutsTheScriptBack) {
   std::vector<std::string> lines;
   lines.reserve(200);
   for (int i = 0; i < 200; ++i) lines.push_back("#Question number " + std::to_string(i));
   const std::string script = Lines(lines);
-  for (const Row& row : rows) {
-    TempFolder folder;
-    CommandFixture f;
-    folder.Write("BASIC.DAT", script);
-    f.files.writesBeforeFailure = row.writes;
-    f.files.readsBeforeFailure = row.reads;
-    f.console.stdinBytesBeforeInterrupt = row.stdinBytes;
-    f.Answers({"basic", "", "", ""});
-    RunResult r = f.RunMenu("c");
-    EXPECT_EQ(r.status, row.status) << row.name;
-    if (row.status != 255) {
-      EXPECT_EQ(r.message.rfind("Runtime error " + std::to_string(row.status), 0), 0u)
-          << row.name << ": " << r.message;
-    }
-    EXPECT_EQ(folder.Read("BASIC.DAT"), script) << row.name;
-    EXPECT_FALSE(folder.Exists("BASIC.BAK")) << row.name;
+  folder.Write("BASIC.DAT", script);
+  f.files.writesBeforeFailure = row.writes;
+  f.files.readsBeforeFailure = row.reads;
+  f.console.stdinBytesBeforeInterrupt = row.stdinBytes;
+  f.Answers({"basic", "", "", ""});
+  RunResult r = f.RunMenu("c");
+  EXPECT_EQ(r.status, row.status) << row.name;
+  if (row.status != 255) {
+    EXPECT_EQ(r.message.rfind("Runtime error " + std::to_string(row.status), 0), 0u)
+        << row.name << ": " << r.message;
   }
+  EXPECT_EQ(folder.Read("BASIC.DAT"), script) << row.name;
+  EXPECT_FALSE(folder.Exists("BASIC.BAK")) << row.name;
 }
+
+INSTANTIATE_TEST_SUITE_P(ReviewTest, ReviewEndInTheMiddle, ::testing::ValuesIn(MiddleRows()),
+                         ByRowName());
 
 TEST_F(ReviewTest, AnEndAfterTheReviewLeavesItsResult) {
   // The review is over; the program is interrupted at the next command.

@@ -10,6 +10,9 @@
 #include <cstdint>
 #include <set>
 #include <string>
+#include <vector>
+
+#include "support/row_names.h"
 
 namespace {
 
@@ -46,12 +49,14 @@ const Spot kSpots[] = {
     {"255 no-break space", 0xFF, 0x00A0, "\xC2\xA0"},
 };
 
-TEST(Cp437, SpotChecks) {
-  for (const Spot& s : kSpots) {
-    EXPECT_EQ(Cp437ToUnicode(s.code), s.glyph) << s.name;
-    EXPECT_EQ(Cp437Utf8(s.code), std::string(s.utf8)) << s.name;
-  }
+using Cp437Spot = RowTest<Spot>;
+
+TEST_P(Cp437Spot, HasItsGlyphAndItsUtf8) {
+  EXPECT_EQ(Cp437ToUnicode(row.code), row.glyph) << row.name;
+  EXPECT_EQ(Cp437Utf8(row.code), std::string(row.utf8)) << row.name;
 }
+
+INSTANTIATE_TEST_SUITE_P(SpotChecks, Cp437Spot, ::testing::ValuesIn(kSpots), ByRowName());
 
 TEST(Cp437, PicturesOfTheControlCodes) {
   const std::array<char32_t, 31> pictures = {
@@ -90,20 +95,28 @@ TEST(Cp437, EveryByteComesBackThroughTheReverseMap) {
   EXPECT_EQ(UnicodeToCp437(Cp437ToUnicode(0)), std::optional<std::uint8_t>(0x20));
 }
 
-TEST(Cp437, ReverseMapAliasesAndGaps) {
+auto ReverseRows() {
   struct Row {
     const char* name;
     char32_t character;
     std::optional<std::uint8_t> code;
   };
-  const Row rows[] = {
+  return std::vector<Row>{
       {"Greek beta as sharp s", 0x03B2, 0xE1}, {"Greek mu as micro sign", 0x03BC, 0xE6},
       {"ohm sign as omega", 0x2126, 0xEA},     {"euro sign", 0x20AC, std::nullopt},
       {"C1 control", 0x0085, std::nullopt},    {"NUL", 0x0000, std::nullopt},
       {"DEL", 0x007F, std::nullopt},           {"emoji", 0x1F600, std::nullopt},
   };
-  for (const Row& r : rows) EXPECT_EQ(UnicodeToCp437(r.character), r.code) << r.name;
 }
+
+using Cp437ReverseMap = RowTest<decltype(ReverseRows())::value_type>;
+
+TEST_P(Cp437ReverseMap, GivesTheAliasOrNothing) {
+  EXPECT_EQ(UnicodeToCp437(row.character), row.code) << row.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(AliasesAndGaps, Cp437ReverseMap, ::testing::ValuesIn(ReverseRows()),
+                         ByRowName());
 
 // iconv_open gives (iconv_t)-1 when it has no such converter.
 bool Opened(iconv_t cd) { return reinterpret_cast<std::intptr_t>(cd) != -1; }
@@ -147,13 +160,13 @@ TEST(Cp437Ascii, BoxesAreDrawnWithPlusMinusAndBar) {
   }
 }
 
-TEST(Cp437Ascii, SpotChecks) {
+auto AsciiSpots() {
   struct Spot {
     const char* name;
     std::uint8_t code;
     char ascii;
   };
-  const Spot spots[] = {
+  return std::vector<Spot>{
       {"0 blank", 0x00, ' '},        {"smiling face", 0x01, 'o'}, {"bullet", 0x07, '*'},
       {"right triangle", 0x10, '>'}, {"up arrow", 0x18, '^'},     {"house", 0x7F, '^'},
       {"C cedilla", 0x80, 'C'},      {"e acute", 0x82, 'e'},      {"A ring", 0x8F, 'A'},
@@ -161,8 +174,16 @@ TEST(Cp437Ascii, SpotChecks) {
       {"sharp s", 0xE1, 's'},        {"plus-minus", 0xF1, '+'},   {"degree", 0xF8, 'o'},
       {"no-break space", 0xFF, ' '},
   };
-  for (const Spot& s : spots) EXPECT_EQ(Cp437Ascii(s.code), s.ascii) << s.name;
 }
+
+using Cp437AsciiSpot = RowTest<decltype(AsciiSpots())::value_type>;
+
+TEST_P(Cp437AsciiSpot, HasItsNearestAsciiCharacter) {
+  EXPECT_EQ(Cp437Ascii(row.code), row.ascii) << row.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(SpotChecks, Cp437AsciiSpot, ::testing::ValuesIn(AsciiSpots()),
+                         ByRowName());
 
 // Where the C library transliterates a glyph to ASCII, ours is the first
 // character it gives (a ligature by its first letter); it knows no boxes,

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "support/row_names.h"
+
 namespace {
 
 struct Split {
@@ -48,8 +50,10 @@ struct Row {
   std::size_t taken;
 };
 
-TEST(DosLineSplitter, CutsAsTheReaderDoes) {
-  const std::vector<Row> rows = {
+using DosLineCut = RowTest<Row>;
+
+std::vector<Row> Rows() {
+  return {
       {"CR LF", "A\r\nB\r\n", 255, {"A", "B"}, 6},
       {"a CR alone ends a line", "A\rB", 255, {"A", "B"}, 3},
       {"a LF alone is a character", "A\nB\r\n", 255, {"A\nB"}, 5},
@@ -62,12 +66,15 @@ TEST(DosLineSplitter, CutsAsTheReaderDoes) {
        4},
       {"only the width is kept", "ABCDEF\r\n", 3, {"ABC"}, 8},
   };
-  for (const Row& row : rows) {
-    const Split got = SplitAll(row.bytes, row.width);
-    EXPECT_EQ(got.lines, row.lines) << row.name;
-    EXPECT_EQ(got.taken, row.taken) << row.name;
-  }
 }
+
+TEST_P(DosLineCut, CutsAsTheReaderDoes) {
+  const Split got = SplitAll(row.bytes, row.width);
+  EXPECT_EQ(got.lines, row.lines) << row.name;
+  EXPECT_EQ(got.taken, row.taken) << row.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(DosLineSplitter, DosLineCut, ::testing::ValuesIn(Rows()), ByRowName());
 
 TEST(DosLineSplitter, CountsTheWholeLengthTheEditorsLinesAndLoneLfs) {
   DosLineSplitter split(2);

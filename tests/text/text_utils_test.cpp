@@ -5,15 +5,17 @@
 #include <string>
 #include <vector>
 
+#include "support/row_names.h"
+
 namespace {
 
-TEST(NextToken, SplitsFieldsAsTheAnswerCheckParserNeedsThem) {
+auto TokenRows() {
   struct Row {
     const char* source;
     std::vector<std::string> tokens;  // successive calls
     std::string rest;                 // what the source holds afterwards
   };
-  const Row rows[] = {
+  return std::vector<Row>{
       {"", {""}, ""},
       {"     ", {""}, ""},
       {"  AB;CD ", {"AB"}, "CD"},
@@ -24,14 +26,20 @@ TEST(NextToken, SplitsFieldsAsTheAnswerCheckParserNeedsThem) {
       {"\tX\t", {"X"}, ""},
       {"A   B", {"A", "B"}, ""},
   };
-  for (const Row& row : rows) {
-    BoundedText<255> source(row.source);
-    for (std::size_t i = 0; i < row.tokens.size(); ++i) {
-      EXPECT_EQ(NextToken(source).Str(), row.tokens[i]) << row.source << " call " << i;
-    }
-    EXPECT_EQ(source.Str(), row.rest) << row.source;
-  }
 }
+
+using NextTokenRow = RowTest<decltype(TokenRows())::value_type>;
+
+TEST_P(NextTokenRow, SplitsFieldsAsTheAnswerCheckParserNeedsThem) {
+  BoundedText<255> source(row.source);
+  for (std::size_t i = 0; i < row.tokens.size(); ++i) {
+    EXPECT_EQ(NextToken(source).Str(), row.tokens[i]) << row.source << " call " << i;
+  }
+  EXPECT_EQ(source.Str(), row.rest) << row.source;
+}
+
+INSTANTIATE_TEST_SUITE_P(NextToken, NextTokenRow, ::testing::ValuesIn(TokenRows()),
+                         SpeltBy<&NextTokenRow::ParamType::source>());
 
 TEST(NextToken, KeepsThe128FirstCharactersOfALongFieldAndLosesTheRest) {
   BoundedText<255> source(std::string(200, 'x'));
@@ -39,18 +47,26 @@ TEST(NextToken, KeepsThe128FirstCharactersOfALongFieldAndLosesTheRest) {
   EXPECT_TRUE(source.Empty());
 }
 
-TEST(DigitsToInt, CollectsDigitsAndWrapsTo16Bits) {
+auto DigitsRows() {
   struct Row {
     const char* text;
     int value;
   };
-  const Row rows[] = {
+  return std::vector<Row>{
       {"", 0},       {"abc", 0},         {"-7", 7},         {"1 2 3", 123},     {"40000", -25536},
       {"65546", 10}, {"2147483647", -1}, {"2147483648", 0}, {"99999999999", 0}, {"007", 7},
       {"1a2", 12},
   };
-  for (const Row& row : rows) EXPECT_EQ(DigitsToInt(row.text), row.value) << row.text;
 }
+
+using DigitsToIntRow = RowTest<decltype(DigitsRows())::value_type>;
+
+TEST_P(DigitsToIntRow, CollectsDigitsAndWrapsTo16Bits) {
+  EXPECT_EQ(DigitsToInt(row.text), row.value) << row.text;
+}
+
+INSTANTIATE_TEST_SUITE_P(DigitsToInt, DigitsToIntRow, ::testing::ValuesIn(DigitsRows()),
+                         SpeltBy<&DigitsToIntRow::ParamType::text>());
 
 TEST(DigitsToInt, ReadsOnlyTheFirst128Characters) {
   std::string text = std::string(128, ' ') + "5";
@@ -66,17 +82,28 @@ TEST(IntToText, WritesPlainDecimal) {
   EXPECT_EQ(TwoDigitText(-25536).Str(), "0-25536");
 }
 
-TEST(StripExtension, DropsTheLastDotAndWhatFollows) {
+auto StripRows() {
   struct Row {
     const char* name;
     const char* stripped;
   };
-  const Row rows[] = {
+  return std::vector<Row>{
       {"BASIC.DAT", "BASIC"},         {"A.B.C", "A.B"}, {".DAT", ""}, {"NODOT", "NODOT"},
       {"C:\\PCB.X\\FILE", "C:\\PCB"},
   };
-  for (const Row& row : rows) EXPECT_EQ(StripExtension(row.name).Str(), row.stripped) << row.name;
-  // Only the first 50 characters are looked at.
+}
+
+using StripExtensionRow = RowTest<decltype(StripRows())::value_type>;
+
+TEST_P(StripExtensionRow, DropsTheLastDotAndWhatFollows) {
+  EXPECT_EQ(StripExtension(row.name).Str(), row.stripped) << row.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(StripExtension, StripExtensionRow, ::testing::ValuesIn(StripRows()),
+                         SpeltBy<&StripExtensionRow::ParamType::name>());
+
+// Only the first 50 characters are looked at.
+TEST(StripExtension, LooksAtTheFirst50CharactersOnly) {
   EXPECT_EQ(StripExtension(std::string(50, 'A') + ".DAT").Str(), std::string(50, 'A'));
 }
 

@@ -78,48 +78,74 @@ void Prepare(const TempFolder& folder, const RewriteCase& w, bool elsewhere) {
   folder.Write(w.backup, w.older);
 }
 
-TEST(PowerLoss, AfterEveryCallTheNameHoldsAWholeVersionAndASecondRunCompletes) {
-  for (const RewriteCase& w : Rewrites()) {
-    for (int way = 0; way < 3; ++way) {
-      const bool noHardLinks = way == 1;
-      const bool elsewhere = way == 2;
-      const std::string kind = std::string(w.name) + (noHardLinks ? ", copied backup"
-                                                      : elsewhere ? ", backup in another folder"
-                                                                  : ", linked");
-      std::vector<std::string> entries = {w.backup, w.file};
-      if (elsewhere) entries.push_back("SUB");
-      int total = 0;
-      {
-        TempFolder folder;
-        Prepare(folder, w, elsewhere);
-        Outcome whole = RunOnce(w, noHardLinks, -1);
-        ASSERT_EQ(whole.status, 0) << kind;
-        total = whole.calls;
-      }
-      for (int at = 1; at <= total; ++at) {
-        const std::string row = kind + ", power lost after call " + std::to_string(at);
-        TempFolder folder;
-        Prepare(folder, w, elsewhere);
-        Outcome o = RunOnce(w, noHardLinks, at);
-        ASSERT_TRUE(o.lost) << row;
-        const std::string held = folder.Read(w.file);
-        const std::string backup = folder.Read(w.backup);
-        if (o.committed) {
-          EXPECT_EQ(held, w.after) << row << ": a completed commit is on the disk";
-          EXPECT_EQ(backup, w.before) << row << ": with the previous version as the backup";
-        } else {
-          EXPECT_TRUE(held == w.before || held == w.after) << row << ": " << held;
-          EXPECT_TRUE(backup == w.older || backup == w.before) << row << ": " << backup;
-        }
-        Outcome second = RunOnce(w, noHardLinks, -1);
-        EXPECT_EQ(second.status, 0) << row << ": the second run";
-        EXPECT_EQ(folder.Read(w.file), w.after) << row << ": the second run";
-        EXPECT_EQ(folder.Read(w.backup), held) << row << ": the version it replaced";
-        EXPECT_EQ(SortedEntries(folder.Path()), entries) << row;
-      }
-      EXPECT_GT(total, 10) << kind;
-    }
-  }
+// How the backup is made and where it lies.
+enum class Way { Linked, CopiedBackup, BackupInAnotherFolder };
+
+struct PowerLossRow {
+  std::size_t rewrite;  // into Rewrites()
+  Way way;
+};
+
+std::string RowNameOf(const testing::TestParamInfo<PowerLossRow>& info) {
+  const Way way = info.param.way;
+  const char* const shown = way == Way::Linked         ? "Linked"
+                            : way == Way::CopiedBackup ? "CopiedBackup"
+                                                       : "BackupInAnotherFolder";
+  return std::string(Rewrites()[info.param.rewrite].name) + "_" + shown;
 }
+
+class PowerLoss : public testing::TestWithParam<PowerLossRow> {};
+
+// Every call of the rewrite is one step of the row: a step whose power
+// loss breaks the promise is named, and the steps after it still run.
+TEST_P(PowerLoss, AfterEveryCallTheNameHoldsAWholeVersionAndASecondRunCompletes) {
+  const RewriteCase w = Rewrites()[GetParam().rewrite];
+  const bool noHardLinks = GetParam().way == Way::CopiedBackup;
+  const bool elsewhere = GetParam().way == Way::BackupInAnotherFolder;
+  std::vector<std::string> entries = {w.backup, w.file};
+  if (elsewhere) entries.push_back("SUB");
+  int total = 0;
+  {
+    TempFolder folder;
+    Prepare(folder, w, elsewhere);
+    Outcome whole = RunOnce(w, noHardLinks, -1);
+    ASSERT_EQ(whole.status, 0);
+    total = whole.calls;
+  }
+  for (int at = 1; at <= total; ++at) {
+    const std::string row = "power lost after call " + std::to_string(at);
+    TempFolder folder;
+    Prepare(folder, w, elsewhere);
+    Outcome o = RunOnce(w, noHardLinks, at);
+    if (!o.lost) {
+      ADD_FAILURE() << row << ": the power never went";
+      continue;
+    }
+    const std::string held = folder.Read(w.file);
+    const std::string backup = folder.Read(w.backup);
+    if (o.committed) {
+      EXPECT_EQ(held, w.after) << row << ": a completed commit is on the disk";
+      EXPECT_EQ(backup, w.before) << row << ": with the previous version as the backup";
+    } else {
+      EXPECT_TRUE(held == w.before || held == w.after) << row << ": " << held;
+      EXPECT_TRUE(backup == w.older || backup == w.before) << row << ": " << backup;
+    }
+    Outcome second = RunOnce(w, noHardLinks, -1);
+    EXPECT_EQ(second.status, 0) << row << ": the second run";
+    EXPECT_EQ(folder.Read(w.file), w.after) << row << ": the second run";
+    EXPECT_EQ(folder.Read(w.backup), held) << row << ": the version it replaced";
+    EXPECT_EQ(SortedEntries(folder.Path()), entries) << row;
+  }
+  EXPECT_GT(total, 10);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryRewrite, PowerLoss,
+                         testing::Values(PowerLossRow{0, Way::Linked},
+                                         PowerLossRow{0, Way::CopiedBackup},
+                                         PowerLossRow{0, Way::BackupInAnotherFolder},
+                                         PowerLossRow{1, Way::Linked},
+                                         PowerLossRow{1, Way::CopiedBackup},
+                                         PowerLossRow{1, Way::BackupInAnotherFolder}),
+                         RowNameOf);
 
 }  // namespace

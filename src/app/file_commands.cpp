@@ -44,7 +44,7 @@ std::string KeyList() {
 ModeResult Guarded(const std::function<ModeResult()>& work, Context& ctx) {
   try {
     ModeResult result = work();
-    result.err += ctx.state.PutBackTrouble;
+    result.err += ctx.state.PutBackTrouble + ctx.state.Notices;
     return result;
   } catch (const ProgramExit& exit) {
     AbandonText(ctx, ctx.state.InputFile);
@@ -54,7 +54,8 @@ ModeResult Guarded(const std::function<ModeResult()>& work, Context& ctx) {
     if (message.ends_with("\r\n")) message.replace(message.size() - 2, 2, "\n");
     return {exit.status,
             {},
-            exit.note + (message.empty() ? "" : "brindset: " + message) + ctx.state.PutBackTrouble};
+            exit.note + (message.empty() ? "" : "brindset: " + message) + ctx.state.PutBackTrouble +
+                ctx.state.Notices};
   }
 }
 
@@ -290,7 +291,16 @@ ModeResult RewriteFile(Context& ctx, const std::string& name, bool exists, const
   const DosCode created = CreateTextReplacement(ctx, ctx.state.OutputFile, rewrite);
   if (!created.Ok()) return RewriteRefused(name, created, "its new version cannot be made");
   write(ctx);
-  CommitRewrite(ctx, rewrite);
+  CommitKept kept;
+  switch (CommitAndNote(ctx, rewrite, kept)) {
+    case CommitEnd::Failed:
+      return Failure(dos::kDiskWriteError,
+                     name + ": the new version could not take the file's name (run-time error " +
+                         std::to_string(dos::kDiskWriteError) + ")");
+    case CommitEnd::PreviousKept:  // standard error says where it is
+      return {1, name + ": written\n", {}};
+    case CommitEnd::InPlace: break;
+  }
   return {
       0,
       name +

@@ -67,25 +67,26 @@ Rewrite::Hooks RewriteHooksFor(Context& ctx, const std::string& name) {
 namespace {
 
 // The new version that could not take the file's name keeps the
-// operator's answers: the screen and standard error say where.
-void TellKeptVersion(Context& ctx, const std::string& kept) {
-  if (kept.empty()) {
-    ctx.state.PutBackTrouble += "brindset: " + ctx.state.CurrentFileName.Str() +
-                                " holds its previous version; the new version could not be kept "
-                                "under any name\n";
-    return;
-  }
-  ShowLine(ctx);  // the last answer may end its prompt's row
-  ShowLine(ctx, Join({kKeptAs, kept, "."}).View());
+// operator's answers: standard error says where.
+void NoteKeptVersion(Context& ctx, const std::string& kept) {
   ctx.state.PutBackTrouble += "brindset: " + ctx.state.CurrentFileName.Str() +
-                              " holds its previous version; the new version is kept as " + kept +
+                              " holds its previous version; " +
+                              (kept.empty() ? "the new version could not be kept under any name"
+                                            : "the new version is kept as " + kept) +
                               "\n";
 }
 
+// The same on the screen.
+void ShowKeptVersion(Context& ctx, const std::string& kept) {
+  if (kept.empty()) return;
+  ShowLine(ctx);  // the last answer may end its prompt's row
+  ShowLine(ctx, Join({kKeptAs, kept, "."}).View());
+}
+
 // The backup that could not take its name: the file holds the new version
-// and the previous one is kept where `kept` says. The screen reports the
-// failed backup with its code; standard error says where the version is.
-void TellKeptPrevious(Context& ctx, const CommitKept& kept) {
+// and the previous one is kept where `kept` says; standard error says
+// where.
+void NoteKeptPrevious(Context& ctx, const CommitKept& kept) {
   ProgramState& s = ctx.state;
   const std::string name = s.CurrentFileName.Str();
   std::string where = kept.previousHidden
@@ -96,9 +97,14 @@ void TellKeptPrevious(Context& ctx, const CommitKept& kept) {
   s.PutBackTrouble += "brindset: " + name + " holds its new version; " + BackupNameOf(name).Str() +
                       " could not take the previous version" + CodeText(kept.backupCode) +
                       ", which " + where + "\n";
+}
+
+// The screen reports the failed backup with its code, after where the
+// previous version is kept.
+void ShowKeptPrevious(Context& ctx, const CommitKept& kept) {
   ShowLine(ctx);
   if (!kept.previousHidden) ShowLine(ctx, Join({kPreviousAs, kept.previous, "."}).View());
-  s.LastIoResult = kept.backupCode;
+  ctx.state.LastIoResult = kept.backupCode;
   ReportBackupFailure(ctx);
 }
 
@@ -148,13 +154,24 @@ void CreateClaimedFile(Context& ctx, const Rewrite& claim) {
   if (!RefuseUnclaimed(ctx, claim)) CreateOutputFile(ctx);
 }
 
+CommitEnd CommitAndNote(Context& ctx, Rewrite& rewrite, CommitKept& kept) {
+  if (CommitText(ctx.state.OutputFile, rewrite, kept) != dos::kOk) {
+    NoteKeptVersion(ctx, kept.newVersion);
+    return CommitEnd::Failed;
+  }
+  TellOwnerChange(ctx, kept);
+  if (kept.previous.empty()) return CommitEnd::InPlace;
+  NoteKeptPrevious(ctx, kept);
+  return CommitEnd::PreviousKept;
+}
+
 void CommitRewrite(Context& ctx, Rewrite& rewrite) {
   CommitKept kept;
-  if (CommitText(ctx.state.OutputFile, rewrite, kept) == dos::kOk) {
-    TellOwnerChange(ctx, kept);
-    if (!kept.previous.empty()) TellKeptPrevious(ctx, kept);
-    return;
+  switch (CommitAndNote(ctx, rewrite, kept)) {
+    case CommitEnd::InPlace: return;
+    case CommitEnd::PreviousKept: ShowKeptPrevious(ctx, kept); return;
+    case CommitEnd::Failed:
+      ShowKeptVersion(ctx, kept.newVersion);
+      HaltWithRuntimeError(dos::kDiskWriteError, "CommitRewrite");
   }
-  TellKeptVersion(ctx, kept.newVersion);
-  HaltWithRuntimeError(dos::kDiskWriteError, "CommitRewrite");
 }

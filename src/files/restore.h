@@ -11,6 +11,7 @@
 
 #include <string>
 
+#include "files/text_file.h"
 #include "state/program_state.h"
 
 // How a claim that cannot be taken is reported: as the failed backup of a
@@ -45,3 +46,11 @@ void CreateClaimedFile(Context& ctx, const Rewrite& claim);
 // and its older backup keeping what they held, and the new version kept
 // under a visible name that the screen and standard error give.
 void CommitRewrite(Context& ctx, Rewrite& rewrite);
+// How a commit ended: the new version in place; in place, but the
+// previous version kept beside it because the backup could not take its
+// name; or not in place, the file and its older backup as they were.
+enum class CommitEnd { InPlace, PreviousKept, Failed };
+// The commit alone, for the modes without a screen: what the operator
+// must know (where a version was kept, an owner that could not be kept)
+// is noted for standard error, nothing is shown, and nothing halts.
+CommitEnd CommitAndNote(Context& ctx, Rewrite& rewrite, CommitKept& kept);

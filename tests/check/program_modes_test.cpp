@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -18,6 +19,7 @@
 #include "formats/door_config.h"
 #include "script/script_command_support.h"
 #include "support/console_files.h"
+#include "support/row_names.h"
 #include "support/test_support.h"
 
 namespace {
@@ -374,6 +376,61 @@ TEST(GetValues, AControlByteOfTheFileNeverGoesOutRaw) {
   EXPECT_EQ(ran.status, 0) << ran.err;
   EXPECT_EQ(ran.out, "A^[[2JB^G\n");
 }
+
+// A --set whose commit fails after its claim, through a system call made
+// to fail by the library the end-to-end tests preload (built beside the
+// program): every version stays under a visible name, standard error says
+// where, and the status is the dialogue's (101 for a commit that did not
+// happen, 1 for a previous version kept beside the backup).
+struct FailedSetCase {
+  const char* name;
+  const char* fail;
+  int status;
+  const char* keptAs;  // the visible name of what did not take its own
+  bool fileIsNew;      // whether the file holds the new version
+  const char* errHas;
+};
+
+class FailedSet : public testing::TestWithParam<FailedSetCase> {};
+
+TEST_P(FailedSet, KeepsEveryVersionAndSaysWhere) {
+  const fs::path preload = Program().parent_path() / "libbrindset_fail_calls.so";
+  if (!fs::exists(Program()) || !fs::exists(preload)) {
+    GTEST_SKIP() << "the program and its failing-call library are not built beside the tests";
+  }
+  const FailedSetCase& row = GetParam();
+  const Board board;
+  const std::string before = board.folder.Read("BRINDLEX.CNF");
+  board.folder.Write("BRINDLEX.BAK", "an older backup\r\n");
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  const std::string asanOptions =
+      (asan != nullptr ? std::string(asan) + ":" : std::string()) + "verify_asan_link_order=0";
+  const Ran ran =
+      RunProgram({"--set", "BRINDLEX.CNF", "max_security=20"},
+                 {"LC_ALL=C", "LD_PRELOAD=" + preload.string(),
+                  std::string("BRINDSET_TEST_FAIL=") + row.fail, "ASAN_OPTIONS=" + asanOptions});
+  EXPECT_EQ(ran.status, row.status) << ran.err;
+  EXPECT_NE(ran.err.find(row.errHas), std::string::npos) << ran.err;
+  EXPECT_EQ(ran.err.find("internal error"), std::string::npos) << ran.err;
+  const std::string now = board.folder.Read("BRINDLEX.CNF");
+  const std::string kept = board.folder.Read(row.keptAs);
+  EXPECT_NE(now, kept);
+  EXPECT_EQ(row.fileIsNew ? kept : now, before) << "the previous version";
+  EXPECT_NE((row.fileIsNew ? now : kept).find("\r\n20\r\n"), std::string::npos) << "the new one";
+  EXPECT_EQ(board.folder.Read("BRINDLEX.BAK"), "an older backup\r\n");
+  EXPECT_EQ(SortedEntries(board.folder.Path()),
+            (std::vector<std::string>{"BRINDLEX.BAK", "BRINDLEX.CNF", row.keptAs}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Commits, FailedSet,
+                         testing::Values(FailedSetCase{"RenameOverTheFileFails", "renameat:1:EIO",
+                                                       101, "BRINDLEX.NEW", false,
+                                                       "the new version is kept as "},
+                                         FailedSetCase{"FlushFails", "fsync:1:EIO", 101,
+                                                       "BRINDLEX.NEW", false, "run-time error 101"},
+                                         FailedSetCase{"BackupRenameFails", "renameat:2:EIO", 1,
+                                                       "BRINDLEX.OLD", true, "which is kept as "}),
+                         ByRowName());
 
 // One value set by S's rules: what the line then holds, or a refusal
 // (nullptr) that names the rule and what was typed, with nothing written.

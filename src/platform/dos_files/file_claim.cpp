@@ -14,8 +14,8 @@
 #include <cstring>
 
 #include "platform/dos_files.h"
-#include "platform/dos_files/linux_files.h"
 #include "platform/dos_files/system_calls.h"
+#include "platform/dos_files/system_result.h"
 #include "text/text_utils.h"
 
 namespace fileclaim {

@@ -22,6 +22,8 @@
 //   6. flushed: the file's folder and the backup's, where that is another.
 // At no step is the backup a second name of the file: the hidden backup
 // is one only while the file holds its previous version.
+#include "platform/dos_files/linux_rewrite.h"
+
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
@@ -39,8 +41,8 @@
 #include "platform/dos_files/dos_path.h"
 #include "platform/dos_files/file_claim.h"
 #include "platform/dos_files/leftovers.h"
-#include "platform/dos_files/linux_files.h"
 #include "platform/dos_files/system_calls.h"
+#include "platform/dos_files/system_result.h"
 #include "text/text_utils.h"
 
 namespace {
@@ -239,19 +241,19 @@ bool IsSpecialEntry(const dospath::RealEntry& file) {
 
 }  // namespace
 
-LinuxFiles::~LinuxFiles() {
+LinuxRewriteFiles::~LinuxRewriteFiles() {
   // This class's own release: a derived one has already been destroyed.
   // What a release leaves goes at the next start.
-  while (!claims_.empty()) (void)LinuxFiles::ReleaseFile(claims_.begin()->first);
+  while (!state_.claims.empty()) (void)LinuxRewriteFiles::ReleaseFile(state_.claims.begin()->first);
 }
 
-DosCode LinuxFiles::FlushHandle(int fd) {
+DosCode LinuxRewriteFiles::FlushHandle(int fd) {
   if (!flushing_) return dos::kOk;
   return SystemResult(syscalls::Calls().fsync(fd) == 0);
 }
 
-bool LinuxFiles::IsSpecialFile(std::string_view name) {
-  dospath::Location loc = LocateFile(name);
+bool LinuxRewriteFiles::IsSpecialFile(std::string_view name) {
+  dospath::Location loc = state_.LocateFile(name);
   if (loc.code != dos::kOk || !loc.existing) return false;
   // What the lookup of a direct name saw is what it is.
   if (loc.Direct()) {
@@ -262,7 +264,7 @@ bool LinuxFiles::IsSpecialFile(std::string_view name) {
 
 // A copy of `from` as the new entry `to` of the folder: flushed, with the
 // file's attributes.
-DosCode LinuxFiles::CopyInto(const std::string& from, int folderFd, const std::string& to) {
+DosCode LinuxRewriteFiles::CopyInto(const std::string& from, int folderFd, const std::string& to) {
   int in = open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
   if (in < 0) return SystemResult(false);
   struct stat st {};
@@ -294,7 +296,7 @@ DosCode LinuxFiles::CopyInto(const std::string& from, int folderFd, const std::s
 
 // The hidden backup of the claim's file: a second name of it, or a copy,
 // under the name that shares its random part with the new version.
-DosCode LinuxFiles::MakeHidden(Claim& claim, const std::string& source) {
+DosCode LinuxRewriteFiles::MakeHidden(Claim& claim, const std::string& source) {
   const std::string base = fileclaim::BaseOf(claim.claimEntry);
   const std::string entry = fileclaim::HiddenName(base, claim.part, fileclaim::Kind::Backup);
   const int linkErr =
@@ -313,12 +315,12 @@ DosCode LinuxFiles::MakeHidden(Claim& claim, const std::string& source) {
   return dos::kOk;
 }
 
-DosCode LinuxFiles::PrepareBackup(std::string_view from, std::string_view to) {
+DosCode LinuxRewriteFiles::PrepareBackup(std::string_view from, std::string_view to) {
   DosCode code = ClaimFile(from);
   if (code != dos::kOk) return code;
-  Claim& claim = claims_.find(from)->second;
+  Claim& claim = state_.claims.find(from)->second;
   dospath::RealFolders folders;  // the folder both names start from is looked up once
-  dospath::RealEntry source = Resolve(from, folders);
+  dospath::RealEntry source = state_.Resolve(from, folders);
   if (source.code != dos::kOk) return source.code;
   if (!source.exists) return dos::kFileNotFound;
   // A real path has no link left: its lstat is what the lookup saw.
@@ -329,7 +331,7 @@ DosCode LinuxFiles::PrepareBackup(std::string_view from, std::string_view to) {
       CannotBeReplaced(claim.folderFacts, claim.folderFd, claim.entry, file)) {
     return dos::kAccessDenied;
   }
-  dospath::RealEntry older = Resolve(to, folders);
+  dospath::RealEntry older = state_.Resolve(to, folders);
   if (older.code != dos::kOk) return older.code;
   if ((older.folder == claim.folder && older.entry == claim.entry) || claim.committed ||
       !claim.backup.entry.empty()) {
@@ -341,9 +343,9 @@ DosCode LinuxFiles::PrepareBackup(std::string_view from, std::string_view to) {
 // The hidden backup of the claim's file, to take the place of the older
 // backup `older` at the commit. An older backup beside the file is in the
 // folder that the claim holds open and has looked at already.
-DosCode LinuxFiles::PlaceBackup(Claim& claim, const dospath::RealEntry& source,
-                                const dospath::RealEntry& older, std::string_view to,
-                                const EntryFacts& file) {
+DosCode LinuxRewriteFiles::PlaceBackup(Claim& claim, const dospath::RealEntry& source,
+                                       const dospath::RealEntry& older, std::string_view to,
+                                       const EntryFacts& file) {
   const bool beside = older.folder == claim.folder;
   const int olderFolder = beside ? claim.folderFd : OpenFolder(older.folder);
   if (olderFolder < 0) return SystemResult(false);
@@ -364,26 +366,26 @@ DosCode LinuxFiles::PlaceBackup(Claim& claim, const dospath::RealEntry& source,
   return dos::kOk;
 }
 
-bool LinuxFiles::LeadsThrough(std::string_view name, std::string_view other) {
+bool LinuxRewriteFiles::LeadsThrough(std::string_view name, std::string_view other) {
   // Nothing leads through an entry that is not there: the name is looked
   // up only when `other` is.
-  dospath::Location b = LocateFile(other);
+  dospath::Location b = state_.LocateFile(other);
   if (b.code != dos::kOk || !b.existing) return false;
-  dospath::Location a = LocateFile(name);
+  dospath::Location a = state_.LocateFile(name);
   return a.code == dos::kOk && dospath::PassesThrough(a, b);
 }
 
-DosCode LinuxFiles::ClaimFile(std::string_view name) {
-  if (claims_.find(name) != claims_.end()) return dos::kOk;
-  dospath::RealEntry file = Resolve(name);
+DosCode LinuxRewriteFiles::ClaimFile(std::string_view name) {
+  if (state_.claims.find(name) != state_.claims.end()) return dos::kOk;
+  dospath::RealEntry file = state_.Resolve(name);
   if (file.code != dos::kOk) return file.code;
   if (IsSpecialEntry(file)) return dos::kAccessDenied;
   return TakeClaim(name, file);
 }
 
-ClaimHeld LinuxFiles::HolderOf(std::string_view name) {
+ClaimHeld LinuxRewriteFiles::HolderOf(std::string_view name) {
   ClaimHeld held;
-  dospath::RealEntry file = Resolve(name);
+  dospath::RealEntry file = state_.Resolve(name);
   if (file.code != dos::kOk) return held;
   held.claim =
       dospath::JoinPath(file.folder, fileclaim::ClaimName(fileclaim::BaseOfFile(file.entry)));
@@ -393,7 +395,7 @@ ClaimHeld LinuxFiles::HolderOf(std::string_view name) {
 }
 
 // The claim on the base name of `file`, which the name resolved to.
-DosCode LinuxFiles::TakeClaim(std::string_view name, const dospath::RealEntry& file) {
+DosCode LinuxRewriteFiles::TakeClaim(std::string_view name, const dospath::RealEntry& file) {
   Claim claim;
   claim.folder = file.folder;
   claim.entry = file.entry;
@@ -416,18 +418,18 @@ DosCode LinuxFiles::TakeClaim(std::string_view name, const dospath::RealEntry& f
   claim.lockIno = held.ino;
   leftovers::SweepFolder(claim.folderFd, &base);  // what a killed run left
   claim.part = fileclaim::RandomPart();
-  PublishCrashRestore(&claims_.emplace(std::string(name), claim).first->second);
+  PublishCrashRestore(&state_.claims.emplace(std::string(name), claim).first->second);
   return dos::kOk;
 }
 
-DosCode LinuxFiles::ReleaseFile(std::string_view name) {
-  auto it = claims_.find(name);
-  if (it == claims_.end()) return dos::kOk;
+DosCode LinuxRewriteFiles::ReleaseFile(std::string_view name) {
+  auto it = state_.claims.find(name);
+  if (it == state_.claims.end()) return dos::kOk;
   Claim& claim = it->second;
   if (claim.replacement >= 0) close(claim.replacement);
   // Once committed, the hidden backup that did not take its name is the
   // previous version's only name: it stays for the next start.
-  DosCode code = claim.committed ? DosCode() : LinuxFiles::DeleteOwnFile(claim.backupName);
+  DosCode code = claim.committed ? DosCode() : LinuxRewriteFiles::DeleteOwnFile(claim.backupName);
   // A backup that could not be removed keeps its new version beside it,
   // which tells the next start that it waited for a commit.
   DosCode removed;
@@ -444,15 +446,15 @@ DosCode LinuxFiles::ReleaseFile(std::string_view name) {
     close(claim.backupFolderFd);
   }
   close(claim.folderFd);
-  claims_.erase(it);
+  state_.claims.erase(it);
   return code;
 }
 
-DosCode LinuxFiles::CreateReplacement(std::string_view name, int& handle) {
+DosCode LinuxRewriteFiles::CreateReplacement(std::string_view name, int& handle) {
   handle = -1;
   DosCode code = ClaimFile(name);
   if (code != dos::kOk) return code;
-  Claim& claim = claims_.find(name)->second;
+  Claim& claim = state_.claims.find(name)->second;
   EntryFacts file;
   const bool made = !claim.newVersion.entry.empty();
   if (claim.committed || claim.handedOut || (made && claim.replacement < 0) ||
@@ -469,7 +471,7 @@ DosCode LinuxFiles::CreateReplacement(std::string_view name, int& handle) {
 }
 
 // The new version, empty, as readable as the file it stands beside.
-DosCode LinuxFiles::MakeNewVersion(Claim& claim, const EntryFacts& file) {
+DosCode LinuxRewriteFiles::MakeNewVersion(Claim& claim, const EntryFacts& file) {
   const std::string path = dospath::JoinPath(claim.folder, claim.entry);
   return CreateHidden(claim, HiddenMode(CreateModeOf(claim.createMode), file, path));
 }
@@ -477,7 +479,7 @@ DosCode LinuxFiles::MakeNewVersion(Claim& claim, const EntryFacts& file) {
 // The new version under the rewrite's hidden name, with the mode `mode`
 // (given again only where the umask or the folder's defaults made
 // another). A name that is taken already gives another random part.
-DosCode LinuxFiles::CreateHidden(Claim& claim, mode_t mode) {
+DosCode LinuxRewriteFiles::CreateHidden(Claim& claim, mode_t mode) {
   const std::string base = fileclaim::BaseOf(claim.claimEntry);
   for (int i = 0; i < kNameTries; ++i) {
     if (i > 0) claim.part = fileclaim::RandomPart();
@@ -503,23 +505,9 @@ DosCode LinuxFiles::CreateHidden(Claim& claim, mode_t mode) {
   return dos::kAccessDenied;
 }
 
-LinuxFiles::Claim* LinuxFiles::ClaimOfHandle(int handle) {
-  for (auto& [name, claim] : claims_) {
-    if (claim.replacement == handle && handle >= 0) return &claim;
-  }
-  return nullptr;
-}
-
-LinuxFiles::Claim* LinuxFiles::ClaimOfBackup(std::string_view backupName) {
-  for (auto& [name, claim] : claims_) {
-    if (!claim.backup.entry.empty() && claim.backupName == backupName) return &claim;
-  }
-  return nullptr;
-}
-
 // The new version takes the old file's owner, group and mode; a file made
 // new, the mode the umask leaves.
-bool LinuxFiles::GiveOwnership(Claim& claim, int handle, CommitKept& kept) {
+bool LinuxRewriteFiles::GiveOwnership(Claim& claim, int handle, CommitKept& kept) {
   struct stat old {};
   if (fstatat(claim.folderFd, claim.entry.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0 &&
       S_ISREG(old.st_mode)) {
@@ -531,7 +519,7 @@ bool LinuxFiles::GiveOwnership(Claim& claim, int handle, CommitKept& kept) {
 
 // Steps 3 and 4 of the commit; 0, or the DOS code of the failure, the
 // file and its older backup untouched.
-DosCode LinuxFiles::CommitSteps(Claim& claim, int handle, CommitKept& kept) {
+DosCode LinuxRewriteFiles::CommitSteps(Claim& claim, int handle, CommitKept& kept) {
   bool written = GiveOwnership(claim, handle, kept) && FlushHandle(handle) == 0;
   int closed = syscalls::Calls().close(handle);
   if (!written || (closed != 0 && errno != EINTR)) return dos::kDiskWriteError;
@@ -545,9 +533,9 @@ DosCode LinuxFiles::CommitSteps(Claim& claim, int handle, CommitKept& kept) {
                                                  claim.entry.c_str()) == 0);
 }
 
-DosCode LinuxFiles::CommitReplacement(int handle, CommitKept& kept) {
+DosCode LinuxRewriteFiles::CommitReplacement(int handle, CommitKept& kept) {
   kept = CommitKept{};
-  Claim* claim = ClaimOfHandle(handle);
+  Claim* claim = state_.ClaimOfHandle(handle);
   if (claim == nullptr || !claim->handedOut) {
     close(handle);
     return dos::kInvalidHandle;
@@ -577,7 +565,7 @@ DosCode LinuxFiles::CommitReplacement(int handle, CommitKept& kept) {
 // cannot, the previous version, whose only name it is now, is kept beside
 // the file as BASE.OLD (or O01 to O99), or failing that where it is, for
 // the next start to put in place.
-void LinuxFiles::RenameBackup(Claim& claim, CommitKept& kept) {
+void LinuxRewriteFiles::RenameBackup(Claim& claim, CommitKept& kept) {
   const Hidden h = claim.backup;
   kept.backupCode =
       SystemResult(syscalls::Calls().renameat(claim.folderFd, h.entry.c_str(), claim.backupFolderFd,
@@ -596,7 +584,7 @@ void LinuxFiles::RenameBackup(Claim& claim, CommitKept& kept) {
 
 // A new version that could not take its name keeps the operator's answers
 // under a visible name beside the file: BASE.NEW, else BASE.N01 to N99.
-void LinuxFiles::KeepNewVersion(Claim& claim, CommitKept& kept) {
+void LinuxRewriteFiles::KeepNewVersion(Claim& claim, CommitKept& kept) {
   const Hidden& h = claim.newVersion;
   struct stat st {};
   if (h.entry.empty() || fstatat(claim.folderFd, h.entry.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
@@ -611,8 +599,8 @@ void LinuxFiles::KeepNewVersion(Claim& claim, CommitKept& kept) {
   kept.newVersion = dospath::JoinPath(claim.folder, visible);
 }
 
-DosCode LinuxFiles::DeleteOwnFile(std::string_view name) {
-  Claim* claim = name.empty() ? nullptr : ClaimOfBackup(name);
+DosCode LinuxRewriteFiles::DeleteOwnFile(std::string_view name) {
+  Claim* claim = name.empty() ? nullptr : state_.ClaimOfBackup(name);
   if (claim == nullptr) return dos::kOk;
   const Hidden h = claim->backup;
   claim->backup = Hidden{};
@@ -622,10 +610,11 @@ DosCode LinuxFiles::DeleteOwnFile(std::string_view name) {
   return code;
 }
 
-void LinuxFiles::SweepLeftovers() {
+void LinuxRewriteFiles::SweepLeftovers() {
   std::vector<std::string> folders = {"."};
   for (int i = 0; i < kDriveLetters; ++i) {
-    std::optional<std::string> folder = env_(dospath::DriveVariable(static_cast<char>('A' + i)));
+    std::optional<std::string> folder =
+        state_.env(dospath::DriveVariable(static_cast<char>('A' + i)));
     if (folder && !folder->empty()) folders.push_back(*folder);
   }
   for (const std::string& folder : folders) {
@@ -638,7 +627,7 @@ void LinuxFiles::SweepLeftovers() {
 
 // The fault handler's record follows the hidden files of the claim that
 // last changed them.
-void LinuxFiles::PublishCrashRestore(const Claim* claim) {
+void LinuxRewriteFiles::PublishCrashRestore(const Claim* claim) {
   crash_restore::Entry newVersion;
   crash_restore::Entry backup;
   crash_restore::Entry held;

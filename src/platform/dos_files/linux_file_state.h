@@ -1,0 +1,92 @@
+// What the DOS file services and the rewrite services of one process
+// share: where a DOS name leads (drive letters looked up through `env`),
+// and the claims this process holds, with their rewrites' hidden files.
+#pragma once
+
+#include <sys/types.h>
+
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "platform/dos_files.h"
+#include "platform/dos_files/dos_path.h"
+#include "platform/dos_files/real_path.h"
+
+// What the checks of a rewrite ask of an entry or a folder, all from one
+// statx: its file system, owner, type and mode, its mount, and whether
+// its attributes fix its entries (immutable or append-only) where the file
+// system tells that there.
+struct EntryFacts {
+  bool ok = false;  // it could be looked at
+  dev_t dev = 0;
+  uid_t uid = 0;
+  mode_t mode = 0;
+  std::optional<unsigned long long> mount;
+  std::optional<bool> fixed;
+};
+
+// The folder of a rewrite, looked at once through the descriptor that the
+// rewrite holds open: the checks of the backup and of the new version ask
+// it again of that descriptor, never of a path that may lead elsewhere.
+struct FolderFacts {
+  bool looked = false;
+  EntryFacts facts;
+  bool fixed = false;            // its attributes keep its entries as they are
+  std::optional<bool> readOnly;  // on a file system mounted read-only
+};
+
+struct LinuxFileState {
+  // A hidden file of this process's: its entry in the claim's folder and
+  // which file it must still be.
+  struct Hidden {
+    std::string entry;  // empty: none
+    dev_t dev = 0;
+    ino_t ino = 0;
+    mode_t mode = 0;  // the mode this process gave it
+  };
+  // A base name claimed by this process, and the rewrite of the file it
+  // was claimed for: its new version and the backup waiting for its name.
+  struct Claim {
+    int folderFd = -1;
+    FolderFacts folderFacts;  // asked of folderFd once
+    std::string folder;       // the real folder of the file
+    std::string entry;        // the file's entry there
+    std::string claimEntry;   // the claim's entry there
+    int lockFd = -1;          // holds the lock
+    dev_t lockDev = 0;
+    ino_t lockIno = 0;
+    std::string part;  // the random part of this rewrite's hidden names
+    Hidden newVersion;
+    int replacement = -1;    // the new version's handle, while open
+    bool handedOut = false;  // the new version was given to the command
+    Hidden backup;
+    std::string backupName;            // as the program holds it
+    int backupFolderFd = -1;           // the older backup's folder (folderFd when beside the file)
+    std::string backupEntry;           // the older backup's entry, to be replaced
+    std::optional<mode_t> createMode;  // what the umask leaves of 0666, asked once
+    bool committed = false;
+    bool backupLeft = false;  // the backup could not be removed: its new version stays too
+    DosCode trouble;          // what the commit could not finish after the rename
+  };
+
+  explicit LinuxFileState(dospath::EnvLookup lookup) : env(std::move(lookup)) {}
+
+  dospath::Location Locate(std::string_view name) const;
+  // The same for a name that must name one file: wildcards are refused (3).
+  dospath::Location LocateFile(std::string_view name) const;
+  // Where a name leads, its links followed: the existing entry, or a new
+  // one in capitals, as DOS stores names.
+  dospath::RealEntry Resolve(std::string_view name) const;
+  // The same, the real folders already asked for in this call known.
+  dospath::RealEntry Resolve(std::string_view name, dospath::RealFolders& folders) const;
+  // The claim whose new version is open as `handle`, or whose backup
+  // waits for the name `backupName`; null when there is none.
+  Claim* ClaimOfHandle(int handle);
+  Claim* ClaimOfBackup(std::string_view backupName);
+
+  dospath::EnvLookup env;
+  std::map<std::string, Claim, std::less<>> claims;  // by the name as the program holds it
+};

@@ -14,19 +14,7 @@
 #include "platform/dos_files.h"
 #include "platform/dos_files/dos_path.h"
 #include "platform/dos_files/real_path.h"
-
-// What the checks of a rewrite ask of an entry or a folder, all from one
-// statx: its file system, owner, type and mode, its mount, and whether
-// its attributes fix its entries (immutable or append-only) where the file
-// system tells that there.
-struct EntryFacts {
-  bool ok = false;  // it could be looked at
-  dev_t dev = 0;
-  uid_t uid = 0;
-  mode_t mode = 0;
-  std::optional<unsigned long long> mount;
-  std::optional<bool> fixed;
-};
+#include "platform/dos_files/rewrite_decisions.h"
 
 // The folder of a rewrite, looked at once through the descriptor that the
 // rewrite holds open: the checks of the backup and of the new version ask

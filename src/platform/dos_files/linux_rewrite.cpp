@@ -41,6 +41,7 @@
 #include "platform/dos_files/dos_path.h"
 #include "platform/dos_files/file_claim.h"
 #include "platform/dos_files/leftovers.h"
+#include "platform/dos_files/rewrite_decisions.h"
 #include "platform/dos_files/system_calls.h"
 #include "platform/dos_files/system_result.h"
 #include "text/text_utils.h"
@@ -55,12 +56,6 @@ mode_t CreateMode() {
   mode_t mask = umask(0);
   umask(mask);
   return 0666 & ~mask;
-}
-
-// A file system without hard links (FAT, some network folders) refuses
-// them with one of these; the backup is then a copy.
-bool HasNoLinks(int err) {
-  return err == EPERM || err == EOPNOTSUPP || err == EMLINK || err == EXDEV || err == ENOSYS;
 }
 
 DosCode CopyBytes(int from, int to) {
@@ -125,19 +120,9 @@ bool FolderRefusesRenames(FolderFacts& folder, int folderFd) {
   return *folder.readOnly || LookedAt(folder, folderFd).fixed;
 }
 
-// A sticky folder lets only the owner of an entry (or of the folder)
-// replace it.
-bool StickyRefuses(const EntryFacts& folder, const EntryFacts& entry) {
-  if ((folder.mode & S_ISVTX) == 0) return false;
-  const uid_t me = geteuid();
-  return me != 0 && entry.uid != me && folder.uid != me;
-}
-
-// Whether the attributes of the entry fix it: a regular file's are in its
-// statx where the file system tells them; else they are asked of the
-// entry opened (never through a link).
-bool EntryFixed(int folderFd, const std::string& entry, const EntryFacts& facts) {
-  if (S_ISREG(facts.mode) && facts.fixed) return *facts.fixed;
+// Whether the attributes of the entry, opened (never through a link),
+// fix it.
+bool EntryFixed(int folderFd, const std::string& entry) {
   int fd =
       openat(folderFd, entry.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) return false;
@@ -146,34 +131,33 @@ bool EntryFixed(int folderFd, const std::string& entry, const EntryFacts& facts)
   return fixed;
 }
 
-// An existing entry that no rename can replace: a folder, a file that its
-// attributes fix, a mount point (a file bound over another), or another
-// owner's file in a sticky folder. Found at the start, so that no dialogue
-// is answered for a version that cannot be put in place. `entry` gives
-// what the check saw of it (not ok: it is not there).
+// An existing entry that no rename can replace (ReplacingOf), found at
+// the start, so that no dialogue is answered for a version that cannot be
+// put in place. `entry` gives what the check saw of it (not ok: it is not
+// there).
 bool CannotBeReplaced(FolderFacts& folderFacts, int folderFd, const std::string& name,
                       EntryFacts& entry) {
   entry = LookAt(folderFd, name.c_str(), 0);
-  if (!entry.ok) return false;
-  const EntryFacts& folder = LookedAt(folderFacts, folderFd).facts;
-  if (S_ISDIR(entry.mode) || !folder.ok) return true;
-  if (entry.dev != folder.dev || StickyRefuses(folder, entry)) return true;
-  if (entry.mount != folder.mount) return true;
-  return EntryFixed(folderFd, name, entry);
+  const EntryFacts& folder = entry.ok ? LookedAt(folderFacts, folderFd).facts : entry;
+  switch (ReplacingOf(folder, entry, geteuid())) {
+    case Replacing::Allowed: return false;
+    case Replacing::Refused: return true;
+    case Replacing::AskAttributes: return EntryFixed(folderFd, name);
+  }
+  return true;
 }
 
-// A hidden file is as readable as the file it stands beside, so that
-// another user of a shared folder can tell what it is: the file the check
-// just saw, or what its path leads to.
-mode_t HiddenMode(mode_t createMode, const EntryFacts& file, const std::string& path) {
+// The mode of a hidden file beside the file the check just saw, or, where
+// it saw none, what its path leads to.
+mode_t HiddenModeBeside(mode_t createMode, const EntryFacts& file, const std::string& path) {
   struct stat st {};
-  mode_t readers = 0;
+  mode_t fileMode = 0;
   if (file.ok && S_ISREG(file.mode)) {
-    readers = file.mode & 0044;
+    fileMode = file.mode;
   } else if (stat(path.c_str(), &st) == 0) {
-    readers = st.st_mode & 0044;
+    fileMode = st.st_mode;
   }
-  return createMode | 0600 | readers;
+  return HiddenMode(createMode, fileMode);
 }
 
 mode_t CreateModeOf(std::optional<mode_t>& known) {
@@ -183,16 +167,6 @@ mode_t CreateModeOf(std::optional<mode_t>& known) {
 
 int OpenFolder(const std::string& folder) {
   return open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-}
-
-// What a file's owner and group could do that the one who rewrites it
-// cannot give on: the group's bits go with the group, and the set-user
-// and set-group bits with either.
-mode_t ModeKept(mode_t old, bool ownerKept, bool groupKept) {
-  mode_t mode = old & 07777;
-  if (!ownerKept) mode &= ~mode_t{S_ISUID | S_ISGID | S_ISVTX};
-  if (!groupKept) mode &= ~mode_t{S_ISGID | S_ISUID | 0070};
-  return mode;
 }
 
 // Gives the open file `fd` the owner, group and mode of the file `old`
@@ -222,21 +196,20 @@ bool CarryOwnership(int fd, const struct stat& old, CommitKept& kept) {
   return (now.st_mode & 07777) == mode || sys.fchmod(fd, mode) == 0;
 }
 
-// The older backup must be one that the commit can replace, and one that
-// DOS would delete: a file that nobody may write stays.
-bool OlderBackupRefused(FolderFacts& facts, int folderFd, const dospath::RealEntry& older) {
-  if (FolderRefusesRenames(facts, folderFd)) return true;
-  if (!older.exists) return false;
+// Whether the older backup, in the folder `folderFd`, is one that the
+// commit may not replace (OlderBackupRefused).
+bool OlderBackupRefusedIn(FolderFacts& facts, int folderFd, const dospath::RealEntry& older) {
+  const bool folderRefuses = FolderRefusesRenames(facts, folderFd);
   EntryFacts entry;
-  const bool blocked = CannotBeReplaced(facts, folderFd, older.entry, entry);
-  if (!entry.ok) return true;
-  return !S_ISREG(entry.mode) || (entry.mode & 0222) == 0 || blocked;
+  const bool blocked =
+      !folderRefuses && older.exists && CannotBeReplaced(facts, folderFd, older.entry, entry);
+  return OlderBackupRefused(folderRefuses, older.exists, entry, blocked);
 }
 
 bool IsSpecialEntry(const dospath::RealEntry& file) {
   struct stat st {};
   if (file.code != dos::kOk || !file.exists || !dospath::StatFollowed(file, st)) return false;
-  return !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
+  return IsSpecialMode(st.st_mode);
 }
 
 }  // namespace
@@ -257,7 +230,7 @@ bool LinuxRewriteFiles::IsSpecialFile(std::string_view name) {
   if (loc.code != dos::kOk || !loc.existing) return false;
   // What the lookup of a direct name saw is what it is.
   if (loc.Direct()) {
-    return !S_ISREG(loc.seen.st.st_mode) && !S_ISDIR(loc.seen.st.st_mode);
+    return IsSpecialMode(loc.seen.st.st_mode);
   }
   return IsSpecialEntry(dospath::Resolve(loc, UpperCaseCopy(loc.part)));
 }
@@ -353,8 +326,8 @@ DosCode LinuxRewriteFiles::PlaceBackup(Claim& claim, const dospath::RealEntry& s
   FolderFacts& facts = beside ? claim.folderFacts : elsewhere;
   // The new version is made first: while it is there, the next start
   // knows the backup for one that waits for the commit.
-  DosCode code = OlderBackupRefused(facts, olderFolder, older) ? DosCode(dos::kAccessDenied)
-                                                               : MakeNewVersion(claim, file);
+  DosCode code = OlderBackupRefusedIn(facts, olderFolder, older) ? DosCode(dos::kAccessDenied)
+                                                                 : MakeNewVersion(claim, file);
   if (code == dos::kOk) code = MakeHidden(claim, source.Path());
   if (code != dos::kOk) {
     if (!beside) close(olderFolder);
@@ -473,7 +446,7 @@ DosCode LinuxRewriteFiles::CreateReplacement(std::string_view name, int& handle)
 // The new version, empty, as readable as the file it stands beside.
 DosCode LinuxRewriteFiles::MakeNewVersion(Claim& claim, const EntryFacts& file) {
   const std::string path = dospath::JoinPath(claim.folder, claim.entry);
-  return CreateHidden(claim, HiddenMode(CreateModeOf(claim.createMode), file, path));
+  return CreateHidden(claim, HiddenModeBeside(CreateModeOf(claim.createMode), file, path));
 }
 
 // The new version under the rewrite's hidden name, with the mode `mode`

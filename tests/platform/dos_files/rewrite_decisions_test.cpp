@@ -93,27 +93,29 @@ INSTANTIATE_TEST_SUITE_P(Rows, ReplacingAnEntry, testing::ValuesIn(kReplacing),
 
 struct OlderBackupRow {
   const char* name;
+  EntryFacts older;
   bool folderRefuses;
   bool exists;
-  EntryFacts older;
   bool blocked;
   bool refused;
 };
 
 const OlderBackupRow kOlderBackups[] = {
-    {"NoneYet", false, false, EntryFacts{}, false, false},
-    {"NoneYetInAFolderThatTakesNoRenames", true, false, EntryFacts{}, false, true},
-    {"AWritableFile", false, true, File(), false, false},
-    {"AWritableFileInAFolderThatTakesNoRenames", true, true, File(), false, true},
-    {"AFileNobodyMayWrite", false, true, With(File(), [](EntryFacts& f) { f.mode &= ~0222U; }),
+    // name, the older backup's facts, its folder takes no renames, it
+    // exists, it cannot be replaced, refused
+    {"NoneYet", EntryFacts{}, false, false, false, false},
+    {"NoneYetInAFolderThatTakesNoRenames", EntryFacts{}, true, false, false, true},
+    {"AWritableFile", File(), false, true, false, false},
+    {"AWritableFileInAFolderThatTakesNoRenames", File(), true, true, false, true},
+    {"AFileNobodyMayWrite", With(File(), [](EntryFacts& f) { f.mode &= ~0222U; }), false, true,
      false, true},
-    {"AFileOnlyItsGroupMayWrite", false, true,
-     With(File(), [](EntryFacts& f) { f.mode = S_IFREG | 0464; }), false, false},
-    {"AFolder", false, true, Folder(), false, true},
-    {"AFifo", false, true, With(File(), [](EntryFacts& f) { f.mode = S_IFIFO | 0666; }), false,
+    {"AFileOnlyItsGroupMayWrite", With(File(), [](EntryFacts& f) { f.mode = S_IFREG | 0464; }),
+     false, true, false, false},
+    {"AFolder", Folder(), false, true, false, true},
+    {"AFifo", With(File(), [](EntryFacts& f) { f.mode = S_IFIFO | 0666; }), false, true, false,
      true},
-    {"ThereButNotToBeLookedAt", false, true, EntryFacts{}, false, true},
-    {"AFileThatCannotBeReplaced", false, true, File(), true, true},
+    {"ThereButNotToBeLookedAt", EntryFacts{}, false, true, false, true},
+    {"AFileThatCannotBeReplaced", File(), false, true, true, true},
 };
 
 class OlderBackup : public testing::TestWithParam<OlderBackupRow> {};
@@ -153,8 +155,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, ModeOfANewVersion, testing::ValuesIn(kModes), Row
 
 struct HiddenModeRow {
   const char* name;
-  mode_t createMode;
-  mode_t fileMode;
+  mode_t createMode, fileMode;  // what the umask leaves, the file's
   mode_t hidden;
 };
 

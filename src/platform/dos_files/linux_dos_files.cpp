@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <string>
 
+#include "platform/dos_files/descriptor.h"
 #include "platform/dos_files/dos_path.h"
 #include "platform/dos_files/system_calls.h"
 #include "platform/dos_files/system_result.h"
@@ -43,14 +44,11 @@ DosCode KeepRegularFile(int fd, int flags) {
 // and a link put there meanwhile is refused.
 DosCode OpenChecked(const std::string& path, int flags, int& handle) {
   const int opened = flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW;
-  int fd = OpenRetrying(path, opened, 0666);
-  if (fd < 0) return errno == ELOOP ? DosCode(dos::kAccessDenied) : SystemResult(false);
-  DosCode code = KeepRegularFile(fd, opened);
-  if (code != dos::kOk) {
-    close(fd);
-    return code;
-  }
-  handle = fd;
+  Descriptor fd(OpenRetrying(path, opened, 0666));
+  if (!fd.IsOpen()) return errno == ELOOP ? DosCode(dos::kAccessDenied) : SystemResult(false);
+  DosCode code = KeepRegularFile(fd.Get(), opened);
+  if (code != dos::kOk) return code;
+  handle = fd.Release();
   return dos::kOk;
 }
 
@@ -169,7 +167,9 @@ DosCode LinuxDosFiles::WriteFile(int handle, std::string_view bytes) {
 DosCode LinuxDosFiles::CloseFile(int handle) {
   // A new version closed without being put in place stays its claim's, to
   // go with it; its handle is gone.
-  if (LinuxFileState::Claim* claim = state_.ClaimOfHandle(handle)) claim->replacement = -1;
+  if (LinuxFileState::Claim* claim = state_.ClaimOfHandle(handle)) {
+    static_cast<void>(claim->replacement.Release());  // closed here, as the handle
+  }
   // On Linux the descriptor is gone even when close reports EINTR.
   if (syscalls::Calls().close(handle) == 0 || errno == EINTR) return dos::kOk;
   return SystemResult(false);

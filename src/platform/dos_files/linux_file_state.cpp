@@ -34,7 +34,7 @@ dospath::RealEntry LinuxFileState::Resolve(std::string_view name) const {
 
 LinuxFileState::Claim* LinuxFileState::ClaimOfHandle(int handle) {
   for (auto& [name, claim] : claims) {
-    if (claim.replacement == handle && handle >= 0) return &claim;
+    if (claim.replacement.Get() == handle && handle >= 0) return &claim;
   }
   return nullptr;
 }

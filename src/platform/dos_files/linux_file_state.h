@@ -12,7 +12,9 @@
 #include <utility>
 
 #include "platform/dos_files.h"
+#include "platform/dos_files/descriptor.h"
 #include "platform/dos_files/dos_path.h"
+#include "platform/dos_files/file_claim.h"
 #include "platform/dos_files/real_path.h"
 #include "platform/dos_files/rewrite_decisions.h"
 
@@ -38,26 +40,31 @@ struct LinuxFileState {
   // A base name claimed by this process, and the rewrite of the file it
   // was claimed for: its new version and the backup waiting for its name.
   struct Claim {
-    int folderFd = -1;
+    Descriptor folderFd;      // the file's folder, held open
     FolderFacts folderFacts;  // asked of folderFd once
     std::string folder;       // the real folder of the file
     std::string entry;        // the file's entry there
     std::string claimEntry;   // the claim's entry there
-    int lockFd = -1;          // holds the lock
-    dev_t lockDev = 0;
-    ino_t lockIno = 0;
-    std::string part;  // the random part of this rewrite's hidden names
+    fileclaim::Held lock;     // the claim's file, its descriptor holding the lock
+    std::string part;         // the random part of this rewrite's hidden names
     Hidden newVersion;
-    int replacement = -1;    // the new version's handle, while open
+    // The new version, while open: the command's handle on it, which the
+    // command closes (CloseFile, the commit) or the release does.
+    Descriptor replacement;
     bool handedOut = false;  // the new version was given to the command
     Hidden backup;
     std::string backupName;            // as the program holds it
-    int backupFolderFd = -1;           // the older backup's folder (folderFd when beside the file)
+    Descriptor backupFolder;           // the older backup's folder, where it is not the file's
     std::string backupEntry;           // the older backup's entry, to be replaced
     std::optional<mode_t> createMode;  // what the umask leaves of 0666, asked once
     bool committed = false;
     bool backupLeft = false;  // the backup could not be removed: its new version stays too
     DosCode trouble;          // what the commit could not finish after the rename
+
+    // The older backup's folder, the file's when it lies beside it.
+    int BackupFolderFd() const {
+      return backupFolder.IsOpen() ? backupFolder.Get() : folderFd.Get();
+    }
   };
 
   explicit LinuxFileState(dospath::EnvLookup lookup) : env(std::move(lookup)) {}

@@ -35,9 +35,11 @@
 #include <cerrno>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/dos_files/crash_restore.h"
+#include "platform/dos_files/descriptor.h"
 #include "platform/dos_files/dos_path.h"
 #include "platform/dos_files/file_claim.h"
 #include "platform/dos_files/leftovers.h"
@@ -123,12 +125,9 @@ bool FolderRefusesRenames(FolderFacts& folder, int folderFd) {
 // Whether the attributes of the entry, opened (never through a link),
 // fix it.
 bool EntryFixed(int folderFd, const std::string& entry) {
-  int fd =
-      openat(folderFd, entry.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) return false;
-  bool fixed = AttributesFix(fd);
-  close(fd);
-  return fixed;
+  const Descriptor fd(
+      openat(folderFd, entry.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY));
+  return fd.IsOpen() && AttributesFix(fd.Get());
 }
 
 // An existing entry that no rename can replace (ReplacingOf), found at
@@ -165,8 +164,8 @@ mode_t CreateModeOf(std::optional<mode_t>& known) {
   return *known;
 }
 
-int OpenFolder(const std::string& folder) {
-  return open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+Descriptor OpenFolder(const std::string& folder) {
+  return Descriptor(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
 }
 
 // Gives the open file `fd` the owner, group and mode of the file `old`
@@ -238,30 +237,33 @@ bool LinuxRewriteFiles::IsSpecialFile(std::string_view name) {
 // A copy of `from` as the new entry `to` of the folder: flushed, with the
 // file's attributes.
 DosCode LinuxRewriteFiles::CopyInto(const std::string& from, int folderFd, const std::string& to) {
-  int in = open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-  if (in < 0) return SystemResult(false);
+  const Descriptor in(open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+  if (!in.IsOpen()) return SystemResult(false);
   struct stat st {};
-  int out = -1;
-  DosCode code = SystemResult(fstat(in, &st) == 0);
+  Descriptor out;
+  DosCode code = SystemResult(fstat(in.Get(), &st) == 0);
   if (code.Ok()) {
-    out = syscalls::Calls().openat(folderFd, to.c_str(),
-                                   O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    code = SystemResult(out >= 0);
+    out = Descriptor(syscalls::Calls().openat(
+        folderFd, to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    code = SystemResult(out.IsOpen());
   }
-  if (code.Ok()) code = CopyBytes(in, out);
+  const bool made = out.IsOpen();
+  if (code.Ok()) code = CopyBytes(in.Get(), out.Get());
   // The copy stays this user's, so that the next start may put it in place
   // after a kill; it is no more readable than the file.
   if (code.Ok()) {
-    code = SystemResult(syscalls::Calls().fchmod(out, ModeKept(st.st_mode, st.st_uid == geteuid(),
-                                                               st.st_gid == getegid())) == 0);
+    code = SystemResult(
+        syscalls::Calls().fchmod(
+            out.Get(), ModeKept(st.st_mode, st.st_uid == geteuid(), st.st_gid == getegid())) == 0);
   }
-  if (code.Ok()) code = FlushHandle(out);
-  close(in);  // read only: nothing of the copy depends on it
-  if (out >= 0) {
-    const DosCode closed = SystemResult(syscalls::Calls().close(out) == 0 || errno == EINTR);
+  if (code.Ok()) code = FlushHandle(out.Get());
+  // The copy counts only once closed; the file read closes with `in`, and
+  // nothing of the copy depends on that.
+  if (made) {
+    const DosCode closed = SystemResult(out.Close());
     if (code.Ok()) code = closed;
   }
-  if (!code.Ok() && out >= 0 && syscalls::Calls().unlinkat(folderFd, to.c_str(), 0) != 0) {
+  if (!code.Ok() && made && syscalls::Calls().unlinkat(folderFd, to.c_str(), 0) != 0) {
     // A half copy under a hidden name goes at the next start.
   }
   return code;
@@ -272,15 +274,15 @@ DosCode LinuxRewriteFiles::CopyInto(const std::string& from, int folderFd, const
 DosCode LinuxRewriteFiles::MakeHidden(Claim& claim, const std::string& source) {
   const std::string base = fileclaim::BaseOf(claim.claimEntry);
   const std::string entry = fileclaim::HiddenName(base, claim.part, fileclaim::Kind::Backup);
-  const int linkErr =
-      syscalls::Calls().linkat(AT_FDCWD, source.c_str(), claim.folderFd, entry.c_str(), 0) == 0
-          ? 0
-          : errno;
-  DosCode code =
-      HasNoLinks(linkErr) ? CopyInto(source, claim.folderFd, entry) : DosCodeFromErrno(linkErr);
+  const int linkErr = syscalls::Calls().linkat(AT_FDCWD, source.c_str(), claim.folderFd.Get(),
+                                               entry.c_str(), 0) == 0
+                          ? 0
+                          : errno;
+  DosCode code = HasNoLinks(linkErr) ? CopyInto(source, claim.folderFd.Get(), entry)
+                                     : DosCodeFromErrno(linkErr);
   if (!code.Ok()) return code;
   struct stat st {};
-  if (fstatat(claim.folderFd, entry.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+  if (fstatat(claim.folderFd.Get(), entry.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
     return SystemResult(false);
   }
   claim.backup = Hidden{entry, st.st_dev, st.st_ino};
@@ -301,7 +303,7 @@ DosCode LinuxRewriteFiles::PrepareBackup(std::string_view from, std::string_view
   if (!source.seen.known && lstat(source.Path().c_str(), &st) != 0) return SystemResult(false);
   EntryFacts file;
   if (!S_ISREG(st.st_mode) ||
-      CannotBeReplaced(claim.folderFacts, claim.folderFd, claim.entry, file)) {
+      CannotBeReplaced(claim.folderFacts, claim.folderFd.Get(), claim.entry, file)) {
     return dos::kAccessDenied;
   }
   dospath::RealEntry older = state_.Resolve(to, folders);
@@ -320,7 +322,8 @@ DosCode LinuxRewriteFiles::PlaceBackup(Claim& claim, const dospath::RealEntry& s
                                        const dospath::RealEntry& older, std::string_view to,
                                        const EntryFacts& file) {
   const bool beside = older.folder == claim.folder;
-  const int olderFolder = beside ? claim.folderFd : OpenFolder(older.folder);
+  Descriptor opened = beside ? Descriptor() : OpenFolder(older.folder);
+  const int olderFolder = beside ? claim.folderFd.Get() : opened.Get();
   if (olderFolder < 0) return SystemResult(false);
   FolderFacts elsewhere;
   FolderFacts& facts = beside ? claim.folderFacts : elsewhere;
@@ -329,12 +332,9 @@ DosCode LinuxRewriteFiles::PlaceBackup(Claim& claim, const dospath::RealEntry& s
   DosCode code = OlderBackupRefusedIn(facts, olderFolder, older) ? DosCode(dos::kAccessDenied)
                                                                  : MakeNewVersion(claim, file);
   if (code == dos::kOk) code = MakeHidden(claim, source.Path());
-  if (code != dos::kOk) {
-    if (!beside) close(olderFolder);
-    return code;
-  }
+  if (code != dos::kOk) return code;
   claim.backupName = std::string(to);
-  claim.backupFolderFd = olderFolder;
+  claim.backupFolder = std::move(opened);
   claim.backupEntry = older.entry;
   return dos::kOk;
 }
@@ -375,23 +375,14 @@ DosCode LinuxRewriteFiles::TakeClaim(std::string_view name, const dospath::RealE
   const std::string base = fileclaim::BaseOfFile(file.entry);
   claim.claimEntry = fileclaim::ClaimName(base);
   claim.folderFd = OpenFolder(file.folder);
-  if (claim.folderFd < 0) return SystemResult(false);
-  if (LookedAt(claim.folderFacts, claim.folderFd).fixed) {
-    // A folder that keeps its entries would keep the claim's as well.
-    close(claim.folderFd);
-    return dos::kAccessDenied;
-  }
-  fileclaim::Held held = fileclaim::Claim(claim.folderFd, claim.claimEntry);
-  if (held.code != dos::kOk) {
-    close(claim.folderFd);
-    return held.code;
-  }
-  claim.lockFd = held.fd;
-  claim.lockDev = held.dev;
-  claim.lockIno = held.ino;
-  leftovers::SweepFolder(claim.folderFd, &base);  // what a killed run left
+  if (!claim.folderFd.IsOpen()) return SystemResult(false);
+  // A folder that keeps its entries would keep the claim's as well.
+  if (LookedAt(claim.folderFacts, claim.folderFd.Get()).fixed) return dos::kAccessDenied;
+  claim.lock = fileclaim::Claim(claim.folderFd.Get(), claim.claimEntry);
+  if (claim.lock.code != dos::kOk) return claim.lock.code;
+  leftovers::SweepFolder(claim.folderFd.Get(), &base);  // what a killed run left
   claim.part = fileclaim::RandomPart();
-  PublishCrashRestore(&state_.claims.emplace(std::string(name), claim).first->second);
+  PublishCrashRestore(&state_.claims.emplace(std::string(name), std::move(claim)).first->second);
   return dos::kOk;
 }
 
@@ -399,7 +390,6 @@ DosCode LinuxRewriteFiles::ReleaseFile(std::string_view name) {
   auto it = state_.claims.find(name);
   if (it == state_.claims.end()) return dos::kOk;
   Claim& claim = it->second;
-  if (claim.replacement >= 0) close(claim.replacement);
   // Once committed, the hidden backup that did not take its name is the
   // previous version's only name: it stays for the next start.
   DosCode code = claim.committed ? DosCode() : LinuxRewriteFiles::DeleteOwnFile(claim.backupName);
@@ -408,18 +398,13 @@ DosCode LinuxRewriteFiles::ReleaseFile(std::string_view name) {
   DosCode removed;
   if (!claim.committed && !claim.newVersion.entry.empty() && !claim.backupLeft) {
     const Hidden& h = claim.newVersion;
-    removed = fileclaim::RemoveIfSame(claim.folderFd, h.entry, h.dev, h.ino);
+    removed = fileclaim::RemoveIfSame(claim.folderFd.Get(), h.entry, h.dev, h.ino);
   }
   if (code.Ok()) code = removed;
   if (code == dos::kOk) code = claim.trouble;
   PublishCrashRestore(nullptr);
-  fileclaim::Release(claim.folderFd, claim.claimEntry,
-                     fileclaim::Held{dos::kOk, claim.lockFd, claim.lockDev, claim.lockIno});
-  if (claim.backupFolderFd >= 0 && claim.backupFolderFd != claim.folderFd) {
-    close(claim.backupFolderFd);
-  }
-  close(claim.folderFd);
-  state_.claims.erase(it);
+  fileclaim::Release(claim.folderFd.Get(), claim.claimEntry, std::move(claim.lock));
+  state_.claims.erase(it);  // its folders close with it
   return code;
 }
 
@@ -430,16 +415,16 @@ DosCode LinuxRewriteFiles::CreateReplacement(std::string_view name, int& handle)
   Claim& claim = state_.claims.find(name)->second;
   EntryFacts file;
   const bool made = !claim.newVersion.entry.empty();
-  if (claim.committed || claim.handedOut || (made && claim.replacement < 0) ||
-      CannotBeReplaced(claim.folderFacts, claim.folderFd, claim.entry, file) ||
-      FolderRefusesRenames(claim.folderFacts, claim.folderFd)) {
+  if (claim.committed || claim.handedOut || (made && !claim.replacement.IsOpen()) ||
+      CannotBeReplaced(claim.folderFacts, claim.folderFd.Get(), claim.entry, file) ||
+      FolderRefusesRenames(claim.folderFacts, claim.folderFd.Get())) {
     return dos::kAccessDenied;
   }
   // Made with the backup already, or now.
   if (!made) code = MakeNewVersion(claim, file);
   if (code != dos::kOk) return code;
   claim.handedOut = true;
-  handle = claim.replacement;
+  handle = claim.replacement.Get();
   return dos::kOk;
 }
 
@@ -457,21 +442,19 @@ DosCode LinuxRewriteFiles::CreateHidden(Claim& claim, mode_t mode) {
   for (int i = 0; i < kNameTries; ++i) {
     if (i > 0) claim.part = fileclaim::RandomPart();
     std::string entry = fileclaim::HiddenName(base, claim.part, fileclaim::Kind::NewVersion);
-    int fd = syscalls::Calls().openat(claim.folderFd, entry.c_str(),
-                                      O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY,
-                                      mode);
-    if (fd < 0 && errno == EEXIST) continue;
-    if (fd < 0) return SystemResult(false);
+    Descriptor fd(syscalls::Calls().openat(
+        claim.folderFd.Get(), entry.c_str(),
+        O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, mode));
+    if (!fd.IsOpen() && errno == EEXIST) continue;
+    if (!fd.IsOpen()) return SystemResult(false);
     claim.newVersion.entry = entry;
     struct stat st {};
-    if (fstat(fd, &st) != 0 ||
-        ((st.st_mode & 07777) != mode && syscalls::Calls().fchmod(fd, mode) != 0)) {
-      const DosCode code = SystemResult(false);
-      close(fd);
-      return code;  // the entry goes with the claim
+    if (fstat(fd.Get(), &st) != 0 ||
+        ((st.st_mode & 07777) != mode && syscalls::Calls().fchmod(fd.Get(), mode) != 0)) {
+      return SystemResult(false);  // the entry goes with the claim
     }
     claim.newVersion = Hidden{entry, st.st_dev, st.st_ino, mode};
-    claim.replacement = fd;
+    claim.replacement = std::move(fd);
     PublishCrashRestore(&claim);
     return dos::kOk;
   }
@@ -482,7 +465,7 @@ DosCode LinuxRewriteFiles::CreateHidden(Claim& claim, mode_t mode) {
 // new, the mode the umask leaves.
 bool LinuxRewriteFiles::GiveOwnership(Claim& claim, int handle, CommitKept& kept) {
   struct stat old {};
-  if (fstatat(claim.folderFd, claim.entry.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0 &&
+  if (fstatat(claim.folderFd.Get(), claim.entry.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0 &&
       S_ISREG(old.st_mode)) {
     return CarryOwnership(handle, old, kept);
   }
@@ -498,12 +481,12 @@ DosCode LinuxRewriteFiles::CommitSteps(Claim& claim, int handle, CommitKept& kep
   if (!written || (closed != 0 && errno != EINTR)) return dos::kDiskWriteError;
   struct stat st {};
   const Hidden& h = claim.newVersion;
-  if (fstatat(claim.folderFd, h.entry.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+  if (fstatat(claim.folderFd.Get(), h.entry.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
       st.st_dev != h.dev || st.st_ino != h.ino) {
     return dos::kAccessDenied;  // not the file written: never put in place
   }
-  return SystemResult(syscalls::Calls().renameat(claim.folderFd, h.entry.c_str(), claim.folderFd,
-                                                 claim.entry.c_str()) == 0);
+  return SystemResult(syscalls::Calls().renameat(claim.folderFd.Get(), h.entry.c_str(),
+                                                 claim.folderFd.Get(), claim.entry.c_str()) == 0);
 }
 
 DosCode LinuxRewriteFiles::CommitReplacement(int handle, CommitKept& kept) {
@@ -513,7 +496,7 @@ DosCode LinuxRewriteFiles::CommitReplacement(int handle, CommitKept& kept) {
     close(handle);
     return dos::kInvalidHandle;
   }
-  claim->replacement = -1;
+  static_cast<void>(claim->replacement.Release());  // the commit closes it
   DosCode code = CommitSteps(*claim, handle, kept);
   if (code != dos::kOk) {
     KeepNewVersion(*claim, kept);
@@ -525,9 +508,9 @@ DosCode LinuxRewriteFiles::CommitReplacement(int handle, CommitKept& kept) {
   if (!claim->backup.entry.empty()) RenameBackup(*claim, kept);
   // Once renamed, the name holds a whole version whatever the folders'
   // flushes give: at worst, after a power loss, the previous one.
-  DosCode flushed = FlushHandle(claim->folderFd);
-  if (claim->backupFolderFd >= 0 && claim->backupFolderFd != claim->folderFd) {
-    const DosCode second = FlushHandle(claim->backupFolderFd);
+  DosCode flushed = FlushHandle(claim->folderFd.Get());
+  if (claim->backupFolder.IsOpen()) {
+    const DosCode second = FlushHandle(claim->backupFolder.Get());
     if (flushed.Ok()) flushed = second;
   }
   if (!flushed.Ok()) claim->trouble = dos::kDiskWriteError;
@@ -540,16 +523,16 @@ DosCode LinuxRewriteFiles::CommitReplacement(int handle, CommitKept& kept) {
 // the next start to put in place.
 void LinuxRewriteFiles::RenameBackup(Claim& claim, CommitKept& kept) {
   const Hidden h = claim.backup;
-  kept.backupCode =
-      SystemResult(syscalls::Calls().renameat(claim.folderFd, h.entry.c_str(), claim.backupFolderFd,
-                                              claim.backupEntry.c_str()) == 0);
+  kept.backupCode = SystemResult(syscalls::Calls().renameat(claim.folderFd.Get(), h.entry.c_str(),
+                                                            claim.BackupFolderFd(),
+                                                            claim.backupEntry.c_str()) == 0);
   if (kept.backupCode.Ok()) {
     claim.backup = Hidden{};
     return;
   }
   const std::string base = fileclaim::BaseOf(claim.claimEntry);
   std::string visible =
-      leftovers::KeepVisible(claim.folderFd, h.entry, base, leftovers::Visible::Previous);
+      leftovers::KeepVisible(claim.folderFd.Get(), h.entry, base, leftovers::Visible::Previous);
   kept.previousHidden = visible.empty();
   kept.previous = dospath::JoinPath(claim.folder, visible.empty() ? h.entry : visible);
   if (!visible.empty()) claim.backup = Hidden{};
@@ -560,13 +543,14 @@ void LinuxRewriteFiles::RenameBackup(Claim& claim, CommitKept& kept) {
 void LinuxRewriteFiles::KeepNewVersion(Claim& claim, CommitKept& kept) {
   const Hidden& h = claim.newVersion;
   struct stat st {};
-  if (h.entry.empty() || fstatat(claim.folderFd, h.entry.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+  if (h.entry.empty() ||
+      fstatat(claim.folderFd.Get(), h.entry.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
       st.st_dev != h.dev || st.st_ino != h.ino) {
     return;
   }
   const std::string base = fileclaim::BaseOf(claim.claimEntry);
   std::string visible =
-      leftovers::KeepVisible(claim.folderFd, h.entry, base, leftovers::Visible::NewVersion);
+      leftovers::KeepVisible(claim.folderFd.Get(), h.entry, base, leftovers::Visible::NewVersion);
   if (visible.empty()) return;
   claim.newVersion = Hidden{};
   kept.newVersion = dospath::JoinPath(claim.folder, visible);
@@ -577,7 +561,7 @@ DosCode LinuxRewriteFiles::DeleteOwnFile(std::string_view name) {
   if (claim == nullptr) return dos::kOk;
   const Hidden h = claim->backup;
   claim->backup = Hidden{};
-  const DosCode code = fileclaim::RemoveIfSame(claim->folderFd, h.entry, h.dev, h.ino);
+  const DosCode code = fileclaim::RemoveIfSame(claim->folderFd.Get(), h.entry, h.dev, h.ino);
   claim->backupLeft = !code.Ok();
   PublishCrashRestore(claim);
   return code;
@@ -591,10 +575,8 @@ void LinuxRewriteFiles::SweepLeftovers() {
     if (folder && !folder->empty()) folders.push_back(*folder);
   }
   for (const std::string& folder : folders) {
-    int fd = OpenFolder(folder);
-    if (fd < 0) continue;
-    leftovers::SweepFolder(fd, nullptr);
-    close(fd);
+    const Descriptor fd = OpenFolder(folder);
+    if (fd.IsOpen()) leftovers::SweepFolder(fd.Get(), nullptr);
   }
 }
 
@@ -605,7 +587,7 @@ void LinuxRewriteFiles::PublishCrashRestore(const Claim* claim) {
   crash_restore::Entry backup;
   crash_restore::Entry held;
   if (claim != nullptr) {
-    held = {dospath::JoinPath(claim->folder, claim->claimEntry), claim->lockDev, claim->lockIno};
+    held = {dospath::JoinPath(claim->folder, claim->claimEntry), claim->lock.dev, claim->lock.ino};
   }
   if (claim != nullptr && !claim->committed && !claim->newVersion.entry.empty() &&
       !claim->backupLeft) {

@@ -393,7 +393,7 @@ bool UsesFileServices(const CommandLine& args) {
 }
 
 int RunFileMode(const CommandLine& given, std::FILE* out, std::FILE* err, FileReading& files,
-                DosFiles* dosFiles, std::FILE* in) {
+                DosFiles* dosFiles, RewriteFiles* rewrites, std::FILE* in) {
   Charset charset = Charset::Ascii;
   std::string error;
   if (!CharsetOfEnvironment(charset, error)) {
@@ -408,8 +408,10 @@ int RunFileMode(const CommandLine& given, std::FILE* out, std::FILE* err, FileRe
   try {
     const CommandLine args = WithNamesTaken(given, files, toErr);
     if (UsesFileServices(args)) {
-      if (dosFiles == nullptr) return Failed(out, err, "this mode needs the file services");
-      FileModeServices services{files, *dosFiles, in != nullptr ? in : stdin, charset};
+      if (dosFiles == nullptr || rewrites == nullptr) {
+        return Failed(out, err, "this mode needs the file services");
+      }
+      FileModeServices services{files, *dosFiles, *rewrites, in != nullptr ? in : stdin, charset};
       const ModeResult result = RunWritingMode(args, services);
       toOut(result.out);
       toErr(result.err);
@@ -441,8 +443,10 @@ CommandLine ParseCommandLine(int argc, char** argv) {
 }
 
 int RunWithoutTerminal(const CommandLine& args, std::FILE* out, std::FILE* err, FileReading& files,
-                       DosFiles* dosFiles, std::FILE* in) {
-  if (args.mode != Mode::Program) return RunFileMode(args, out, err, files, dosFiles, in);
+                       DosFiles* dosFiles, RewriteFiles* rewrites, std::FILE* in) {
+  if (args.mode != Mode::Program) {
+    return RunFileMode(args, out, err, files, dosFiles, rewrites, in);
+  }
   if (args.status != 0) {
     (void)std::fputs(args.output.c_str(), err);
     return args.status;

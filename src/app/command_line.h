@@ -12,6 +12,7 @@
 
 #include "platform/dos_files.h"
 #include "platform/file_reading.h"
+#include "platform/rewrite_files.h"
 
 enum class Mode {
   Program,  // the menu on the terminal
@@ -47,7 +48,8 @@ CommandLine ParseCommandLine(int argc, char** argv);
 // command line, and the file modes. Everything goes to `out` and `err`; a
 // write that fails is reported on `err` and ends with status 1 (2 in the
 // file modes, whose 1 means that an error was found). The modes that
-// write (--set, --apply) work through `dosFiles` and read a document from
-// `in`; without them they cannot run.
+// write (--set, --apply) work through `dosFiles` and `rewrites` and read a
+// document from `in`; without them they cannot run.
 int RunWithoutTerminal(const CommandLine& args, std::FILE* out, std::FILE* err, FileReading& files,
-                       DosFiles* dosFiles = nullptr, std::FILE* in = nullptr);
+                       DosFiles* dosFiles = nullptr, RewriteFiles* rewrites = nullptr,
+                       std::FILE* in = nullptr);

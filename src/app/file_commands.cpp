@@ -11,8 +11,8 @@
 #include "check/reader_lines.h"
 #include "check/show_command.h"
 #include "check/visible_text.h"
+#include "files/command_rewrite.h"
 #include "files/file_names.h"
-#include "files/restore.h"
 #include "files/text_file.h"
 #include "formats/config_prompts.h"
 #include "formats/door_config.h"
@@ -157,7 +157,7 @@ std::vector<std::string> ScriptOfFile(FileReading& files, const FoundFile& file)
 ModeResult WithFile(FileModeServices& services, const std::string& name, int failed,
                     const std::function<ModeResult(Context&, const Untouched&)>& work) {
   NoTerminal console;
-  Context ctx(console, services.files);
+  Context ctx(console, services.files, services.rewrites);
   return Guarded(
       [&]() -> ModeResult {
         const Untouched file = ReadUntouched(services.reading, name);
@@ -268,8 +268,9 @@ ModeResult RewriteRefused(const std::string& name, DosCode code, const char* wha
 ModeResult RewriteFile(Context& ctx, const std::string& name, bool exists, const NewBytes& make,
                        const std::function<void(Context&)>& write) {
   ctx.state.CurrentFileName = name;
-  if (ctx.files.IsSpecialFile(name)) return RewriteRefused(name, dos::kAccessDenied, "not a file");
-  Rewrite rewrite = BeginRewrite(ctx.files, name, RewriteHooksFor(ctx, name));
+  if (ctx.rewrites.IsSpecialFile(name))
+    return RewriteRefused(name, dos::kAccessDenied, "not a file");
+  Rewrite rewrite = BeginRewrite(ctx.rewrites, name, RewriteHooksFor(ctx, name));
   if (!rewrite.ClaimCode().Ok())
     return RewriteRefused(name, rewrite.ClaimCode(), "cannot be claimed");
   std::string current;
@@ -372,7 +373,7 @@ struct Change {
 
 ModeResult ChangeFile(const CommandLine& args, FileModeServices& services, const Change& change) {
   NoTerminal console;
-  Context ctx(console, services.files);
+  Context ctx(console, services.files, services.rewrites);
   const std::string& name = args.files.front();
   return Guarded(
       [&]() -> ModeResult {
@@ -392,7 +393,7 @@ ModeResult ChangeFile(const CommandLine& args, FileModeServices& services, const
         if (exists && after == before.bytes)
           return {0, args.dryRun ? "" : name + ": unchanged\n", {}};
         if (args.dryRun) return DryRun(services, name, exists, after);
-        services.files.SweepLeftovers();
+        services.rewrites.SweepLeftovers();
         // Under the claim the file is read again, from its backup, as S reads it.
         const NewBytes make = [&](const std::string& /*current*/, std::string& bytes) {
           if (exists) ReadConfigFrom(ctx, BackupNameOf(name).View());
@@ -497,7 +498,7 @@ ModeResult RunApplyCommand(const CommandLine& args, FileModeServices& services) 
   std::string source;
   if (auto refused = ReadDocumentText(args, services, text, source)) return *refused;
   NoTerminal console;
-  Context ctx(console, services.files);
+  Context ctx(console, services.files, services.rewrites);
   JsonDocument document;
   JsonRefusal refusal;
   if (!ReadJsonDocument(ctx, text, document, refusal)) {

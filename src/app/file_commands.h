@@ -13,11 +13,13 @@
 #include "app/command_line.h"
 #include "platform/dos_files.h"
 #include "platform/file_reading.h"
+#include "platform/rewrite_files.h"
 #include "text/cp437.h"
 
 struct FileModeServices {
   FileReading& reading;
   DosFiles& files;
+  RewriteFiles& rewrites;
   std::FILE* in;  // the document of --apply without a DOCUMENT
   Charset charset;
 };

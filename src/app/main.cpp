@@ -45,7 +45,7 @@ int main(int argc, char** argv) {
     };
     LinuxFileReading files(env);
     LinuxFiles dosFiles(env);  // --set and --apply write through the rewrite of the dialogues
-    return RunWithoutTerminal(args, stdout, stderr, files, &dosFiles, stdin);
+    return RunWithoutTerminal(args, stdout, stderr, files, &dosFiles, &dosFiles, stdin);
   }
   std::string error;
   // A fault puts back a file being rewritten before the process dies.

@@ -29,7 +29,7 @@ RunResult Ending(Context& ctx, int status, std::string message, const std::strin
 // and message become the run's result.
 RunResult RunProgram(Context& ctx) {
   // What a killed run left beside the files it was rewriting goes first.
-  ctx.files.SweepLeftovers();
+  ctx.rewrites.SweepLeftovers();
   try {
     StartUp(ctx);
     return Ending(ctx, RunMainLoop(ctx), {});

@@ -1,6 +1,7 @@
 // The S command: find, back up and load the configuration, then its dialogue.
 #pragma once
 
+#include "platform/rewrite.h"
 #include "state/program_state.h"
 
 // Takes the name, begins its rewrite, makes the backup and opens the files;

@@ -81,7 +81,7 @@ BoundedText<128> BackupNameOf(std::string_view name) {
 DosCode BackupFile(Context& ctx, Rewrite& rewrite, std::string_view name) {
   BoundedText<128> file(name);
   BoundedText<128> backup = BackupNameOf(file);
-  if (SameIgnoringCase(file, backup) || ctx.files.LeadsThrough(file, backup)) {
+  if (SameIgnoringCase(file, backup) || ctx.rewrites.LeadsThrough(file, backup)) {
     return dos::kAccessDenied;
   }
   if (ctx.files.FindFirst(file, kOrdinaryFiles) != dos::kOk) return dos::kFileNotFound;
@@ -105,7 +105,7 @@ void ReportBackupFailure(Context& ctx) {
 }
 
 bool RefuseSpecialFile(Context& ctx) {
-  if (!ctx.files.IsSpecialFile(ctx.state.CurrentFileName)) return false;
+  if (!ctx.rewrites.IsSpecialFile(ctx.state.CurrentFileName)) return false;
   ctx.state.LastIoResult = dos::kAccessDenied;
   ReportUnableToOpen(ctx);
   return true;

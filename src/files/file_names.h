@@ -5,6 +5,7 @@
 
 #include <string_view>
 
+#include "platform/rewrite.h"
 #include "state/program_state.h"
 
 inline constexpr int kOrdinaryFiles = 33;  // read-only plus archive

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/rewrite.h"
 #include "state/program_state.h"
 
 DosCode OpenTextForReading(Context& ctx, TextFile& file, std::string_view name);

@@ -1,8 +1,8 @@
+#include "platform/rewrite.h"
+
 #include <utility>
 
-#include "platform/dos_files.h"
-
-Rewrite BeginRewrite(DosFiles& files, std::string_view name, Rewrite::Hooks hooks) {
+Rewrite BeginRewrite(RewriteFiles& files, std::string_view name, Rewrite::Hooks hooks) {
   Rewrite rewrite;
   rewrite.claimCode_ = files.ClaimFile(name);
   if (rewrite.claimCode_ == dos::kSharingViolation && hooks.held) hooks.held(files.HolderOf(name));
@@ -70,7 +70,7 @@ void Rewrite::Note(RewriteLeft left, DosCode code) const {
 
 void Rewrite::End() {
   if (files_ == nullptr) return;
-  DosFiles& files = *std::exchange(files_, nullptr);
+  RewriteFiles& files = *std::exchange(files_, nullptr);
   const bool unfinished = started_ && !committed_;
   if (unfinished && hooks_.closeFiles) hooks_.closeFiles();
   if (unfinished && backupMade_) Note(RewriteLeft::Backup, files.DeleteOwnFile(backupName_));

@@ -33,7 +33,7 @@ int DeleteNamedScript(Context& ctx) {
     ctx.state.PutBackTrouble += "brindset: the claim on " + std::string(name) +
                                 ", left beside it, goes at the next start\n";
   };
-  Rewrite claim = BeginRewrite(ctx.files, name, std::move(hooks));
+  Rewrite claim = BeginRewrite(ctx.rewrites, name, std::move(hooks));
   if (claim.ClaimCode() != dos::kOk) return claim.ClaimCode();
   return ctx.files.DeleteFile(name);  // the claim goes with the command
 }

@@ -3,6 +3,7 @@
 // written as soon as its item is accepted.
 #pragma once
 
+#include "platform/rewrite.h"
 #include "state/program_state.h"
 
 // Asks for the name, claims it for the command (held by `claim` until the

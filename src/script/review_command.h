@@ -3,6 +3,7 @@
 // version takes the script's name when the review ends.
 #pragma once
 
+#include "platform/rewrite.h"
 #include "state/program_state.h"
 
 // Asks for the script, begins its rewrite, makes the backup and opens both

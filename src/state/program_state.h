@@ -4,11 +4,13 @@
 // reference.
 #pragma once
 
+#include <concepts>
 #include <cstdint>
 #include <string>
 
 #include "platform/console.h"
 #include "platform/dos_files.h"
+#include "platform/rewrite_files.h"
 #include "text/bounded_text.h"
 
 // The six access values that a passed check or an upgrade gives a caller.
@@ -126,9 +128,15 @@ struct DoorConfig {
 };
 
 struct Context {
-  Context(Console& c, DosFiles& f) : console(c), files(f) {}
+  Context(Console& c, DosFiles& f, RewriteFiles& r) : console(c), files(f), rewrites(r) {}
+  // One object that gives both services (the Linux files, a test's).
+  template <typename Both>
+  requires std::derived_from<Both, DosFiles> && std::derived_from<Both, RewriteFiles> Context(
+      Console& c, Both& both)
+      : Context(c, static_cast<DosFiles&>(both), static_cast<RewriteFiles&>(both)) {}
   ProgramState state;
   DoorConfig config;
   Console& console;
   DosFiles& files;
+  RewriteFiles& rewrites;
 };

@@ -37,7 +37,7 @@ struct Modes {
   VirtualConsole console;
   ConsoleFiles files{console};
   LinuxFileReading reading{[](std::string_view) { return std::optional<std::string>(); }};
-  FileModeServices services{reading, files, nullptr, Charset::Ascii};
+  FileModeServices services{reading, files, files, nullptr, Charset::Ascii};
 
   ModeResult Show(const std::string& name) {
     CommandLine args;

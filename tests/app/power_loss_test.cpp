@@ -60,7 +60,8 @@ Outcome RunOnce(const RewriteCase& w, bool noHardLinks, int lossAt) {
     o.lost = files.Lost();
     o.committed = files.Committed();
     if (o.lost) {
-      static_cast<void>(ctx.files.ReleaseFile(w.file));  // the process is gone; what it held goes
+      static_cast<void>(
+          ctx.rewrites.ReleaseFile(w.file));  // the process is gone; what it held goes
       files.RestoreDisk();
     }
   }

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -17,15 +16,7 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-
 const std::string kCheck = "$01;68;N;NONE;N;~;~;~;~;~;~;N;NONE;";
-
-int OpenDescriptors() {
-  int n = 0;
-  for ([[maybe_unused]] const auto& e : fs::directory_iterator("/proc/self/fd")) ++n;
-  return n;
-}
 
 std::vector<RewriteCase> Rewrites() {
   std::vector<std::string> script;

@@ -10,7 +10,7 @@
 #include "app/program.h"
 #include "console/prompts.h"
 #include "console/screen_driver.h"
-#include "files/restore.h"
+#include "files/command_rewrite.h"
 #include "files/text_file.h"
 #include "formats/door_config.h"
 #include "script/script_command_support.h"

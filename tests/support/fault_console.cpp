@@ -20,111 +20,69 @@ int FaultConsole::ReadStdinByte() {
   return VirtualConsole::ReadStdinByte();
 }
 
-FaultFiles::FaultFiles(VirtualConsole& console) : ConsoleFiles(console) {}
+FaultFiles::FaultFiles(VirtualConsole& console)
+    : FaultingHolder(console, *this), CountedFiles(faulting) {}
 
-void FaultFiles::Count() {
+void FaultFiles::BeforeCall() {
   ++calls_;
   if (CallIsDue(callsBeforeStop)) kill(getpid(), SIGKILL);
 }
 
-bool FaultFiles::CreateRefused(std::string_view name) {
-  if (!failCreateOf.empty() && name == failCreateOf) return true;
-  return CallIsDue(createsBeforeFailure);
+bool FaultingFiles::CreateRefused(std::string_view name) {
+  if (!faults_.failCreateOf.empty() && name == faults_.failCreateOf) return true;
+  return CallIsDue(faults_.createsBeforeFailure);
 }
 
-DosCode FaultFiles::FindFirst(std::string_view name, int attributeMask) {
-  Count();
-  return LinuxFiles::FindFirst(name, attributeMask);
-}
-
-DosCode FaultFiles::OpenForReading(std::string_view name, int& handle) {
-  Count();
+DosCode FaultingFiles::OpenForReading(std::string_view name, int& handle) {
   VanishIfNamed(name);
-  return LinuxFiles::OpenForReading(name, handle);
+  return ConsoleFiles::OpenForReading(name, handle);
 }
 
-DosCode FaultFiles::CreateForWriting(std::string_view name, int& handle) {
-  Count();
+DosCode FaultingFiles::CreateForWriting(std::string_view name, int& handle) {
   if (CreateRefused(name)) return dos::kAccessDenied;
-  return LinuxFiles::CreateForWriting(name, handle);
+  return ConsoleFiles::CreateForWriting(name, handle);
 }
 
-DosCode FaultFiles::ReadFile(int handle, char* buffer, int size, int& got) {
-  Count();
-  if (CallIsDue(readsBeforeFailure)) return dos::kDiskReadError;
-  return LinuxFiles::ReadFile(handle, buffer, size, got);
+DosCode FaultingFiles::ReadFile(int handle, char* buffer, int size, int& got) {
+  if (CallIsDue(faults_.readsBeforeFailure)) return dos::kDiskReadError;
+  return ConsoleFiles::ReadFile(handle, buffer, size, got);
 }
 
-DosCode FaultFiles::WriteFile(int handle, std::string_view bytes) {
-  Count();
-  if (CallIsDue(writesBeforeFailure)) return dos::kDiskWriteError;
-  return LinuxFiles::WriteFile(handle, bytes);
+DosCode FaultingFiles::WriteFile(int handle, std::string_view bytes) {
+  if (CallIsDue(faults_.writesBeforeFailure)) return dos::kDiskWriteError;
+  return ConsoleFiles::WriteFile(handle, bytes);
 }
 
-DosCode FaultFiles::CloseFile(int handle) {
-  Count();
-  return LinuxFiles::CloseFile(handle);
-}
-
-DosCode FaultFiles::DeleteFile(std::string_view name) {
-  Count();
+DosCode FaultingFiles::DeleteFile(std::string_view name) {
   VanishIfNamed(name);
-  return LinuxFiles::DeleteFile(name);
+  return ConsoleFiles::DeleteFile(name);
 }
 
-bool FaultFiles::IsSpecialFile(std::string_view name) {
-  Count();
-  return LinuxFiles::IsSpecialFile(name);
-}
-
-DosCode FaultFiles::PrepareBackup(std::string_view from, std::string_view to) {
-  Count();
+DosCode FaultingFiles::PrepareBackup(std::string_view from, std::string_view to) {
   VanishIfNamed(from);
-  return LinuxFiles::PrepareBackup(from, to);
+  return ConsoleFiles::PrepareBackup(from, to);
 }
 
-bool FaultFiles::LeadsThrough(std::string_view name, std::string_view other) {
-  Count();
-  return LinuxFiles::LeadsThrough(name, other);
-}
-
-DosCode FaultFiles::ClaimFile(std::string_view name) {
-  Count();
-  return LinuxFiles::ClaimFile(name);
-}
-
-DosCode FaultFiles::ReleaseFile(std::string_view name) {
-  Count();
-  return LinuxFiles::ReleaseFile(name);
-}
-
-DosCode FaultFiles::CreateReplacement(std::string_view name, int& handle) {
-  Count();
+DosCode FaultingFiles::CreateReplacement(std::string_view name, int& handle) {
   if (CreateRefused(name)) return dos::kAccessDenied;
-  return LinuxFiles::CreateReplacement(name, handle);
+  return ConsoleFiles::CreateReplacement(name, handle);
 }
 
-DosCode FaultFiles::CommitReplacement(int handle, CommitKept& kept) {
-  Count();
-  if (commitsBeforeFailure < 0) return LinuxFiles::CommitReplacement(handle, kept);
+DosCode FaultingFiles::CommitReplacement(int handle, CommitKept& kept) {
+  if (faults_.commitsBeforeFailure < 0) return ConsoleFiles::CommitReplacement(handle, kept);
   // The commit's renames fail from the chosen one on, as a folder that no
   // rename can change any more.
-  FailingCall<&syscalls::Table::renameat> renames(commitsBeforeFailure + 1, EACCES, -1);
-  return LinuxFiles::CommitReplacement(handle, kept);
+  FailingCall<&syscalls::Table::renameat> renames(faults_.commitsBeforeFailure + 1, EACCES, -1);
+  return ConsoleFiles::CommitReplacement(handle, kept);
 }
 
-DosCode FaultFiles::DeleteOwnFile(std::string_view name) {
-  Count();
-  if (backupStays) return dos::kAccessDenied;
-  return LinuxFiles::DeleteOwnFile(name);
+DosCode FaultingFiles::DeleteOwnFile(std::string_view name) {
+  if (faults_.backupStays) return dos::kAccessDenied;
+  return ConsoleFiles::DeleteOwnFile(name);
 }
 
-void FaultFiles::SweepLeftovers() {
-  Count();
-  LinuxFiles::SweepLeftovers();
-}
-
-void FaultFiles::VanishIfNamed(std::string_view name) {
-  if (vanished_ || vanishingFile.empty() || !SameIgnoringCase(name, vanishingFile)) return;
-  vanished_ = LinuxFiles::DeleteFile(name) == dos::kOk;
+void FaultingFiles::VanishIfNamed(std::string_view name) {
+  const std::string& vanishing = faults_.vanishingFile;
+  if (vanished_ || vanishing.empty() || !SameIgnoringCase(name, vanishing)) return;
+  vanished_ = ConsoleFiles::DeleteFile(name) == dos::kOk;
 }

@@ -14,6 +14,7 @@
 
 #include "platform/virtual/virtual_console.h"
 #include "support/console_files.h"
+#include "support/counted_files.h"
 
 class FaultConsole : public VirtualConsole {
  public:
@@ -25,7 +26,39 @@ class FaultConsole : public VirtualConsole {
   int ReadStdinByte() override;
 };
 
-class FaultFiles : public ConsoleFiles {
+// What FaultFiles change of the real services: the calls that fail on
+// request, and a file that vanishes.
+class FaultFiles;
+class FaultingFiles : public ConsoleFiles {
+ public:
+  FaultingFiles(VirtualConsole& console, FaultFiles& faults)
+      : ConsoleFiles(console), faults_(faults) {}
+
+  DosCode OpenForReading(std::string_view name, int& handle) override;
+  DosCode CreateForWriting(std::string_view name, int& handle) override;
+  DosCode ReadFile(int handle, char* buffer, int size, int& got) override;
+  DosCode WriteFile(int handle, std::string_view bytes) override;
+  DosCode DeleteFile(std::string_view name) override;
+  DosCode PrepareBackup(std::string_view from, std::string_view to) override;
+  DosCode CreateReplacement(std::string_view name, int& handle) override;
+  DosCode CommitReplacement(int handle, CommitKept& kept) override;
+  DosCode DeleteOwnFile(std::string_view name) override;
+
+ private:
+  void VanishIfNamed(std::string_view name);
+  bool CreateRefused(std::string_view name);
+  FaultFiles& faults_;
+  bool vanished_ = false;
+};
+
+// The services that a FaultFiles counts, made before the counting.
+struct FaultingHolder {
+  FaultingHolder(VirtualConsole& console, FaultFiles& faults) : faulting(console, faults) {}
+  FaultingFiles faulting;
+};
+
+// Every call of a file service counted, then made by FaultingFiles.
+class FaultFiles : private FaultingHolder, public CountedFiles {
  public:
   explicit FaultFiles(VirtualConsole& console);
   // The counters say how many calls still succeed; -1: never fails.
@@ -42,31 +75,13 @@ class FaultFiles : public ConsoleFiles {
   // is there.
   std::string vanishingFile;
 
-  DosCode FindFirst(std::string_view name, int attributeMask) override;
-  DosCode OpenForReading(std::string_view name, int& handle) override;
-  DosCode CreateForWriting(std::string_view name, int& handle) override;
-  DosCode ReadFile(int handle, char* buffer, int size, int& got) override;
-  DosCode WriteFile(int handle, std::string_view bytes) override;
-  DosCode CloseFile(int handle) override;
-  DosCode DeleteFile(std::string_view name) override;
-  bool IsSpecialFile(std::string_view name) override;
-  DosCode PrepareBackup(std::string_view from, std::string_view to) override;
-  bool LeadsThrough(std::string_view name, std::string_view other) override;
-  DosCode ClaimFile(std::string_view name) override;
-  DosCode ReleaseFile(std::string_view name) override;
-  DosCode CreateReplacement(std::string_view name, int& handle) override;
-  DosCode CommitReplacement(int handle, CommitKept& kept) override;
-  DosCode DeleteOwnFile(std::string_view name) override;
-  void SweepLeftovers() override;
-
   // The file services called so far.
   int Calls() const { return calls_; }
 
+ protected:
+  void BeforeCall() override;
+
  private:
-  void VanishIfNamed(std::string_view name);
-  bool CreateRefused(std::string_view name);
-  void Count();
-  bool vanished_ = false;
   int calls_ = 0;
 };
 

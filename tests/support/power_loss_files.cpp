@@ -72,7 +72,7 @@ int Fchown(int fd, uid_t uid, gid_t gid) { return Counted(Real().fchown(fd, uid,
 }  // namespace
 
 PowerLossFiles::PowerLossFiles(VirtualConsole& console)
-    : ConsoleFiles(console), saved_(syscalls::Calls()) {
+    : RealFilesHolder(console), CountedFiles(real), saved_(syscalls::Calls()) {
   // What is there at the start is on the disk, in every folder.
   std::vector<std::string> folders = {fs::canonical(".").string()};
   for (const auto& e : fs::recursive_directory_iterator(".")) {
@@ -176,59 +176,9 @@ void PowerLossFiles::Done() {
   throw PowerLost{};
 }
 
-// Every service is one call, counted once it has been made.
-#define AFTER_CALL(expression) \
-  auto result = expression;    \
-  Done();                      \
-  return result
-
-DosCode PowerLossFiles::FindFirst(std::string_view name, int attributeMask) {
-  AFTER_CALL(ConsoleFiles::FindFirst(name, attributeMask));
-}
-DosCode PowerLossFiles::OpenForReading(std::string_view name, int& handle) {
-  AFTER_CALL(ConsoleFiles::OpenForReading(name, handle));
-}
-DosCode PowerLossFiles::CreateForWriting(std::string_view name, int& handle) {
-  AFTER_CALL(ConsoleFiles::CreateForWriting(name, handle));
-}
-DosCode PowerLossFiles::ReadFile(int handle, char* buffer, int size, int& got) {
-  AFTER_CALL(ConsoleFiles::ReadFile(handle, buffer, size, got));
-}
-DosCode PowerLossFiles::WriteFile(int handle, std::string_view bytes) {
-  AFTER_CALL(ConsoleFiles::WriteFile(handle, bytes));
-}
-DosCode PowerLossFiles::CloseFile(int handle) { AFTER_CALL(ConsoleFiles::CloseFile(handle)); }
-DosCode PowerLossFiles::DeleteFile(std::string_view name) {
-  AFTER_CALL(ConsoleFiles::DeleteFile(name));
-}
-bool PowerLossFiles::IsSpecialFile(std::string_view name) {
-  AFTER_CALL(ConsoleFiles::IsSpecialFile(name));
-}
-DosCode PowerLossFiles::PrepareBackup(std::string_view from, std::string_view to) {
-  AFTER_CALL(ConsoleFiles::PrepareBackup(from, to));
-}
-bool PowerLossFiles::LeadsThrough(std::string_view name, std::string_view other) {
-  AFTER_CALL(ConsoleFiles::LeadsThrough(name, other));
-}
-DosCode PowerLossFiles::ClaimFile(std::string_view name) {
-  AFTER_CALL(ConsoleFiles::ClaimFile(name));
-}
-DosCode PowerLossFiles::ReleaseFile(std::string_view name) {
-  AFTER_CALL(ConsoleFiles::ReleaseFile(name));
-}
-DosCode PowerLossFiles::CreateReplacement(std::string_view name, int& handle) {
-  AFTER_CALL(ConsoleFiles::CreateReplacement(name, handle));
-}
 DosCode PowerLossFiles::CommitReplacement(int handle, CommitKept& kept) {
-  DosCode result = ConsoleFiles::CommitReplacement(handle, kept);
+  DosCode result = real.CommitReplacement(handle, kept);
   if (result == 0 && !lost_) committed_ = true;
   Done();
   return result;
-}
-DosCode PowerLossFiles::DeleteOwnFile(std::string_view name) {
-  AFTER_CALL(ConsoleFiles::DeleteOwnFile(name));
-}
-void PowerLossFiles::SweepLeftovers() {
-  ConsoleFiles::SweepLeftovers();
-  Done();
 }

@@ -18,11 +18,19 @@
 
 #include "platform/dos_files/system_calls.h"
 #include "support/console_files.h"
+#include "support/counted_files.h"
 
 // Thrown out of the call after which the power went.
 struct PowerLost {};
 
-class PowerLossFiles : public ConsoleFiles {
+// The real services that a PowerLossFiles counts, made before the counting.
+struct RealFilesHolder {
+  explicit RealFilesHolder(VirtualConsole& console) : real(console) {}
+  ConsoleFiles real;
+};
+
+// Every call of a file service is one call, counted once it has been made.
+class PowerLossFiles : private RealFilesHolder, public CountedFiles {
  public:
   // One at a time: it holds the table of system calls while it lives.
   explicit PowerLossFiles(VirtualConsole& console);
@@ -43,28 +51,17 @@ class PowerLossFiles : public ConsoleFiles {
   // was never flushed).
   void RestoreDisk() const;
 
-  DosCode FindFirst(std::string_view name, int attributeMask) override;
-  DosCode OpenForReading(std::string_view name, int& handle) override;
-  DosCode CreateForWriting(std::string_view name, int& handle) override;
-  DosCode ReadFile(int handle, char* buffer, int size, int& got) override;
-  DosCode WriteFile(int handle, std::string_view bytes) override;
-  DosCode CloseFile(int handle) override;
-  DosCode DeleteFile(std::string_view name) override;
-  bool IsSpecialFile(std::string_view name) override;
-  DosCode PrepareBackup(std::string_view from, std::string_view to) override;
-  bool LeadsThrough(std::string_view name, std::string_view other) override;
-  DosCode ClaimFile(std::string_view name) override;
-  DosCode ReleaseFile(std::string_view name) override;
-  DosCode CreateReplacement(std::string_view name, int& handle) override;
+  // A commit is counted once what it returned is known.
   DosCode CommitReplacement(int handle, CommitKept& kept) override;
-  DosCode DeleteOwnFile(std::string_view name) override;
-  void SweepLeftovers() override;
 
   // For the table's entries: a flush seen, a call made.
   void Flushed(int fd);
   void Done();
   bool NoHardLinks() const { return noHardLinks; }
   const syscalls::Table& Saved() const { return saved_; }
+
+ protected:
+  void AfterCall() override { Done(); }
 
  private:
   // What a folder entry is on the disk: a file (by its inode) or a link.

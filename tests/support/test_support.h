@@ -63,6 +63,8 @@ struct RewriteCase {
 
 // The names in a folder, sorted.
 std::vector<std::string> SortedEntries(const std::filesystem::path& folder);
+// How many descriptors the process holds open.
+int OpenDescriptors();
 
 // What redirected standard input still holds, read to its end: the
 // answers that no prompt asked for. A command that gives up asks nothing

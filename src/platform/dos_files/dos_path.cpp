@@ -9,6 +9,7 @@
 #include <cerrno>
 
 #include "platform/dos_files.h"
+#include "platform/dos_files/descriptor.h"
 #include "text/text_utils.h"
 
 namespace dospath {
@@ -31,7 +32,8 @@ bool IsFolder(const std::string& path, const EntrySeen& seen) {
 
 // The entries of an open folder, read with getdents64 straight into a
 // buffer: a listing takes its open, its reads and its close, and nothing
-// else (no stat of the folder as the directory stream makes).
+// else (no stat of the folder as the directory stream makes). The caller
+// opened the folder and closes it.
 std::vector<std::string> ReadEntries(int dirFd, std::string_view prefix = {}) {
   std::vector<std::string> entries;
   alignas(struct dirent64) char buffer[32768];
@@ -48,7 +50,6 @@ std::vector<std::string> ReadEntries(int dirFd, std::string_view prefix = {}) {
       at += e->d_reclen;
     }
   }
-  close(dirFd);
   std::sort(entries.begin(), entries.end());
   return entries;
 }
@@ -158,13 +159,13 @@ DosName SplitDosName(std::string_view name) {
 
 std::vector<std::string> FolderEntries(const std::string& folder) {
   constexpr int kFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK;
-  const int fd = open(folder.c_str(), kFlags);
-  return fd < 0 ? std::vector<std::string>() : ReadEntries(fd);
+  const Descriptor fd(open(folder.c_str(), kFlags));
+  return fd.IsOpen() ? ReadEntries(fd.Get()) : std::vector<std::string>();
 }
 
 std::vector<std::string> FolderEntriesAt(int folderFd, std::string_view prefix) {
-  const int fd = openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
-  return fd < 0 ? std::vector<std::string>() : ReadEntries(fd, prefix);
+  const Descriptor fd(openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK));
+  return fd.IsOpen() ? ReadEntries(fd.Get(), prefix) : std::vector<std::string>();
 }
 
 std::optional<std::string> FindEntry(const std::string& folder, std::string_view part,

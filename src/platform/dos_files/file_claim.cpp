@@ -14,8 +14,8 @@
 #include <cstring>
 
 #include "platform/dos_files.h"
-#include "platform/dos_files/linux_files.h"
 #include "platform/dos_files/system_calls.h"
+#include "platform/dos_files/system_result.h"
 #include "text/text_utils.h"
 
 namespace fileclaim {
@@ -189,50 +189,44 @@ std::string BaseOfFile(std::string_view entry) {
 Held Claim(int folderFd, const std::string& name) {
   for (int i = 0; i < kTries; ++i) {
     bool created = false;
-    int fd = OpenClaim(folderFd, name, created);
+    Descriptor fd(OpenClaim(folderFd, name, created));
     // A claim of the program's is a regular file that all may read: what
     // else stands at its name (a link, a file nobody may read, a folder)
     // was planted there, and is neither used nor kept when it can go.
-    if (fd < 0 && (errno == ELOOP || errno == EACCES) && RemovePlanted(folderFd, name)) continue;
-    if (fd < 0) return {errno == ELOOP ? DosCode(dos::kAccessDenied) : SystemResult(false)};
+    if (!fd.IsOpen() && (errno == ELOOP || errno == EACCES) && RemovePlanted(folderFd, name)) {
+      continue;
+    }
+    if (!fd.IsOpen()) return {errno == ELOOP ? DosCode(dos::kAccessDenied) : SystemResult(false)};
     struct stat st {};
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-      close(fd);
+    if (fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode)) {
+      static_cast<void>(fd.Close());
       if (RemovePlanted(folderFd, name)) continue;
       return {dos::kAccessDenied};
     }
-    const Lock lock = TryLock(fd);
-    if (lock == Lock::Held) {
-      close(fd);
-      return {dos::kSharingViolation};
-    }
+    const Lock lock = TryLock(fd.Get());
+    if (lock == Lock::Held) return {dos::kSharingViolation};
     if (lock == Lock::Unsupported) {
       // No claim is made: the file this call made goes again.
       if (created && StillNamed(folderFd, name, st.st_dev, st.st_ino))
         RemovePlanted(folderFd, name);
-      close(fd);
       return {dos::kLockViolation};
     }
-    if (!StillNamed(folderFd, name, st.st_dev, st.st_ino)) {
-      close(fd);
-      continue;
-    }
-    if (created && (st.st_mode & 07777) != 0444 && fchmod(fd, 0444) != 0) {
+    if (!StillNamed(folderFd, name, st.st_dev, st.st_ino)) continue;
+    if (created && (st.st_mode & 07777) != 0444 && fchmod(fd.Get(), 0444) != 0) {
       // The umask took some of the readers: another user's Brindset can
       // still claim it once it is removed after a kill.
     }
-    return {dos::kOk, fd, st.st_dev, st.st_ino};
+    return {dos::kOk, std::move(fd), st.st_dev, st.st_ino};
   }
   return {dos::kSharingViolation};
 }
 
-void Release(int folderFd, const std::string& name, const Held& held) {
-  if (held.fd < 0) return;
+void Release(int folderFd, const std::string& name, Held held) {
+  if (!held.fd.IsOpen()) return;
   if (StillNamed(folderFd, name, held.dev, held.ino) &&
       syscalls::Calls().unlinkat(folderFd, name.c_str(), 0) != 0) {
     // Left beside the file: the next claim takes it over.
   }
-  close(held.fd);
 }
 
 long LockHolder(dev_t dev, ino_t ino) {

@@ -24,6 +24,7 @@
 #include <string_view>
 
 #include "platform/dos_files.h"
+#include "platform/dos_files/descriptor.h"
 
 namespace fileclaim {
 
@@ -59,8 +60,8 @@ bool IsHiddenName(std::string_view entry);
 std::string BaseOf(std::string_view entry);
 
 struct Held {
-  DosCode code;  // 0, 32 when another process holds it, or why it cannot be taken
-  int fd = -1;   // open for reading only
+  DosCode code;     // 0, 32 when another process holds it, or why it cannot be taken
+  Descriptor fd{};  // open for reading only; it holds the lock
   dev_t dev = 0;
   ino_t ino = 0;
 };
@@ -69,8 +70,9 @@ struct Held {
 // there is none (readable by all, so that another user's Brindset can
 // claim it in a shared folder).
 [[nodiscard]] Held Claim(int folderFd, const std::string& name);
-// Gives up a claim that Claim returned: its name goes while it is held.
-void Release(int folderFd, const std::string& name, const Held& held);
+// Gives up a claim that Claim returned: its name goes while it is held,
+// then its descriptor closes.
+void Release(int folderFd, const std::string& name, Held held);
 // The process that holds a lock on the file dev/ino, as /proc/locks tells
 // it; 0 when it does not.
 long LockHolder(dev_t dev, ino_t ino);

@@ -177,7 +177,7 @@ void SweepFolder(int folderFd, const std::string* heldBase) {
     fileclaim::Held held = fileclaim::Claim(folderFd, claimName);
     if (held.code != dos::kOk) continue;  // a running Brindset's, or not to be taken
     SweepBase(folderFd, base, left);
-    fileclaim::Release(folderFd, claimName, held);
+    fileclaim::Release(folderFd, claimName, std::move(held));
   }
 }
 

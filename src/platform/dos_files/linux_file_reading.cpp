@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "platform/dos_files.h"
+#include "platform/dos_files/descriptor.h"
 #include "platform/dos_files/file_claim.h"
 #include "platform/dos_files/real_path.h"
 
@@ -53,18 +54,15 @@ std::string Below(const FoundFile& file) {
 // link on the way: a part replaced by a link since the lookup is not
 // followed (ELOOP), and nothing leads above the folder (EXDEV).
 int OpenBeneath(const FoundFile& file, const std::string& below) {
-  const int folder = open(file.realBoundary.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-  if (folder < 0) return -1;
+  const Descriptor folder(open(file.realBoundary.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (!folder.IsOpen()) return -1;
   const int fd = OpenForLooking([&](int flags) {
     struct open_how how {};
     how.flags = static_cast<std::uint64_t>(flags);
     how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS;
-    return static_cast<int>(syscall(SYS_openat2, folder, below.c_str(), &how, sizeof how));
+    return static_cast<int>(syscall(SYS_openat2, folder.Get(), below.c_str(), &how, sizeof how));
   });
-  const int err = errno;
-  close(folder);
-  errno = err;
-  return fd;
+  return fd;  // errno stays that of the open when the folder closes
 }
 
 std::string WhyNot(int err) {
@@ -185,30 +183,29 @@ bool LinuxFileReading::Open(const FoundFile& file, int& handle, std::uint64_t& s
     why = "not found";
     return false;
   }
-  int fd = -1;
+  Descriptor fd;
   if (opening_ == Opening::Beneath) {
-    fd = OpenBeneath(file, below);
+    fd = Descriptor(OpenBeneath(file, below));
     // A kernel without openat2, or a filter that refuses the call (EPERM
     // once the access time is out of the way): the real path, checked alike.
-    if (fd < 0 && (errno == ENOSYS || errno == EPERM)) opening_ = Opening::RealPath;
+    if (!fd.IsOpen() && (errno == ENOSYS || errno == EPERM)) opening_ = Opening::RealPath;
   }
   if (opening_ == Opening::RealPath) {
-    fd = OpenForLooking([&](int flags) { return open(file.real.c_str(), flags); });
+    fd = Descriptor(OpenForLooking([&](int flags) { return open(file.real.c_str(), flags); }));
   }
-  if (fd < 0) {
+  if (!fd.IsOpen()) {
     why = errno == ELOOP || errno == EXDEV ? kReplaced : WhyNot(errno);
     return false;
   }
   struct stat st {};
-  const bool looked = fstat(fd, &st) == 0;
+  const bool looked = fstat(fd.Get(), &st) == 0;
   const FileIdentity id{static_cast<std::uint64_t>(st.st_dev),
                         static_cast<std::uint64_t>(st.st_ino)};
   if (!looked || !S_ISREG(st.st_mode) || id != file.id) {
     why = !looked ? std::strerror(errno) : kReplaced;
-    close(fd);
     return false;
   }
-  handle = fd;
+  handle = fd.Release();
   size = static_cast<std::uint64_t>(st.st_size);
   return true;
 }

@@ -22,6 +22,8 @@
 //   6. flushed: the file's folder and the backup's, where that is another.
 // At no step is the backup a second name of the file: the hidden backup
 // is one only while the file holds its previous version.
+#include "platform/dos_files/linux_rewrite.h"
+
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
@@ -33,14 +35,17 @@
 #include <cerrno>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/dos_files/crash_restore.h"
+#include "platform/dos_files/descriptor.h"
 #include "platform/dos_files/dos_path.h"
 #include "platform/dos_files/file_claim.h"
 #include "platform/dos_files/leftovers.h"
-#include "platform/dos_files/linux_files.h"
+#include "platform/dos_files/rewrite_decisions.h"
 #include "platform/dos_files/system_calls.h"
+#include "platform/dos_files/system_result.h"
 #include "text/text_utils.h"
 
 namespace {
@@ -53,12 +58,6 @@ mode_t CreateMode() {
   mode_t mask = umask(0);
   umask(mask);
   return 0666 & ~mask;
-}
-
-// A file system without hard links (FAT, some network folders) refuses
-// them with one of these; the backup is then a copy.
-bool HasNoLinks(int err) {
-  return err == EPERM || err == EOPNOTSUPP || err == EMLINK || err == EXDEV || err == ENOSYS;
 }
 
 DosCode CopyBytes(int from, int to) {
@@ -123,55 +122,41 @@ bool FolderRefusesRenames(FolderFacts& folder, int folderFd) {
   return *folder.readOnly || LookedAt(folder, folderFd).fixed;
 }
 
-// A sticky folder lets only the owner of an entry (or of the folder)
-// replace it.
-bool StickyRefuses(const EntryFacts& folder, const EntryFacts& entry) {
-  if ((folder.mode & S_ISVTX) == 0) return false;
-  const uid_t me = geteuid();
-  return me != 0 && entry.uid != me && folder.uid != me;
+// Whether the attributes of the entry, opened (never through a link),
+// fix it.
+bool EntryFixed(int folderFd, const std::string& entry) {
+  const Descriptor fd(
+      openat(folderFd, entry.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY));
+  return fd.IsOpen() && AttributesFix(fd.Get());
 }
 
-// Whether the attributes of the entry fix it: a regular file's are in its
-// statx where the file system tells them; else they are asked of the
-// entry opened (never through a link).
-bool EntryFixed(int folderFd, const std::string& entry, const EntryFacts& facts) {
-  if (S_ISREG(facts.mode) && facts.fixed) return *facts.fixed;
-  int fd =
-      openat(folderFd, entry.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) return false;
-  bool fixed = AttributesFix(fd);
-  close(fd);
-  return fixed;
-}
-
-// An existing entry that no rename can replace: a folder, a file that its
-// attributes fix, a mount point (a file bound over another), or another
-// owner's file in a sticky folder. Found at the start, so that no dialogue
-// is answered for a version that cannot be put in place. `entry` gives
-// what the check saw of it (not ok: it is not there).
+// An existing entry that no rename can replace (ReplacingOf), found at
+// the start, so that no dialogue is answered for a version that cannot be
+// put in place. `entry` gives what the check saw of it (not ok: it is not
+// there).
 bool CannotBeReplaced(FolderFacts& folderFacts, int folderFd, const std::string& name,
                       EntryFacts& entry) {
   entry = LookAt(folderFd, name.c_str(), 0);
-  if (!entry.ok) return false;
-  const EntryFacts& folder = LookedAt(folderFacts, folderFd).facts;
-  if (S_ISDIR(entry.mode) || !folder.ok) return true;
-  if (entry.dev != folder.dev || StickyRefuses(folder, entry)) return true;
-  if (entry.mount != folder.mount) return true;
-  return EntryFixed(folderFd, name, entry);
+  const EntryFacts& folder = entry.ok ? LookedAt(folderFacts, folderFd).facts : entry;
+  switch (ReplacingOf(folder, entry, geteuid())) {
+    case Replacing::Allowed: return false;
+    case Replacing::Refused: return true;
+    case Replacing::AskAttributes: return EntryFixed(folderFd, name);
+  }
+  return true;
 }
 
-// A hidden file is as readable as the file it stands beside, so that
-// another user of a shared folder can tell what it is: the file the check
-// just saw, or what its path leads to.
-mode_t HiddenMode(mode_t createMode, const EntryFacts& file, const std::string& path) {
+// The mode of a hidden file beside the file the check just saw, or, where
+// it saw none, what its path leads to.
+mode_t HiddenModeBeside(mode_t createMode, const EntryFacts& file, const std::string& path) {
   struct stat st {};
-  mode_t readers = 0;
+  mode_t fileMode = 0;
   if (file.ok && S_ISREG(file.mode)) {
-    readers = file.mode & 0044;
+    fileMode = file.mode;
   } else if (stat(path.c_str(), &st) == 0) {
-    readers = st.st_mode & 0044;
+    fileMode = st.st_mode;
   }
-  return createMode | 0600 | readers;
+  return HiddenMode(createMode, fileMode);
 }
 
 mode_t CreateModeOf(std::optional<mode_t>& known) {
@@ -179,18 +164,8 @@ mode_t CreateModeOf(std::optional<mode_t>& known) {
   return *known;
 }
 
-int OpenFolder(const std::string& folder) {
-  return open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-}
-
-// What a file's owner and group could do that the one who rewrites it
-// cannot give on: the group's bits go with the group, and the set-user
-// and set-group bits with either.
-mode_t ModeKept(mode_t old, bool ownerKept, bool groupKept) {
-  mode_t mode = old & 07777;
-  if (!ownerKept) mode &= ~mode_t{S_ISUID | S_ISGID | S_ISVTX};
-  if (!groupKept) mode &= ~mode_t{S_ISGID | S_ISUID | 0070};
-  return mode;
+Descriptor OpenFolder(const std::string& folder) {
+  return Descriptor(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
 }
 
 // Gives the open file `fd` the owner, group and mode of the file `old`
@@ -220,73 +195,75 @@ bool CarryOwnership(int fd, const struct stat& old, CommitKept& kept) {
   return (now.st_mode & 07777) == mode || sys.fchmod(fd, mode) == 0;
 }
 
-// The older backup must be one that the commit can replace, and one that
-// DOS would delete: a file that nobody may write stays.
-bool OlderBackupRefused(FolderFacts& facts, int folderFd, const dospath::RealEntry& older) {
-  if (FolderRefusesRenames(facts, folderFd)) return true;
-  if (!older.exists) return false;
+// Whether the older backup, in the folder `folderFd`, is one that the
+// commit may not replace (OlderBackupRefused).
+bool OlderBackupRefusedIn(FolderFacts& facts, int folderFd, const dospath::RealEntry& older) {
+  const bool folderRefuses = FolderRefusesRenames(facts, folderFd);
   EntryFacts entry;
-  const bool blocked = CannotBeReplaced(facts, folderFd, older.entry, entry);
-  if (!entry.ok) return true;
-  return !S_ISREG(entry.mode) || (entry.mode & 0222) == 0 || blocked;
+  const bool blocked =
+      !folderRefuses && older.exists && CannotBeReplaced(facts, folderFd, older.entry, entry);
+  return OlderBackupRefused(folderRefuses, older.exists, entry, blocked);
 }
 
 bool IsSpecialEntry(const dospath::RealEntry& file) {
   struct stat st {};
   if (file.code != dos::kOk || !file.exists || !dospath::StatFollowed(file, st)) return false;
-  return !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
+  return IsSpecialMode(st.st_mode);
 }
 
 }  // namespace
 
-LinuxFiles::~LinuxFiles() {
+LinuxRewriteFiles::~LinuxRewriteFiles() {
   // This class's own release: a derived one has already been destroyed.
   // What a release leaves goes at the next start.
-  while (!claims_.empty()) (void)LinuxFiles::ReleaseFile(claims_.begin()->first);
+  while (!state_.claims.empty()) (void)LinuxRewriteFiles::ReleaseFile(state_.claims.begin()->first);
 }
 
-DosCode LinuxFiles::FlushHandle(int fd) {
+DosCode LinuxRewriteFiles::FlushHandle(int fd) {
   if (!flushing_) return dos::kOk;
   return SystemResult(syscalls::Calls().fsync(fd) == 0);
 }
 
-bool LinuxFiles::IsSpecialFile(std::string_view name) {
-  dospath::Location loc = LocateFile(name);
+bool LinuxRewriteFiles::IsSpecialFile(std::string_view name) {
+  dospath::Location loc = state_.LocateFile(name);
   if (loc.code != dos::kOk || !loc.existing) return false;
   // What the lookup of a direct name saw is what it is.
   if (loc.Direct()) {
-    return !S_ISREG(loc.seen.st.st_mode) && !S_ISDIR(loc.seen.st.st_mode);
+    return IsSpecialMode(loc.seen.st.st_mode);
   }
   return IsSpecialEntry(dospath::Resolve(loc, UpperCaseCopy(loc.part)));
 }
 
 // A copy of `from` as the new entry `to` of the folder: flushed, with the
 // file's attributes.
-DosCode LinuxFiles::CopyInto(const std::string& from, int folderFd, const std::string& to) {
-  int in = open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-  if (in < 0) return SystemResult(false);
+DosCode LinuxRewriteFiles::CopyInto(const std::string& from, int folderFd, const std::string& to) {
+  const Descriptor in(open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+  if (!in.IsOpen()) return SystemResult(false);
   struct stat st {};
-  int out = -1;
-  DosCode code = SystemResult(fstat(in, &st) == 0);
+  Descriptor out;
+  DosCode code = SystemResult(fstat(in.Get(), &st) == 0);
   if (code.Ok()) {
-    out = syscalls::Calls().openat(folderFd, to.c_str(),
-                                   O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    code = SystemResult(out >= 0);
+    out = Descriptor(syscalls::Calls().openat(
+        folderFd, to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    code = SystemResult(out.IsOpen());
   }
-  if (code.Ok()) code = CopyBytes(in, out);
+  const bool made = out.IsOpen();
+  if (code.Ok()) code = CopyBytes(in.Get(), out.Get());
   // The copy stays this user's, so that the next start may put it in place
   // after a kill; it is no more readable than the file.
   if (code.Ok()) {
-    code = SystemResult(syscalls::Calls().fchmod(out, ModeKept(st.st_mode, st.st_uid == geteuid(),
-                                                               st.st_gid == getegid())) == 0);
+    code = SystemResult(
+        syscalls::Calls().fchmod(
+            out.Get(), ModeKept(st.st_mode, st.st_uid == geteuid(), st.st_gid == getegid())) == 0);
   }
-  if (code.Ok()) code = FlushHandle(out);
-  close(in);  // read only: nothing of the copy depends on it
-  if (out >= 0) {
-    const DosCode closed = SystemResult(syscalls::Calls().close(out) == 0 || errno == EINTR);
+  if (code.Ok()) code = FlushHandle(out.Get());
+  // The copy counts only once closed; the file read closes with `in`, and
+  // nothing of the copy depends on that.
+  if (made) {
+    const DosCode closed = SystemResult(out.Close());
     if (code.Ok()) code = closed;
   }
-  if (!code.Ok() && out >= 0 && syscalls::Calls().unlinkat(folderFd, to.c_str(), 0) != 0) {
+  if (!code.Ok() && made && syscalls::Calls().unlinkat(folderFd, to.c_str(), 0) != 0) {
     // A half copy under a hidden name goes at the next start.
   }
   return code;
@@ -294,18 +271,18 @@ DosCode LinuxFiles::CopyInto(const std::string& from, int folderFd, const std::s
 
 // The hidden backup of the claim's file: a second name of it, or a copy,
 // under the name that shares its random part with the new version.
-DosCode LinuxFiles::MakeHidden(Claim& claim, const std::string& source) {
+DosCode LinuxRewriteFiles::MakeHidden(Claim& claim, const std::string& source) {
   const std::string base = fileclaim::BaseOf(claim.claimEntry);
   const std::string entry = fileclaim::HiddenName(base, claim.part, fileclaim::Kind::Backup);
-  const int linkErr =
-      syscalls::Calls().linkat(AT_FDCWD, source.c_str(), claim.folderFd, entry.c_str(), 0) == 0
-          ? 0
-          : errno;
-  DosCode code =
-      HasNoLinks(linkErr) ? CopyInto(source, claim.folderFd, entry) : DosCodeFromErrno(linkErr);
+  const int linkErr = syscalls::Calls().linkat(AT_FDCWD, source.c_str(), claim.folderFd.Get(),
+                                               entry.c_str(), 0) == 0
+                          ? 0
+                          : errno;
+  DosCode code = HasNoLinks(linkErr) ? CopyInto(source, claim.folderFd.Get(), entry)
+                                     : DosCodeFromErrno(linkErr);
   if (!code.Ok()) return code;
   struct stat st {};
-  if (fstatat(claim.folderFd, entry.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+  if (fstatat(claim.folderFd.Get(), entry.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
     return SystemResult(false);
   }
   claim.backup = Hidden{entry, st.st_dev, st.st_ino};
@@ -313,12 +290,12 @@ DosCode LinuxFiles::MakeHidden(Claim& claim, const std::string& source) {
   return dos::kOk;
 }
 
-DosCode LinuxFiles::PrepareBackup(std::string_view from, std::string_view to) {
+DosCode LinuxRewriteFiles::PrepareBackup(std::string_view from, std::string_view to) {
   DosCode code = ClaimFile(from);
   if (code != dos::kOk) return code;
-  Claim& claim = claims_.find(from)->second;
+  Claim& claim = state_.claims.find(from)->second;
   dospath::RealFolders folders;  // the folder both names start from is looked up once
-  dospath::RealEntry source = Resolve(from, folders);
+  dospath::RealEntry source = state_.Resolve(from, folders);
   if (source.code != dos::kOk) return source.code;
   if (!source.exists) return dos::kFileNotFound;
   // A real path has no link left: its lstat is what the lookup saw.
@@ -326,10 +303,10 @@ DosCode LinuxFiles::PrepareBackup(std::string_view from, std::string_view to) {
   if (!source.seen.known && lstat(source.Path().c_str(), &st) != 0) return SystemResult(false);
   EntryFacts file;
   if (!S_ISREG(st.st_mode) ||
-      CannotBeReplaced(claim.folderFacts, claim.folderFd, claim.entry, file)) {
+      CannotBeReplaced(claim.folderFacts, claim.folderFd.Get(), claim.entry, file)) {
     return dos::kAccessDenied;
   }
-  dospath::RealEntry older = Resolve(to, folders);
+  dospath::RealEntry older = state_.Resolve(to, folders);
   if (older.code != dos::kOk) return older.code;
   if ((older.folder == claim.folder && older.entry == claim.entry) || claim.committed ||
       !claim.backup.entry.empty()) {
@@ -341,49 +318,47 @@ DosCode LinuxFiles::PrepareBackup(std::string_view from, std::string_view to) {
 // The hidden backup of the claim's file, to take the place of the older
 // backup `older` at the commit. An older backup beside the file is in the
 // folder that the claim holds open and has looked at already.
-DosCode LinuxFiles::PlaceBackup(Claim& claim, const dospath::RealEntry& source,
-                                const dospath::RealEntry& older, std::string_view to,
-                                const EntryFacts& file) {
+DosCode LinuxRewriteFiles::PlaceBackup(Claim& claim, const dospath::RealEntry& source,
+                                       const dospath::RealEntry& older, std::string_view to,
+                                       const EntryFacts& file) {
   const bool beside = older.folder == claim.folder;
-  const int olderFolder = beside ? claim.folderFd : OpenFolder(older.folder);
+  Descriptor opened = beside ? Descriptor() : OpenFolder(older.folder);
+  const int olderFolder = beside ? claim.folderFd.Get() : opened.Get();
   if (olderFolder < 0) return SystemResult(false);
   FolderFacts elsewhere;
   FolderFacts& facts = beside ? claim.folderFacts : elsewhere;
   // The new version is made first: while it is there, the next start
   // knows the backup for one that waits for the commit.
-  DosCode code = OlderBackupRefused(facts, olderFolder, older) ? DosCode(dos::kAccessDenied)
-                                                               : MakeNewVersion(claim, file);
+  DosCode code = OlderBackupRefusedIn(facts, olderFolder, older) ? DosCode(dos::kAccessDenied)
+                                                                 : MakeNewVersion(claim, file);
   if (code == dos::kOk) code = MakeHidden(claim, source.Path());
-  if (code != dos::kOk) {
-    if (!beside) close(olderFolder);
-    return code;
-  }
+  if (code != dos::kOk) return code;
   claim.backupName = std::string(to);
-  claim.backupFolderFd = olderFolder;
+  claim.backupFolder = std::move(opened);
   claim.backupEntry = older.entry;
   return dos::kOk;
 }
 
-bool LinuxFiles::LeadsThrough(std::string_view name, std::string_view other) {
+bool LinuxRewriteFiles::LeadsThrough(std::string_view name, std::string_view other) {
   // Nothing leads through an entry that is not there: the name is looked
   // up only when `other` is.
-  dospath::Location b = LocateFile(other);
+  dospath::Location b = state_.LocateFile(other);
   if (b.code != dos::kOk || !b.existing) return false;
-  dospath::Location a = LocateFile(name);
+  dospath::Location a = state_.LocateFile(name);
   return a.code == dos::kOk && dospath::PassesThrough(a, b);
 }
 
-DosCode LinuxFiles::ClaimFile(std::string_view name) {
-  if (claims_.find(name) != claims_.end()) return dos::kOk;
-  dospath::RealEntry file = Resolve(name);
+DosCode LinuxRewriteFiles::ClaimFile(std::string_view name) {
+  if (state_.claims.find(name) != state_.claims.end()) return dos::kOk;
+  dospath::RealEntry file = state_.Resolve(name);
   if (file.code != dos::kOk) return file.code;
   if (IsSpecialEntry(file)) return dos::kAccessDenied;
   return TakeClaim(name, file);
 }
 
-ClaimHeld LinuxFiles::HolderOf(std::string_view name) {
+ClaimHeld LinuxRewriteFiles::HolderOf(std::string_view name) {
   ClaimHeld held;
-  dospath::RealEntry file = Resolve(name);
+  dospath::RealEntry file = state_.Resolve(name);
   if (file.code != dos::kOk) return held;
   held.claim =
       dospath::JoinPath(file.folder, fileclaim::ClaimName(fileclaim::BaseOfFile(file.entry)));
@@ -393,135 +368,104 @@ ClaimHeld LinuxFiles::HolderOf(std::string_view name) {
 }
 
 // The claim on the base name of `file`, which the name resolved to.
-DosCode LinuxFiles::TakeClaim(std::string_view name, const dospath::RealEntry& file) {
+DosCode LinuxRewriteFiles::TakeClaim(std::string_view name, const dospath::RealEntry& file) {
   Claim claim;
   claim.folder = file.folder;
   claim.entry = file.entry;
   const std::string base = fileclaim::BaseOfFile(file.entry);
   claim.claimEntry = fileclaim::ClaimName(base);
   claim.folderFd = OpenFolder(file.folder);
-  if (claim.folderFd < 0) return SystemResult(false);
-  if (LookedAt(claim.folderFacts, claim.folderFd).fixed) {
-    // A folder that keeps its entries would keep the claim's as well.
-    close(claim.folderFd);
-    return dos::kAccessDenied;
-  }
-  fileclaim::Held held = fileclaim::Claim(claim.folderFd, claim.claimEntry);
-  if (held.code != dos::kOk) {
-    close(claim.folderFd);
-    return held.code;
-  }
-  claim.lockFd = held.fd;
-  claim.lockDev = held.dev;
-  claim.lockIno = held.ino;
-  leftovers::SweepFolder(claim.folderFd, &base);  // what a killed run left
+  if (!claim.folderFd.IsOpen()) return SystemResult(false);
+  // A folder that keeps its entries would keep the claim's as well.
+  if (LookedAt(claim.folderFacts, claim.folderFd.Get()).fixed) return dos::kAccessDenied;
+  claim.lock = fileclaim::Claim(claim.folderFd.Get(), claim.claimEntry);
+  if (claim.lock.code != dos::kOk) return claim.lock.code;
+  leftovers::SweepFolder(claim.folderFd.Get(), &base);  // what a killed run left
   claim.part = fileclaim::RandomPart();
-  PublishCrashRestore(&claims_.emplace(std::string(name), claim).first->second);
+  PublishCrashRestore(&state_.claims.emplace(std::string(name), std::move(claim)).first->second);
   return dos::kOk;
 }
 
-DosCode LinuxFiles::ReleaseFile(std::string_view name) {
-  auto it = claims_.find(name);
-  if (it == claims_.end()) return dos::kOk;
+DosCode LinuxRewriteFiles::ReleaseFile(std::string_view name) {
+  auto it = state_.claims.find(name);
+  if (it == state_.claims.end()) return dos::kOk;
   Claim& claim = it->second;
-  if (claim.replacement >= 0) close(claim.replacement);
   // Once committed, the hidden backup that did not take its name is the
   // previous version's only name: it stays for the next start.
-  DosCode code = claim.committed ? DosCode() : LinuxFiles::DeleteOwnFile(claim.backupName);
+  DosCode code = claim.committed ? DosCode() : LinuxRewriteFiles::DeleteOwnFile(claim.backupName);
   // A backup that could not be removed keeps its new version beside it,
   // which tells the next start that it waited for a commit.
   DosCode removed;
   if (!claim.committed && !claim.newVersion.entry.empty() && !claim.backupLeft) {
     const Hidden& h = claim.newVersion;
-    removed = fileclaim::RemoveIfSame(claim.folderFd, h.entry, h.dev, h.ino);
+    removed = fileclaim::RemoveIfSame(claim.folderFd.Get(), h.entry, h.dev, h.ino);
   }
   if (code.Ok()) code = removed;
   if (code == dos::kOk) code = claim.trouble;
   PublishCrashRestore(nullptr);
-  fileclaim::Release(claim.folderFd, claim.claimEntry,
-                     fileclaim::Held{dos::kOk, claim.lockFd, claim.lockDev, claim.lockIno});
-  if (claim.backupFolderFd >= 0 && claim.backupFolderFd != claim.folderFd) {
-    close(claim.backupFolderFd);
-  }
-  close(claim.folderFd);
-  claims_.erase(it);
+  fileclaim::Release(claim.folderFd.Get(), claim.claimEntry, std::move(claim.lock));
+  state_.claims.erase(it);  // its folders close with it
   return code;
 }
 
-DosCode LinuxFiles::CreateReplacement(std::string_view name, int& handle) {
+DosCode LinuxRewriteFiles::CreateReplacement(std::string_view name, int& handle) {
   handle = -1;
   DosCode code = ClaimFile(name);
   if (code != dos::kOk) return code;
-  Claim& claim = claims_.find(name)->second;
+  Claim& claim = state_.claims.find(name)->second;
   EntryFacts file;
   const bool made = !claim.newVersion.entry.empty();
-  if (claim.committed || claim.handedOut || (made && claim.replacement < 0) ||
-      CannotBeReplaced(claim.folderFacts, claim.folderFd, claim.entry, file) ||
-      FolderRefusesRenames(claim.folderFacts, claim.folderFd)) {
+  if (claim.committed || claim.handedOut || (made && !claim.replacement.IsOpen()) ||
+      CannotBeReplaced(claim.folderFacts, claim.folderFd.Get(), claim.entry, file) ||
+      FolderRefusesRenames(claim.folderFacts, claim.folderFd.Get())) {
     return dos::kAccessDenied;
   }
   // Made with the backup already, or now.
   if (!made) code = MakeNewVersion(claim, file);
   if (code != dos::kOk) return code;
   claim.handedOut = true;
-  handle = claim.replacement;
+  handle = claim.replacement.Get();
   return dos::kOk;
 }
 
 // The new version, empty, as readable as the file it stands beside.
-DosCode LinuxFiles::MakeNewVersion(Claim& claim, const EntryFacts& file) {
+DosCode LinuxRewriteFiles::MakeNewVersion(Claim& claim, const EntryFacts& file) {
   const std::string path = dospath::JoinPath(claim.folder, claim.entry);
-  return CreateHidden(claim, HiddenMode(CreateModeOf(claim.createMode), file, path));
+  return CreateHidden(claim, HiddenModeBeside(CreateModeOf(claim.createMode), file, path));
 }
 
 // The new version under the rewrite's hidden name, with the mode `mode`
 // (given again only where the umask or the folder's defaults made
 // another). A name that is taken already gives another random part.
-DosCode LinuxFiles::CreateHidden(Claim& claim, mode_t mode) {
+DosCode LinuxRewriteFiles::CreateHidden(Claim& claim, mode_t mode) {
   const std::string base = fileclaim::BaseOf(claim.claimEntry);
   for (int i = 0; i < kNameTries; ++i) {
     if (i > 0) claim.part = fileclaim::RandomPart();
     std::string entry = fileclaim::HiddenName(base, claim.part, fileclaim::Kind::NewVersion);
-    int fd = syscalls::Calls().openat(claim.folderFd, entry.c_str(),
-                                      O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY,
-                                      mode);
-    if (fd < 0 && errno == EEXIST) continue;
-    if (fd < 0) return SystemResult(false);
+    Descriptor fd(syscalls::Calls().openat(
+        claim.folderFd.Get(), entry.c_str(),
+        O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, mode));
+    if (!fd.IsOpen() && errno == EEXIST) continue;
+    if (!fd.IsOpen()) return SystemResult(false);
     claim.newVersion.entry = entry;
     struct stat st {};
-    if (fstat(fd, &st) != 0 ||
-        ((st.st_mode & 07777) != mode && syscalls::Calls().fchmod(fd, mode) != 0)) {
-      const DosCode code = SystemResult(false);
-      close(fd);
-      return code;  // the entry goes with the claim
+    if (fstat(fd.Get(), &st) != 0 ||
+        ((st.st_mode & 07777) != mode && syscalls::Calls().fchmod(fd.Get(), mode) != 0)) {
+      return SystemResult(false);  // the entry goes with the claim
     }
     claim.newVersion = Hidden{entry, st.st_dev, st.st_ino, mode};
-    claim.replacement = fd;
+    claim.replacement = std::move(fd);
     PublishCrashRestore(&claim);
     return dos::kOk;
   }
   return dos::kAccessDenied;
 }
 
-LinuxFiles::Claim* LinuxFiles::ClaimOfHandle(int handle) {
-  for (auto& [name, claim] : claims_) {
-    if (claim.replacement == handle && handle >= 0) return &claim;
-  }
-  return nullptr;
-}
-
-LinuxFiles::Claim* LinuxFiles::ClaimOfBackup(std::string_view backupName) {
-  for (auto& [name, claim] : claims_) {
-    if (!claim.backup.entry.empty() && claim.backupName == backupName) return &claim;
-  }
-  return nullptr;
-}
-
 // The new version takes the old file's owner, group and mode; a file made
 // new, the mode the umask leaves.
-bool LinuxFiles::GiveOwnership(Claim& claim, int handle, CommitKept& kept) {
+bool LinuxRewriteFiles::GiveOwnership(Claim& claim, int handle, CommitKept& kept) {
   struct stat old {};
-  if (fstatat(claim.folderFd, claim.entry.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0 &&
+  if (fstatat(claim.folderFd.Get(), claim.entry.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0 &&
       S_ISREG(old.st_mode)) {
     return CarryOwnership(handle, old, kept);
   }
@@ -531,28 +475,28 @@ bool LinuxFiles::GiveOwnership(Claim& claim, int handle, CommitKept& kept) {
 
 // Steps 3 and 4 of the commit; 0, or the DOS code of the failure, the
 // file and its older backup untouched.
-DosCode LinuxFiles::CommitSteps(Claim& claim, int handle, CommitKept& kept) {
+DosCode LinuxRewriteFiles::CommitSteps(Claim& claim, int handle, CommitKept& kept) {
   bool written = GiveOwnership(claim, handle, kept) && FlushHandle(handle) == 0;
   int closed = syscalls::Calls().close(handle);
   if (!written || (closed != 0 && errno != EINTR)) return dos::kDiskWriteError;
   struct stat st {};
   const Hidden& h = claim.newVersion;
-  if (fstatat(claim.folderFd, h.entry.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+  if (fstatat(claim.folderFd.Get(), h.entry.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
       st.st_dev != h.dev || st.st_ino != h.ino) {
     return dos::kAccessDenied;  // not the file written: never put in place
   }
-  return SystemResult(syscalls::Calls().renameat(claim.folderFd, h.entry.c_str(), claim.folderFd,
-                                                 claim.entry.c_str()) == 0);
+  return SystemResult(syscalls::Calls().renameat(claim.folderFd.Get(), h.entry.c_str(),
+                                                 claim.folderFd.Get(), claim.entry.c_str()) == 0);
 }
 
-DosCode LinuxFiles::CommitReplacement(int handle, CommitKept& kept) {
+DosCode LinuxRewriteFiles::CommitReplacement(int handle, CommitKept& kept) {
   kept = CommitKept{};
-  Claim* claim = ClaimOfHandle(handle);
+  Claim* claim = state_.ClaimOfHandle(handle);
   if (claim == nullptr || !claim->handedOut) {
     close(handle);
     return dos::kInvalidHandle;
   }
-  claim->replacement = -1;
+  static_cast<void>(claim->replacement.Release());  // the commit closes it
   DosCode code = CommitSteps(*claim, handle, kept);
   if (code != dos::kOk) {
     KeepNewVersion(*claim, kept);
@@ -564,9 +508,9 @@ DosCode LinuxFiles::CommitReplacement(int handle, CommitKept& kept) {
   if (!claim->backup.entry.empty()) RenameBackup(*claim, kept);
   // Once renamed, the name holds a whole version whatever the folders'
   // flushes give: at worst, after a power loss, the previous one.
-  DosCode flushed = FlushHandle(claim->folderFd);
-  if (claim->backupFolderFd >= 0 && claim->backupFolderFd != claim->folderFd) {
-    const DosCode second = FlushHandle(claim->backupFolderFd);
+  DosCode flushed = FlushHandle(claim->folderFd.Get());
+  if (claim->backupFolder.IsOpen()) {
+    const DosCode second = FlushHandle(claim->backupFolder.Get());
     if (flushed.Ok()) flushed = second;
   }
   if (!flushed.Ok()) claim->trouble = dos::kDiskWriteError;
@@ -577,18 +521,18 @@ DosCode LinuxFiles::CommitReplacement(int handle, CommitKept& kept) {
 // cannot, the previous version, whose only name it is now, is kept beside
 // the file as BASE.OLD (or O01 to O99), or failing that where it is, for
 // the next start to put in place.
-void LinuxFiles::RenameBackup(Claim& claim, CommitKept& kept) {
+void LinuxRewriteFiles::RenameBackup(Claim& claim, CommitKept& kept) {
   const Hidden h = claim.backup;
-  kept.backupCode =
-      SystemResult(syscalls::Calls().renameat(claim.folderFd, h.entry.c_str(), claim.backupFolderFd,
-                                              claim.backupEntry.c_str()) == 0);
+  kept.backupCode = SystemResult(syscalls::Calls().renameat(claim.folderFd.Get(), h.entry.c_str(),
+                                                            claim.BackupFolderFd(),
+                                                            claim.backupEntry.c_str()) == 0);
   if (kept.backupCode.Ok()) {
     claim.backup = Hidden{};
     return;
   }
   const std::string base = fileclaim::BaseOf(claim.claimEntry);
   std::string visible =
-      leftovers::KeepVisible(claim.folderFd, h.entry, base, leftovers::Visible::Previous);
+      leftovers::KeepVisible(claim.folderFd.Get(), h.entry, base, leftovers::Visible::Previous);
   kept.previousHidden = visible.empty();
   kept.previous = dospath::JoinPath(claim.folder, visible.empty() ? h.entry : visible);
   if (!visible.empty()) claim.backup = Hidden{};
@@ -596,54 +540,54 @@ void LinuxFiles::RenameBackup(Claim& claim, CommitKept& kept) {
 
 // A new version that could not take its name keeps the operator's answers
 // under a visible name beside the file: BASE.NEW, else BASE.N01 to N99.
-void LinuxFiles::KeepNewVersion(Claim& claim, CommitKept& kept) {
+void LinuxRewriteFiles::KeepNewVersion(Claim& claim, CommitKept& kept) {
   const Hidden& h = claim.newVersion;
   struct stat st {};
-  if (h.entry.empty() || fstatat(claim.folderFd, h.entry.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+  if (h.entry.empty() ||
+      fstatat(claim.folderFd.Get(), h.entry.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
       st.st_dev != h.dev || st.st_ino != h.ino) {
     return;
   }
   const std::string base = fileclaim::BaseOf(claim.claimEntry);
   std::string visible =
-      leftovers::KeepVisible(claim.folderFd, h.entry, base, leftovers::Visible::NewVersion);
+      leftovers::KeepVisible(claim.folderFd.Get(), h.entry, base, leftovers::Visible::NewVersion);
   if (visible.empty()) return;
   claim.newVersion = Hidden{};
   kept.newVersion = dospath::JoinPath(claim.folder, visible);
 }
 
-DosCode LinuxFiles::DeleteOwnFile(std::string_view name) {
-  Claim* claim = name.empty() ? nullptr : ClaimOfBackup(name);
+DosCode LinuxRewriteFiles::DeleteOwnFile(std::string_view name) {
+  Claim* claim = name.empty() ? nullptr : state_.ClaimOfBackup(name);
   if (claim == nullptr) return dos::kOk;
   const Hidden h = claim->backup;
   claim->backup = Hidden{};
-  const DosCode code = fileclaim::RemoveIfSame(claim->folderFd, h.entry, h.dev, h.ino);
+  const DosCode code = fileclaim::RemoveIfSame(claim->folderFd.Get(), h.entry, h.dev, h.ino);
   claim->backupLeft = !code.Ok();
   PublishCrashRestore(claim);
   return code;
 }
 
-void LinuxFiles::SweepLeftovers() {
+void LinuxRewriteFiles::SweepLeftovers() {
   std::vector<std::string> folders = {"."};
   for (int i = 0; i < kDriveLetters; ++i) {
-    std::optional<std::string> folder = env_(dospath::DriveVariable(static_cast<char>('A' + i)));
+    std::optional<std::string> folder =
+        state_.env(dospath::DriveVariable(static_cast<char>('A' + i)));
     if (folder && !folder->empty()) folders.push_back(*folder);
   }
   for (const std::string& folder : folders) {
-    int fd = OpenFolder(folder);
-    if (fd < 0) continue;
-    leftovers::SweepFolder(fd, nullptr);
-    close(fd);
+    const Descriptor fd = OpenFolder(folder);
+    if (fd.IsOpen()) leftovers::SweepFolder(fd.Get(), nullptr);
   }
 }
 
 // The fault handler's record follows the hidden files of the claim that
 // last changed them.
-void LinuxFiles::PublishCrashRestore(const Claim* claim) {
+void LinuxRewriteFiles::PublishCrashRestore(const Claim* claim) {
   crash_restore::Entry newVersion;
   crash_restore::Entry backup;
   crash_restore::Entry held;
   if (claim != nullptr) {
-    held = {dospath::JoinPath(claim->folder, claim->claimEntry), claim->lockDev, claim->lockIno};
+    held = {dospath::JoinPath(claim->folder, claim->claimEntry), claim->lock.dev, claim->lock.ino};
   }
   if (claim != nullptr && !claim->committed && !claim->newVersion.entry.empty() &&
       !claim->backupLeft) {

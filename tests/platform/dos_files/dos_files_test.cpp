@@ -23,6 +23,7 @@
 
 #include "platform/dos_files/dos_path.h"
 #include "platform/dos_files/linux_files.h"
+#include "platform/dos_files/system_result.h"
 #include "support/child_harness.h"
 #include "support/console_files.h"
 #include "support/test_support.h"
@@ -395,15 +396,16 @@ TEST_F(DosFileServices, AWriteBeyondTheFileSizeLimitIs101) {
 TEST_F(DosFileServices, EveryFailedWriteIsCutBackToTheLastWholeOne) {
   struct Row {
     const char* name;
-    std::function<int(DosFiles&, int&)> open;
-    std::function<int(DosFiles&, int)> finish;
+    std::function<int(LinuxFiles&, int&)> open;
+    std::function<int(LinuxFiles&, int)> finish;
   };
   const Row rows[] = {
       {"a file created empty",
-       [](DosFiles& f, int& h) { return int(f.CreateForWriting("BIG.DAT", h)); },
-       [](DosFiles& f, int h) { return int(f.CloseFile(h)); }},
-      {"a new version", [](DosFiles& f, int& h) { return int(f.CreateReplacement("BIG.DAT", h)); },
-       [](DosFiles& f, int h) {
+       [](LinuxFiles& f, int& h) { return int(f.CreateForWriting("BIG.DAT", h)); },
+       [](LinuxFiles& f, int h) { return int(f.CloseFile(h)); }},
+      {"a new version",
+       [](LinuxFiles& f, int& h) { return int(f.CreateReplacement("BIG.DAT", h)); },
+       [](LinuxFiles& f, int h) {
          CommitKept kept;
          int code = f.CommitReplacement(h, kept);
          return code != 0 ? code : int(f.ReleaseFile("BIG.DAT"));
@@ -466,7 +468,7 @@ TEST_F(DosFileServices, RunningOutOfHandlesIs4) {
 }
 
 // The operations that change a folder, in a folder that cannot be changed.
-std::vector<Check> ChangesRefused(DosFiles& p) {
+std::vector<Check> ChangesRefused(LinuxFiles& p) {
   auto create = [&p](const char* name) {
     int handle = -1;
     return [&p, name, handle]() mutable { return p.CreateForWriting(name, handle); };

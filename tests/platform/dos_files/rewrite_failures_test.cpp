@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "platform/dos_files/file_claim.h"
+#include "platform/dos_files/system_result.h"
 #include "support/child_harness.h"
 #include "support/claim_holder.h"
 #include "support/console_files.h"
@@ -74,7 +75,7 @@ struct RewriteFailures : ::testing::Test {
   }
   // One rewrite of OLD.DAT to "v2" with its backup OLD.BAK, up to its
   // commit's result; the claim is given up after.
-  int Rewrite(CommitKept& kept, DosFiles& with) {
+  int Rewrite(CommitKept& kept, LinuxFiles& with) {
     if (with.PrepareBackup("OLD.DAT", "OLD.BAK") != 0) return -1;
     int handle = -1;
     if (with.CreateReplacement("OLD.DAT", handle) != 0) return -2;

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/rewrite.h"
 #include "support/console_files.h"
 #include "support/test_support.h"
 
@@ -34,7 +35,7 @@ enum class Way { ScopeLeft, Halted, EndedEarly, Moved, Committed };
 
 // A backup and a new version of OLD.DAT, "v2" written, then the rewrite
 // ends the chosen way.
-void RewriteAndEnd(DosFiles& files, Told& told, Way way) {
+void RewriteAndEnd(LinuxFiles& files, Told& told, Way way) {
   Rewrite rewrite = BeginRewrite(files, "OLD.DAT", told.Hooks());
   ASSERT_EQ(rewrite.ClaimCode(), 0);
   ASSERT_EQ(rewrite.PrepareBackup("OLD.BAK"), 0);

@@ -1,4 +1,4 @@
-#include "files/restore.h"
+#include "files/command_rewrite.h"
 
 #include <string>
 
@@ -124,7 +124,7 @@ Rewrite BeginRewrite(Context& ctx, ClaimRefusal refusal) {
   ProgramState& s = ctx.state;
   if (RefuseSpecialFile(ctx)) return Rewrite();
   const std::string name = s.CurrentFileName.Str();
-  Rewrite rewrite = BeginRewrite(ctx.files, name, RewriteHooksFor(ctx, name));
+  Rewrite rewrite = BeginRewrite(ctx.rewrites, name, RewriteHooksFor(ctx, name));
   s.LastIoResult = rewrite.ClaimCode();
   if (s.LastIoResult == dos::kOk) return rewrite;
   if (refusal == ClaimRefusal::AsBackup) {

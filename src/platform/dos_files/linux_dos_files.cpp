@@ -3,7 +3,7 @@
 // an existing one that differs only in case; real_path follows their links
 // and refuses a link that leads out of the folder. Result codes are DOS
 // codes. The services that keep a file whole are in linux_rewrite.cpp.
-#include "platform/dos_files/linux_files.h"
+#include "platform/dos_files/linux_dos_files.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,15 +12,13 @@
 #include <cerrno>
 #include <string>
 
+#include "platform/dos_files/descriptor.h"
 #include "platform/dos_files/dos_path.h"
 #include "platform/dos_files/system_calls.h"
+#include "platform/dos_files/system_result.h"
 #include "text/text_utils.h"
 
 namespace {
-
-constexpr int kInsufficientMemory = 8;
-constexpr int kDriveNotReady = 21;
-constexpr int kGeneralFailure = 31;
 
 int OpenRetrying(const std::string& path, int flags, mode_t mode = 0) {
   int fd = -1;
@@ -46,14 +44,11 @@ DosCode KeepRegularFile(int fd, int flags) {
 // and a link put there meanwhile is refused.
 DosCode OpenChecked(const std::string& path, int flags, int& handle) {
   const int opened = flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW;
-  int fd = OpenRetrying(path, opened, 0666);
-  if (fd < 0) return errno == ELOOP ? DosCode(dos::kAccessDenied) : SystemResult(false);
-  DosCode code = KeepRegularFile(fd, opened);
-  if (code != dos::kOk) {
-    close(fd);
-    return code;
-  }
-  handle = fd;
+  Descriptor fd(OpenRetrying(path, opened, 0666));
+  if (!fd.IsOpen()) return errno == ELOOP ? DosCode(dos::kAccessDenied) : SystemResult(false);
+  DosCode code = KeepRegularFile(fd.Get(), opened);
+  if (code != dos::kOk) return code;
+  handle = fd.Release();
   return dos::kOk;
 }
 
@@ -93,67 +88,8 @@ DosCode EmptyInPlace(const std::string& path, bool& fresh) {
 
 }  // namespace
 
-DosCode DosCodeFromErrno(int err) {
-  switch (err) {
-    case 0: return dos::kOk;
-    case ENOENT: return dos::kFileNotFound;
-    case ENOTDIR:
-    case ENAMETOOLONG:
-    case ELOOP: return dos::kPathNotFound;
-    case EMFILE:
-    case ENFILE: return dos::kTooManyOpenFiles;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-    case EISDIR:
-    case ENOTEMPTY:
-    case ENOSPC:
-    case EDQUOT:
-    case EINVAL: return dos::kAccessDenied;
-    case EBADF: return dos::kInvalidHandle;
-    case ENOMEM: return kInsufficientMemory;
-    case EXDEV: return dos::kNotSameDevice;
-    case ENXIO:
-    case ENODEV: return kDriveNotReady;
-    case ETXTBSY:
-    case EBUSY: return dos::kSharingViolation;
-    case EAGAIN: return dos::kLockViolation;
-    case EEXIST: return dos::kFileExists;
-    default: return kGeneralFailure;
-  }
-}
-
-DosCode SystemResult(bool succeeded) { return succeeded ? DosCode() : DosCodeFromErrno(errno); }
-
-dospath::Location LinuxFiles::Locate(std::string_view name) { return dospath::Locate(name, env_); }
-
-// A name for anything but a search: wildcards name no DOS file.
-dospath::Location LinuxFiles::LocateFile(std::string_view name) {
-  if (dospath::HasWildcards(name)) {
-    dospath::Location refused;
-    refused.code = dos::kPathNotFound;
-    return refused;
-  }
-  return Locate(name);
-}
-
-dospath::RealEntry LinuxFiles::Resolve(std::string_view name, dospath::RealFolders& folders) {
-  dospath::Location loc = LocateFile(name);
-  if (loc.code != dos::kOk) {
-    dospath::RealEntry failed;
-    failed.code = loc.code;
-    return failed;
-  }
-  return dospath::Resolve(loc, UpperCaseCopy(loc.part), folders);
-}
-
-dospath::RealEntry LinuxFiles::Resolve(std::string_view name) {
-  dospath::RealFolders folders;
-  return Resolve(name, folders);
-}
-
-DosCode LinuxFiles::FindFirst(std::string_view name, int attributeMask) {
-  dospath::Location loc = Locate(name);
+DosCode LinuxDosFiles::FindFirst(std::string_view name, int attributeMask) {
+  dospath::Location loc = state_.Locate(name);
   if (loc.code != dos::kOk) return loc.code;
   if (!dospath::HasWildcards(loc.part)) {
     bool found =
@@ -169,13 +105,13 @@ DosCode LinuxFiles::FindFirst(std::string_view name, int attributeMask) {
   return dos::kNoMoreFiles;
 }
 
-DosCode LinuxFiles::OpenForReading(std::string_view name, int& handle) {
+DosCode LinuxDosFiles::OpenForReading(std::string_view name, int& handle) {
   handle = -1;
   // A backup that waits for its name is read where it waits.
-  if (Claim* claim = ClaimOfBackup(name)) {
+  if (LinuxFileState::Claim* claim = state_.ClaimOfBackup(name)) {
     return OpenChecked(dospath::JoinPath(claim->folder, claim->backup.entry), O_RDONLY, handle);
   }
-  dospath::Location loc = LocateFile(name);
+  dospath::Location loc = state_.LocateFile(name);
   if (loc.code != dos::kOk) return loc.code;
   // A direct name is opened where it was found: it has no link to follow.
   if (loc.existing && loc.Direct()) return OpenChecked(loc.Path(), O_RDONLY, handle);
@@ -185,9 +121,9 @@ DosCode LinuxFiles::OpenForReading(std::string_view name, int& handle) {
   return OpenChecked(file.Path(), O_RDONLY, handle);
 }
 
-DosCode LinuxFiles::CreateForWriting(std::string_view name, int& handle) {
+DosCode LinuxDosFiles::CreateForWriting(std::string_view name, int& handle) {
   handle = -1;
-  dospath::RealEntry file = Resolve(name);
+  dospath::RealEntry file = state_.Resolve(name);
   if (file.code != dos::kOk) return file.code;
   const std::string path = file.Path();
   bool fresh = false;
@@ -197,7 +133,7 @@ DosCode LinuxFiles::CreateForWriting(std::string_view name, int& handle) {
   return OpenChecked(path, O_WRONLY | O_CREAT | (fresh ? O_EXCL : O_TRUNC), handle);
 }
 
-DosCode LinuxFiles::ReadFile(int handle, char* buffer, int size, int& got) {
+DosCode LinuxDosFiles::ReadFile(int handle, char* buffer, int size, int& got) {
   ssize_t n = -1;
   do {
     n = syscalls::Calls().read(handle, buffer, static_cast<size_t>(size));
@@ -206,7 +142,7 @@ DosCode LinuxFiles::ReadFile(int handle, char* buffer, int size, int& got) {
   return n < 0 ? dos::kDiskReadError : dos::kOk;
 }
 
-DosCode LinuxFiles::WriteFile(int handle, std::string_view bytes) {
+DosCode LinuxDosFiles::WriteFile(int handle, std::string_view bytes) {
   std::size_t written = 0;
   while (written < bytes.size()) {
     ssize_t n = syscalls::Calls().write(handle, bytes.data() + written, bytes.size() - written);
@@ -228,17 +164,19 @@ DosCode LinuxFiles::WriteFile(int handle, std::string_view bytes) {
   return dos::kDiskWriteError;
 }
 
-DosCode LinuxFiles::CloseFile(int handle) {
+DosCode LinuxDosFiles::CloseFile(int handle) {
   // A new version closed without being put in place stays its claim's, to
   // go with it; its handle is gone.
-  if (Claim* claim = ClaimOfHandle(handle)) claim->replacement = -1;
+  if (LinuxFileState::Claim* claim = state_.ClaimOfHandle(handle)) {
+    static_cast<void>(claim->replacement.Release());  // closed here, as the handle
+  }
   // On Linux the descriptor is gone even when close reports EINTR.
   if (syscalls::Calls().close(handle) == 0 || errno == EINTR) return dos::kOk;
   return SystemResult(false);
 }
 
-DosCode LinuxFiles::DeleteFile(std::string_view name) {
-  dospath::Location loc = LocateFile(name);
+DosCode LinuxDosFiles::DeleteFile(std::string_view name) {
+  dospath::Location loc = state_.LocateFile(name);
   if (loc.code != dos::kOk) return loc.code;
   dospath::RealEntry file = dospath::Resolve(loc, loc.part);
   if (file.code != dos::kOk) return file.code;

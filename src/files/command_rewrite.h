@@ -12,6 +12,7 @@
 #include <string>
 
 #include "files/text_file.h"
+#include "platform/rewrite.h"
 #include "state/program_state.h"
 
 // How a claim that cannot be taken is reported: as the failed backup of a

@@ -1,0 +1,47 @@
+#include "platform/dos_files/linux_file_state.h"
+
+#include "text/text_utils.h"
+
+dospath::Location LinuxFileState::Locate(std::string_view name) const {
+  return dospath::Locate(name, env);
+}
+
+// A name for anything but a search: wildcards name no DOS file.
+dospath::Location LinuxFileState::LocateFile(std::string_view name) const {
+  if (dospath::HasWildcards(name)) {
+    dospath::Location refused;
+    refused.code = dos::kPathNotFound;
+    return refused;
+  }
+  return Locate(name);
+}
+
+dospath::RealEntry LinuxFileState::Resolve(std::string_view name,
+                                           dospath::RealFolders& folders) const {
+  dospath::Location loc = LocateFile(name);
+  if (loc.code != dos::kOk) {
+    dospath::RealEntry failed;
+    failed.code = loc.code;
+    return failed;
+  }
+  return dospath::Resolve(loc, UpperCaseCopy(loc.part), folders);
+}
+
+dospath::RealEntry LinuxFileState::Resolve(std::string_view name) const {
+  dospath::RealFolders folders;
+  return Resolve(name, folders);
+}
+
+LinuxFileState::Claim* LinuxFileState::ClaimOfHandle(int handle) {
+  for (auto& [name, claim] : claims) {
+    if (claim.replacement.Get() == handle && handle >= 0) return &claim;
+  }
+  return nullptr;
+}
+
+LinuxFileState::Claim* LinuxFileState::ClaimOfBackup(std::string_view backupName) {
+  for (auto& [name, claim] : claims) {
+    if (!claim.backup.entry.empty() && claim.backupName == backupName) return &claim;
+  }
+  return nullptr;
+}

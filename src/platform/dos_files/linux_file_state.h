@@ -1,0 +1,87 @@
+// What the DOS file services and the rewrite services of one process
+// share: where a DOS name leads (drive letters looked up through `env`),
+// and the claims this process holds, with their rewrites' hidden files.
+#pragma once
+
+#include <sys/types.h>
+
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "platform/dos_files.h"
+#include "platform/dos_files/descriptor.h"
+#include "platform/dos_files/dos_path.h"
+#include "platform/dos_files/file_claim.h"
+#include "platform/dos_files/real_path.h"
+#include "platform/dos_files/rewrite_decisions.h"
+
+// The folder of a rewrite, looked at once through the descriptor that the
+// rewrite holds open: the checks of the backup and of the new version ask
+// it again of that descriptor, never of a path that may lead elsewhere.
+struct FolderFacts {
+  bool looked = false;
+  EntryFacts facts;
+  bool fixed = false;            // its attributes keep its entries as they are
+  std::optional<bool> readOnly;  // on a file system mounted read-only
+};
+
+struct LinuxFileState {
+  // A hidden file of this process's: its entry in the claim's folder and
+  // which file it must still be.
+  struct Hidden {
+    std::string entry;  // empty: none
+    dev_t dev = 0;
+    ino_t ino = 0;
+    mode_t mode = 0;  // the mode this process gave it
+  };
+  // A base name claimed by this process, and the rewrite of the file it
+  // was claimed for: its new version and the backup waiting for its name.
+  struct Claim {
+    Descriptor folderFd;      // the file's folder, held open
+    FolderFacts folderFacts;  // asked of folderFd once
+    std::string folder;       // the real folder of the file
+    std::string entry;        // the file's entry there
+    std::string claimEntry;   // the claim's entry there
+    fileclaim::Held lock;     // the claim's file, its descriptor holding the lock
+    std::string part;         // the random part of this rewrite's hidden names
+    Hidden newVersion;
+    // The new version, while open: the command's handle on it, which the
+    // command closes (CloseFile, the commit) or the release does.
+    Descriptor replacement;
+    bool handedOut = false;  // the new version was given to the command
+    Hidden backup;
+    std::string backupName;            // as the program holds it
+    Descriptor backupFolder;           // the older backup's folder, where it is not the file's
+    std::string backupEntry;           // the older backup's entry, to be replaced
+    std::optional<mode_t> createMode;  // what the umask leaves of 0666, asked once
+    bool committed = false;
+    bool backupLeft = false;  // the backup could not be removed: its new version stays too
+    DosCode trouble;          // what the commit could not finish after the rename
+
+    // The older backup's folder, the file's when it lies beside it.
+    int BackupFolderFd() const {
+      return backupFolder.IsOpen() ? backupFolder.Get() : folderFd.Get();
+    }
+  };
+
+  explicit LinuxFileState(dospath::EnvLookup lookup) : env(std::move(lookup)) {}
+
+  dospath::Location Locate(std::string_view name) const;
+  // The same for a name that must name one file: wildcards are refused (3).
+  dospath::Location LocateFile(std::string_view name) const;
+  // Where a name leads, its links followed: the existing entry, or a new
+  // one in capitals, as DOS stores names.
+  dospath::RealEntry Resolve(std::string_view name) const;
+  // The same, the real folders already asked for in this call known.
+  dospath::RealEntry Resolve(std::string_view name, dospath::RealFolders& folders) const;
+  // The claim whose new version is open as `handle`, or whose backup
+  // waits for the name `backupName`; null when there is none.
+  Claim* ClaimOfHandle(int handle);
+  Claim* ClaimOfBackup(std::string_view backupName);
+
+  dospath::EnvLookup env;
+  std::map<std::string, Claim, std::less<>> claims;  // by the name as the program holds it
+};

@@ -1,0 +1,57 @@
+// The rewrite services on real Linux files: the claim on a file's base
+// name, its new version and its backup under hidden names beside it, the
+// commit that gives them their names, and the sweep of what a killed
+// process left behind.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <string_view>
+
+#include "platform/dos_files/linux_file_state.h"
+#include "platform/rewrite_files.h"
+
+class LinuxRewriteFiles : public RewriteFiles {
+ public:
+  explicit LinuxRewriteFiles(LinuxFileState& state) : state_(state) {}
+  ~LinuxRewriteFiles() override;
+  LinuxRewriteFiles(const LinuxRewriteFiles&) = delete;
+  LinuxRewriteFiles& operator=(const LinuxRewriteFiles&) = delete;
+
+  bool IsSpecialFile(std::string_view name) override;
+  DosCode PrepareBackup(std::string_view from, std::string_view to) override;
+  bool LeadsThrough(std::string_view name, std::string_view other) override;
+  DosCode ClaimFile(std::string_view name) override;
+  ClaimHeld HolderOf(std::string_view name) override;
+  DosCode ReleaseFile(std::string_view name) override;
+  DosCode CreateReplacement(std::string_view name, int& handle) override;
+  DosCode CommitReplacement(int handle, CommitKept& kept) override;
+  DosCode DeleteOwnFile(std::string_view name) override;
+  void SweepLeftovers() override;
+
+  // Whether a new version and a copied backup are flushed to the disk
+  // before they count (always, but for a benchmark of what that costs).
+  void SetFlushing(bool on) { flushing_ = on; }
+
+ private:
+  using Claim = LinuxFileState::Claim;
+  using Hidden = LinuxFileState::Hidden;
+
+  DosCode TakeClaim(std::string_view name, const dospath::RealEntry& file);
+  DosCode CopyInto(const std::string& from, int folderFd, const std::string& to);
+  DosCode MakeHidden(Claim& claim, const std::string& source);
+  DosCode PlaceBackup(Claim& claim, const dospath::RealEntry& source,
+                      const dospath::RealEntry& older, std::string_view to, const EntryFacts& file);
+  DosCode MakeNewVersion(Claim& claim, const EntryFacts& file);
+  DosCode CreateHidden(Claim& claim, mode_t mode);
+  bool GiveOwnership(Claim& claim, int handle, CommitKept& kept);
+  DosCode CommitSteps(Claim& claim, int handle, CommitKept& kept);
+  void RenameBackup(Claim& claim, CommitKept& kept);
+  void KeepNewVersion(Claim& claim, CommitKept& kept);
+  DosCode FlushHandle(int fd);
+  void PublishCrashRestore(const Claim* claim);
+
+  LinuxFileState& state_;
+  bool flushing_ = true;
+};

@@ -256,9 +256,9 @@ ModeResult DryRun(FileModeServices& services, const std::string& name, bool exis
 using NewBytes = std::function<ModeResult(const std::string& current, std::string& bytes)>;
 
 ModeResult RewriteRefused(const std::string& name, DosCode code, const char* what) {
-  std::string why = name + ": " + what + " (DOS code " + std::to_string(static_cast<int>(code));
+  std::string why = name + ": " + what + " (DOS code " + std::to_string(code.Value());
   if (code == dos::kSharingViolation) why += ": another Brindset is working on it";
-  return Failure(code, why + "); nothing was written");
+  return Failure(code.Value(), why + "); nothing was written");
 }
 
 // The file's new version, written as the dialogues write theirs: the
@@ -295,9 +295,9 @@ ModeResult RewriteFile(Context& ctx, const std::string& name, bool exists, const
   CommitKept kept;
   switch (CommitAndNote(ctx, rewrite, kept)) {
     case CommitEnd::Failed:
-      return Failure(dos::kDiskWriteError,
+      return Failure(dos::kDiskWriteError.Value(),
                      name + ": the new version could not take the file's name (run-time error " +
-                         std::to_string(dos::kDiskWriteError) + ")");
+                         std::to_string(dos::kDiskWriteError.Value()) + ")");
     case CommitEnd::PreviousKept:  // standard error says where it is
       return {1, name + ": written\n", {}};
     case CommitEnd::InPlace: break;

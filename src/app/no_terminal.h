@@ -24,7 +24,7 @@ class NoTerminal final : public Console {
   void Beep() override { Refuse(); }
   bool StdinIsConsole() override { return false; }
   int ReadStdinByte() override { return kStdinEnded; }
-  int WriteStdout(std::string_view /*bytes*/) override { Refuse(); }
+  DosCode WriteStdout(std::string_view /*bytes*/) override { Refuse(); }
   std::optional<std::string> GetEnv(std::string_view /*name*/) override { return std::nullopt; }
   void GetTimeOfDay(int& /*hours*/, int& /*minutes*/, int& /*seconds*/,
                     int& /*hundredths*/) override {

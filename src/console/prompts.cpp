@@ -85,11 +85,12 @@ void WriteBell(Context& ctx) {
   }
 }
 
-void HaltWithRuntimeError(int code, std::string_view place) {
+void HaltWithRuntimeError(DosCode code, std::string_view place) {
   char digits[8];
-  (void)std::snprintf(digits, sizeof digits, "%03d", code & 0xFFFF);
-  throw ProgramExit{
-      code, "Runtime error " + std::string(digits) + " at " + std::string(place) + ".\r\n", ""};
+  (void)std::snprintf(digits, sizeof digits, "%03d", code.Value() & 0xFFFF);
+  throw ProgramExit{code.Value(),
+                    "Runtime error " + std::string(digits) + " at " + std::string(place) + ".\r\n",
+                    ""};
 }
 
 void HaltInputEnded(std::string_view where) {

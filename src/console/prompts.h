@@ -22,7 +22,7 @@ std::string ReadInputLine(Context& ctx, std::size_t width);
 // The bell goes to standard output, with the halting test.
 void WriteBell(Context& ctx);
 // Ends the program with the run time's message and the code as status.
-[[noreturn]] void HaltWithRuntimeError(int code, std::string_view place);
+[[noreturn]] void HaltWithRuntimeError(DosCode code, std::string_view place);
 // Ends the program because standard input has ended and the dialogue would
 // otherwise ask again forever.
 [[noreturn]] void HaltInputEnded(std::string_view where);

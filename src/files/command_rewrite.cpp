@@ -20,7 +20,7 @@ std::string OctalMode(mode_t mode) {
   return text;
 }
 
-std::string CodeText(DosCode code) { return " (DOS code " + std::to_string(code) + ")"; }
+std::string CodeText(DosCode code) { return " (DOS code " + std::to_string(code.Value()) + ")"; }
 
 // What a put-back of the rewrite of `name` left, as standard error says it.
 std::string LeftOver(RewriteLeft left, const std::string& name) {

@@ -128,7 +128,7 @@ void ReportError(Context& ctx) {
   ProgramState& s = ctx.state;
   ShowLine(ctx, s.ErrorText);
   Write(ctx, "Error Code =  ");
-  ShowLine(ctx, IntToText(s.LastIoResult));
+  ShowLine(ctx, IntToText(s.LastIoResult.Value()));
   PauseMillis(ctx, kReportPauseMs);
   s.AbortToMenu = true;
   s.ErrorText = " ";

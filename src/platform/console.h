@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/dos_files.h"
+
 struct KeyStroke {
   std::uint8_t charCode = 0;
   std::uint8_t scanCode = 0;
@@ -84,7 +86,7 @@ class Console {
   virtual int ReadStdinByte() = 0;
   // Writes bytes to the process's standard output: 0, or the run-time
   // code of a failed write (101).
-  virtual int WriteStdout(std::string_view bytes) = 0;
+  virtual DosCode WriteStdout(std::string_view bytes) = 0;
 
   // --- environment ---
   virtual std::optional<std::string> GetEnv(std::string_view name) = 0;

@@ -12,45 +12,52 @@
 #include <cstdint>
 #include <string_view>
 
+// The result of a file service or of one of its helpers: 0 for success,
+// otherwise a DOS error code or the run-time code of a halting failure.
+// It is never dropped (the compiler refuses a result left unused), and it
+// is what the program keeps as the last I/O result. It is no number: a code
+// is made from one only where a number really is a code (DosCode(n)), and
+// its number is taken only where it is shown or becomes an exit status
+// (Value()).
+class [[nodiscard]] DosCode {
+ public:
+  constexpr DosCode() = default;
+  constexpr explicit DosCode(int code) : code_(static_cast<std::int16_t>(code)) {}
+  constexpr std::int16_t Value() const { return code_; }
+  constexpr bool Ok() const { return code_ == 0; }
+  friend constexpr bool operator==(DosCode, DosCode) = default;
+  // Shown in a stream (a failed test's message) as its number.
+  template <typename Stream>
+  friend auto operator<<(Stream& out, DosCode code) -> decltype(out << std::int16_t{}) {
+    return out << code.code_;
+  }
+
+ private:
+  std::int16_t code_ = 0;
+};
+
 namespace dos {
-inline constexpr int kOk = 0;
-inline constexpr int kFileNotFound = 2;
-inline constexpr int kPathNotFound = 3;
-inline constexpr int kTooManyOpenFiles = 4;
-inline constexpr int kAccessDenied = 5;
-inline constexpr int kInvalidHandle = 6;
-inline constexpr int kNotSameDevice = 17;
-inline constexpr int kNoMoreFiles = 18;
-inline constexpr int kSharingViolation = 32;
+inline constexpr DosCode kOk{0};
+inline constexpr DosCode kFileNotFound{2};
+inline constexpr DosCode kPathNotFound{3};
+inline constexpr DosCode kTooManyOpenFiles{4};
+inline constexpr DosCode kAccessDenied{5};
+inline constexpr DosCode kInvalidHandle{6};
+inline constexpr DosCode kNotSameDevice{17};
+inline constexpr DosCode kNoMoreFiles{18};
+inline constexpr DosCode kSharingViolation{32};
 // No lock can be had on the folder's file system (a network folder
 // without locks): the claim is refused, never taken as won.
-inline constexpr int kLockViolation = 33;
-inline constexpr int kFileExists = 80;
+inline constexpr DosCode kLockViolation{33};
+inline constexpr DosCode kFileExists{80};
 // Run-time codes of a halting failure.
-inline constexpr int kDiskReadError = 100;
-inline constexpr int kDiskWriteError = 101;
-inline constexpr int kFileNotOpen = 103;
+inline constexpr DosCode kDiskReadError{100};
+inline constexpr DosCode kDiskWriteError{101};
+inline constexpr DosCode kFileNotOpen{103};
 // Search attributes besides read-only and archive.
 inline constexpr int kHiddenAttribute = 2;
 inline constexpr int kDirectoryAttribute = 16;
 }  // namespace dos
-
-// The result of a file service or of one of its helpers: 0 for success,
-// otherwise a DOS error code or the run-time code of a halting failure.
-// It is never dropped (the compiler refuses a result left unused), and it
-// is what the program keeps as the last I/O result.
-class [[nodiscard]] DosCode {
- public:
-  constexpr DosCode() = default;
-  // NOLINTNEXTLINE(google-explicit-constructor): from the codes above
-  constexpr DosCode(int code) : code_(static_cast<std::int16_t>(code)) {}
-  // NOLINTNEXTLINE(google-explicit-constructor): compared and shown as a number
-  constexpr operator int() const { return code_; }
-  constexpr bool Ok() const { return code_ == dos::kOk; }
-
- private:
-  std::int16_t code_ = dos::kOk;
-};
 
 class DosFiles {
  public:

@@ -25,16 +25,16 @@ bool IsUnseenFile(Context& ctx, std::string_view name) {
 // A script that another Brindset is rewriting is not deleted under it
 // (32); a claim refused for any other reason refuses the deletion with
 // its code.
-int DeleteNamedScript(Context& ctx) {
+DosCode DeleteNamedScript(Context& ctx) {
   std::string_view name = ctx.state.CurrentFileName.View();
   if (IsUnseenFile(ctx, name)) return dos::kAccessDenied;
   Rewrite::Hooks hooks;
-  hooks.note = [&ctx, name](RewriteLeft, int) {
+  hooks.note = [&ctx, name](RewriteLeft, DosCode) {
     ctx.state.PutBackTrouble += "brindset: the claim on " + std::string(name) +
                                 ", left beside it, goes at the next start\n";
   };
   Rewrite claim = BeginRewrite(ctx.rewrites, name, std::move(hooks));
-  if (claim.ClaimCode() != dos::kOk) return claim.ClaimCode();
+  if (!claim.ClaimCode().Ok()) return claim.ClaimCode();
   return ctx.files.DeleteFile(name);  // the claim goes with the command
 }
 
@@ -60,7 +60,7 @@ void DeleteScript(Context& ctx) {
   }
   if (RefuseSpecialFile(ctx)) return;
   s.LastIoResult = DeleteNamedScript(ctx);
-  if (s.LastIoResult == 0) return;
+  if (s.LastIoResult.Ok()) return;
   s.ErrorText = Join({s.CurrentFileName, kNotFound});
   ReportError(ctx);
 }

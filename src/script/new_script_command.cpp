@@ -105,7 +105,7 @@ void OpenScriptForCreate(Context& ctx, Rewrite& claim) {
   // The question is asked whenever a file of the name exists, whether or
   // not it can be read.
   s.LastIoResult = OpenTextForReading(ctx, s.InputFile, s.CurrentFileName);
-  bool exists = s.LastIoResult == 0 || FileExists(ctx, s.CurrentFileName);
+  bool exists = s.LastIoResult.Ok() || FileExists(ctx, s.CurrentFileName);
   if (exists && !MayOverwrite(ctx)) return;
   AskQuestionnaire(ctx);
   if (s.AbortToMenu) return;

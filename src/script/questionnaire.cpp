@@ -36,7 +36,7 @@ void AskPath(Context& ctx) {
 void OpenQuestionnaire(Context& ctx) {
   ProgramState& s = ctx.state;
   s.LastIoResult = OpenTextForReading(ctx, s.QuestionnaireFile, s.QuestionnairePath);
-  if (s.LastIoResult == 0) return;
+  if (s.LastIoResult.Ok()) return;
   s.ErrorText = Join({kUnableToOpen, s.QuestionnairePath});
   ReportError(ctx);
 }

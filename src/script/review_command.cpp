@@ -52,7 +52,7 @@ void ReportNotFound(Context& ctx) {
 void OpenBothFiles(Context& ctx, Rewrite& rewrite) {
   ProgramState& s = ctx.state;
   s.LastIoResult = OpenTextForReading(ctx, s.InputFile, BackupNameOf(s.CurrentFileName).View());
-  if (s.LastIoResult != 0) {
+  if (!s.LastIoResult.Ok()) {
     ReportNotFound(ctx);
     return;
   }

@@ -640,13 +640,13 @@ TEST(SetValues, AClaimHeldElsewhereRefusesWith32) {
   const Board board;
   VirtualConsole console;
   ConsoleFiles files(console);
-  ASSERT_EQ(files.ClaimFile("BRINDLEX.CNF"), 0);
+  ASSERT_EQ(files.ClaimFile("BRINDLEX.CNF"), dos::kOk);
   const FolderSnapshot before = SnapshotBefore(board.folder.Path());
   const Ran ran = RunMode({"--set", "BRINDLEX.CNF", "driver=bios"});
   EXPECT_EQ(ran.status, 32);
   EXPECT_NE(ran.err.find("another Brindset is working on it"), std::string::npos) << ran.err;
   EXPECT_EQ(SnapshotDifference(before, SnapshotAfter(board.folder.Path())), "");
-  EXPECT_EQ(files.ReleaseFile("BRINDLEX.CNF"), 0);
+  EXPECT_EQ(files.ReleaseFile("BRINDLEX.CNF"), dos::kOk);
 }
 
 // A --set killed as it flushes its new version, or at its commit's

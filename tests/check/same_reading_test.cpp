@@ -47,7 +47,7 @@ const std::vector<LinesCase> kLineCases = {
 std::vector<std::string> ProgramLines(const std::string& name) {
   Fixture f;
   TextFile file;
-  EXPECT_EQ(OpenTextForReading(f.ctx, file, name), 0);
+  EXPECT_EQ(OpenTextForReading(f.ctx, file, name), dos::kOk);
   std::vector<std::string> lines;
   while (!TextAtEnd(f.ctx, file)) lines.push_back(ReadTextLine(f.ctx, file, kScriptLineWidth));
   static_cast<void>(CloseText(f.ctx, file));
@@ -150,7 +150,7 @@ TEST(SameReading, TheConfigurationFieldsAreThoseOfTheProgramsReader) {
     TempFolder folder;
     folder.Write("T.CNF", row.bytes);
     Fixture f;
-    ASSERT_EQ(OpenTextForReading(f.ctx, f.ctx.state.InputFile, "T.CNF"), 0) << row.name;
+    ASSERT_EQ(OpenTextForReading(f.ctx, f.ctx.state.InputFile, "T.CNF"), dos::kOk) << row.name;
     ReadConfig(f.ctx);
     ConfigFile config;
     std::string why;

@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 // A rewrite's put-back notes the code of what it could not clear away.
 Rewrite::Hooks NotedIn(std::string& left) {
   Rewrite::Hooks hooks;
-  hooks.note = [&left](RewriteLeft, int code) { left += std::to_string(code) + " "; };
+  hooks.note = [&left](RewriteLeft, DosCode code) { left += std::to_string(code.Value()) + " "; };
   return hooks;
 }
 
@@ -298,7 +298,7 @@ TEST(BackupFile, TheBackupWaitsBesideTheFileAndTakesItsNameInTheCommit) {
     const std::vector<std::string> before = f.Contents();
     std::string left;
     Rewrite rewrite = BeginRewrite(f.files, r.argument, NotedIn(left));
-    EXPECT_EQ(BackupFile(f.ctx, rewrite, r.argument), r.code) << r.name;
+    EXPECT_EQ(BackupFile(f.ctx, rewrite, r.argument).Value(), r.code) << r.name;
     std::vector<std::string> visible;
     for (const std::string& e : f.Contents()) {
       if (e[0] != '.') visible.push_back(e);
@@ -306,14 +306,15 @@ TEST(BackupFile, TheBackupWaitsBesideTheFileAndTakesItsNameInTheCommit) {
     EXPECT_EQ(visible, before) << r.name << ": nothing changes before the commit";
     if (r.code == 0) {
       TextFile backup;
-      ASSERT_EQ(OpenTextForReading(f.ctx, backup, BackupNameOf(r.argument).View()), 0) << r.name;
+      ASSERT_EQ(OpenTextForReading(f.ctx, backup, BackupNameOf(r.argument).View()), dos::kOk)
+          << r.name;
       EXPECT_EQ(ReadTextLine(f.ctx, backup, 255), r.files[0].second) << r.name;
       static_cast<void>(CloseText(f.ctx, backup));
       TextFile out;
-      ASSERT_EQ(CreateTextReplacement(f.ctx, out, rewrite), 0) << r.name;
-      ASSERT_EQ(f.files.WriteFile(out.handle, "v2"), 0) << r.name;
+      ASSERT_EQ(CreateTextReplacement(f.ctx, out, rewrite), dos::kOk) << r.name;
+      ASSERT_EQ(f.files.WriteFile(out.handle, "v2"), dos::kOk) << r.name;
       CommitKept kept;
-      EXPECT_EQ(CommitText(out, rewrite, kept), 0) << r.name;
+      EXPECT_EQ(CommitText(out, rewrite, kept), dos::kOk) << r.name;
     }
     rewrite.End();
     EXPECT_EQ(left, "") << r.name << ": every clean-up was done";
@@ -330,11 +331,11 @@ TEST(MakeBackup, TheFileGetsTheFullBackupNameTheStateTheCutOne) {
   Rewrite rewrite = BeginRewrite(f.files, "ABCDEFGHI.DA", NotedIn(left));
   MakeBackup(f.ctx, rewrite);
   TextFile backup;
-  ASSERT_EQ(OpenTextForReading(f.ctx, backup, "ABCDEFGHI.BAK"), 0) << "the full name";
+  ASSERT_EQ(OpenTextForReading(f.ctx, backup, "ABCDEFGHI.BAK"), dos::kOk) << "the full name";
   EXPECT_EQ(ReadTextLine(f.ctx, backup, 255), "script");
   static_cast<void>(CloseText(f.ctx, backup));
   EXPECT_EQ(f.ctx.state.BackupFileName, "ABCDEFGHI.BA");
-  EXPECT_EQ(f.ctx.state.LastIoResult, 0);
+  EXPECT_EQ(f.ctx.state.LastIoResult, dos::kOk);
   EXPECT_FALSE(f.ctx.state.AbortToMenu);
   EXPECT_EQ(f.console.Text(), "");
   EXPECT_EQ(f.console.ElapsedMs(), 0);
@@ -371,7 +372,7 @@ TEST(MakeBackup, AFailedBackupIsReportedAndTheFileStays) {
               (std::vector<std::string>{"Unable to backup " + std::string(r.fileName) + ".",
                                         "Error Code =  5"}))
         << r.name;
-    EXPECT_EQ(f.ctx.state.LastIoResult, 5) << r.name;
+    EXPECT_EQ(f.ctx.state.LastIoResult, dos::kAccessDenied) << r.name;
     EXPECT_TRUE(f.ctx.state.AbortToMenu) << r.name;
     EXPECT_GE(f.console.ElapsedMs(), 5000) << r.name;
     EXPECT_EQ(f.ctx.state.BackupFileName, r.backupName) << r.name << ": set even so";
@@ -388,7 +389,7 @@ TEST(CreateOutputFile, CreatesOrEmptiesTheFileInItsExistingCase) {
   f.folder.Write("basic.dat", "old");
   f.ctx.state.CurrentFileName = "BASIC.DAT";
   CreateOutputFile(f.ctx);
-  EXPECT_EQ(f.ctx.state.LastIoResult, 0);
+  EXPECT_EQ(f.ctx.state.LastIoResult, dos::kOk);
   EXPECT_FALSE(f.ctx.state.AbortToMenu);
   ASSERT_EQ(f.ctx.state.OutputFile.mode, TextFile::Mode::Writing);
   WriteTextLine(f.ctx, f.ctx.state.OutputFile, "line");
@@ -415,7 +416,7 @@ TEST(CreateOutputFile, AFailedCreateIsReported) {
                   "Unable to open " + std::string(r.fileName) + " Press ENTER to continue.",
                   "Error Code =  " + std::to_string(r.code)}))
         << r.name;
-    EXPECT_EQ(f.ctx.state.LastIoResult, r.code) << r.name;
+    EXPECT_EQ(f.ctx.state.LastIoResult.Value(), r.code) << r.name;
     EXPECT_TRUE(f.ctx.state.AbortToMenu) << r.name;
     EXPECT_GE(f.console.ElapsedMs(), 5000) << r.name;
     EXPECT_EQ(f.ctx.state.OutputFile.mode, TextFile::Mode::Closed) << r.name;
@@ -434,7 +435,7 @@ TEST(ReportError, TwoLinesAPauseAndTheMenu) {
                 Row{-32768, "-32768"}}) {
     FileFixture f;
     f.ctx.state.ErrorText = "Something failed.";
-    f.ctx.state.LastIoResult = r.code;
+    f.ctx.state.LastIoResult = DosCode(r.code);
     f.console.TypeKeys("x");
     ReportError(f.ctx);
     EXPECT_EQ(f.ScreenLines(), (std::vector<std::string>{"Something failed.",

@@ -87,7 +87,7 @@ TEST_P(TextFileLines, LinesEndAtCrAndTheFileAtCtrlZ) {
   Fixture f;
   folder.Write("T.TXT", row.bytes);
   TextFile file;
-  ASSERT_EQ(OpenTextForReading(f.ctx, file, "T.TXT"), 0) << row.name;
+  ASSERT_EQ(OpenTextForReading(f.ctx, file, "T.TXT"), dos::kOk) << row.name;
   for (std::size_t i = 0; i < row.lines.size(); ++i) {
     EXPECT_FALSE(TextAtEnd(f.ctx, file)) << row.name << " before line " << i;
     EXPECT_EQ(ReadTextLine(f.ctx, file, row.width), row.lines[i]) << row.name << " line " << i;
@@ -96,7 +96,7 @@ TEST_P(TextFileLines, LinesEndAtCrAndTheFileAtCtrlZ) {
   for (int extra = 0; extra < 3; ++extra) {
     EXPECT_EQ(ReadTextLine(f.ctx, file, row.width), "") << row.name << " read at the end";
   }
-  EXPECT_EQ(CloseText(f.ctx, file), 0) << row.name;
+  EXPECT_EQ(CloseText(f.ctx, file), dos::kOk) << row.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(TextFileReading, TextFileLines, ::testing::ValuesIn(ReadRows()),
@@ -113,8 +113,8 @@ struct NotOpenFiles {
 class NotOpenForReading : public ::testing::Test {
  protected:
   void SetUp() override {
-    EXPECT_EQ(OpenTextForReading(f.ctx, files.missing, "NOSUCH.TXT"), 2);
-    ASSERT_EQ(CreateTextForWriting(f.ctx, files.writing, "OUT.TXT"), 0);
+    EXPECT_EQ(OpenTextForReading(f.ctx, files.missing, "NOSUCH.TXT"), dos::kFileNotFound);
+    ASSERT_EQ(CreateTextForWriting(f.ctx, files.writing, "OUT.TXT"), dos::kOk);
   }
   void TearDown() override { static_cast<void>(CloseText(f.ctx, files.writing)); }
   TempFolder folder;
@@ -158,9 +158,9 @@ INSTANTIATE_TEST_SUITE_P(TextFileReading, NotOpenForReadingRow, ::testing::Value
                          ByRowName());
 
 TEST_F(NotOpenForReading, ClosingIsNotHalting) {
-  EXPECT_EQ(CloseText(f.ctx, files.closed), 103) << "closing is not halting";
-  EXPECT_EQ(CloseText(f.ctx, files.writing), 0);
-  EXPECT_EQ(CloseText(f.ctx, files.writing), 103) << "closing twice";
+  EXPECT_EQ(CloseText(f.ctx, files.closed), dos::kFileNotOpen) << "closing is not halting";
+  EXPECT_EQ(CloseText(f.ctx, files.writing), dos::kOk);
+  EXPECT_EQ(CloseText(f.ctx, files.writing), dos::kFileNotOpen) << "closing twice";
 }
 
 class FailingReads : public ConsoleFiles {
@@ -179,7 +179,7 @@ TEST(TextFileReading, AFailedReadHaltsWith100) {
   FailingReads files(console);
   Context ctx(console, files);
   TextFile file;
-  ASSERT_EQ(OpenTextForReading(ctx, file, "T.TXT"), 0);
+  ASSERT_EQ(OpenTextForReading(ctx, file, "T.TXT"), dos::kOk);
   std::string message;
   EXPECT_EQ(HaltStatus([&] { ReadTextLine(ctx, file, 10); }, &message), 100);
   EXPECT_EQ(message, "Runtime error 100 at ReadTextLine.\r\n");
@@ -192,14 +192,14 @@ TEST(TextFileWriting, EachLineReachesTheFileAtOnceWithCrLf) {
   Fixture f;
   folder.Write("OUT.TXT", "old contents that must go");
   TextFile file;
-  ASSERT_EQ(CreateTextForWriting(f.ctx, file, "OUT.TXT"), 0);
+  ASSERT_EQ(CreateTextForWriting(f.ctx, file, "OUT.TXT"), dos::kOk);
   EXPECT_EQ(folder.Read("OUT.TXT"), "") << "creating empties the file";
   WriteTextLine(f.ctx, file, "first");
   EXPECT_EQ(folder.Read("OUT.TXT"), "first\r\n") << "before the file is closed";
   WriteTextLine(f.ctx, file, "");
   WriteTextLine(f.ctx, file, std::string("\x80\xff", 2));
   EXPECT_EQ(folder.Read("OUT.TXT"), "first\r\n\r\n\x80\xff\r\n");
-  EXPECT_EQ(CloseText(f.ctx, file), 0);
+  EXPECT_EQ(CloseText(f.ctx, file), dos::kOk);
 }
 
 TEST(TextFileWriting, AWriteBeyondTheFileSizeLimitHaltsWith101) {
@@ -208,7 +208,7 @@ TEST(TextFileWriting, AWriteBeyondTheFileSizeLimitHaltsWith101) {
     if (signal(SIGXFSZ, SIG_IGN) == SIG_ERR) return 1;
     Fixture f;
     TextFile file;
-    if (CreateTextForWriting(f.ctx, file, "BIG.TXT") != 0) return 1;
+    if (CreateTextForWriting(f.ctx, file, "BIG.TXT") != dos::kOk) return 1;
     rlimit limit{10, 10};
     if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return kSkipped;
     return HaltStatus([&] {
@@ -226,14 +226,14 @@ TEST(TextFileOpening, OpeningAnOpenFileAgainClosesItsHandleFirst) {
   Fixture f;
   folder.Write("IN.TXT", "line\r\n");
   TextFile file;
-  ASSERT_EQ(OpenTextForReading(f.ctx, file, "IN.TXT"), 0);
+  ASSERT_EQ(OpenTextForReading(f.ctx, file, "IN.TXT"), dos::kOk);
   const std::size_t before = OpenDescriptors();
   for (int i = 0; i < 5; ++i) {
-    ASSERT_EQ(OpenTextForReading(f.ctx, file, "IN.TXT"), 0);
-    ASSERT_EQ(CreateTextForWriting(f.ctx, file, "OUT.TXT"), 0);
+    ASSERT_EQ(OpenTextForReading(f.ctx, file, "IN.TXT"), dos::kOk);
+    ASSERT_EQ(CreateTextForWriting(f.ctx, file, "OUT.TXT"), dos::kOk);
   }
   EXPECT_EQ(OpenDescriptors(), before);
-  EXPECT_EQ(CloseText(f.ctx, file), 0);
+  EXPECT_EQ(CloseText(f.ctx, file), dos::kOk);
   EXPECT_EQ(OpenDescriptors(), before - 1);
 }
 

@@ -46,12 +46,12 @@ struct ConfigFileFixture {
   void Read(const std::string& bytes) {
     folder.Write("IN.CNF", bytes);
     SetConfigDefaults(f.ctx);
-    ASSERT_EQ(OpenTextForReading(f.ctx, f.ctx.state.InputFile, "IN.CNF"), 0);
+    ASSERT_EQ(OpenTextForReading(f.ctx, f.ctx.state.InputFile, "IN.CNF"), dos::kOk);
     ReadConfig(f.ctx);
     static_cast<void>(CloseText(f.ctx, f.ctx.state.InputFile));
   }
   std::string WriteToFile() {
-    EXPECT_EQ(CreateTextForWriting(f.ctx, f.ctx.state.OutputFile, "OUT.CNF"), 0);
+    EXPECT_EQ(CreateTextForWriting(f.ctx, f.ctx.state.OutputFile, "OUT.CNF"), dos::kOk);
     WriteConfig(f.ctx);
     static_cast<void>(CloseText(f.ctx, f.ctx.state.OutputFile));
     return folder.Read("OUT.CNF");

@@ -321,7 +321,7 @@ struct ReadCase {
 std::vector<ReadCase> ReadAll(Fixture& f, const std::string& bytes, int reads) {
   TempFolder folder;
   folder.Write("S.DAT", bytes);
-  EXPECT_EQ(OpenTextForReading(f.ctx, f.ctx.state.InputFile, "S.DAT"), 0);
+  EXPECT_EQ(OpenTextForReading(f.ctx, f.ctx.state.InputFile, "S.DAT"), dos::kOk);
   std::vector<ReadCase> got;
   for (int i = 0; i < reads; ++i) {
     f.ctx.state.Answer = "x";
@@ -375,7 +375,7 @@ TEST(WriteScriptLine, WritesTheLineWithCrLfAndLeavesBlanks) {
   TempFolder folder;
   Fixture f;
   ProgramState& s = f.ctx.state;
-  ASSERT_EQ(CreateTextForWriting(f.ctx, s.OutputFile, "NEW.DAT"), 0);
+  ASSERT_EQ(CreateTextForWriting(f.ctx, s.OutputFile, "NEW.DAT"), dos::kOk);
   for (const char* line : {"%BULLETIN", "#", kDefaultLine}) {
     s.LineText = line;
     s.Answer = "typed";
@@ -402,7 +402,7 @@ TEST(ScriptFile, AParsedAndComposedLineIsWrittenAndReadBackUnchanged) {
   TempFolder folder;
   Fixture f;
   ProgramState& s = f.ctx.state;
-  ASSERT_EQ(CreateTextForWriting(f.ctx, s.OutputFile, "A.DAT"), 0);
+  ASSERT_EQ(CreateTextForWriting(f.ctx, s.OutputFile, "A.DAT"), dos::kOk);
   s.LineText = "03 20 w RED Y 20 60";
   ParseAnswerCheck(f.ctx);
   ComposeAnswerCheck(f.ctx);

@@ -21,16 +21,16 @@ std::string ReadAll(const char* name) {
 }
 
 void ReadFrom(Context& ctx, const char* name) {
-  if (OpenTextForReading(ctx, ctx.state.InputFile, name) != 0) std::abort();
+  if (OpenTextForReading(ctx, ctx.state.InputFile, name) != dos::kOk) std::abort();
   SetConfigDefaults(ctx);
   ReadConfig(ctx);
-  if (CloseText(ctx, ctx.state.InputFile) != 0) std::abort();
+  if (CloseText(ctx, ctx.state.InputFile) != dos::kOk) std::abort();
 }
 
 void WriteTo(Context& ctx, const char* name) {
-  if (CreateTextForWriting(ctx, ctx.state.OutputFile, name) != 0) std::abort();
+  if (CreateTextForWriting(ctx, ctx.state.OutputFile, name) != dos::kOk) std::abort();
   WriteConfig(ctx);
-  if (CloseText(ctx, ctx.state.OutputFile) != 0) std::abort();
+  if (CloseText(ctx, ctx.state.OutputFile) != dos::kOk) std::abort();
 }
 
 }  // namespace

@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   VirtualConsole console;
   SandboxFiles files(console);
   Context ctx(console, files);
-  if (OpenTextForReading(ctx, ctx.state.InputFile, "FUZZ.DAT") != 0) std::abort();
+  if (OpenTextForReading(ctx, ctx.state.InputFile, "FUZZ.DAT") != dos::kOk) std::abort();
   std::size_t lines = 0;
   while (!TextAtEnd(ctx, ctx.state.InputFile)) {
     ReadScriptLine(ctx);
@@ -26,6 +26,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   ReadScriptLine(ctx);  // at the end: an empty line, no error
   if (!ctx.state.Marker.Empty() || !ctx.state.LineText.Empty()) std::abort();
-  if (CloseText(ctx, ctx.state.InputFile) != 0) std::abort();
+  if (CloseText(ctx, ctx.state.InputFile) != dos::kOk) std::abort();
   return 0;
 }

@@ -14,34 +14,32 @@ bool Confined(std::string_view name) {
 }  // namespace
 
 DosCode SandboxFiles::FindFirst(std::string_view name, int mask) {
-  return Confined(name) ? ConsoleFiles::FindFirst(name, mask) : DosCode(dos::kAccessDenied);
+  return Confined(name) ? ConsoleFiles::FindFirst(name, mask) : dos::kAccessDenied;
 }
 
 DosCode SandboxFiles::OpenForReading(std::string_view name, int& handle) {
-  return Confined(name) ? ConsoleFiles::OpenForReading(name, handle) : DosCode(dos::kAccessDenied);
+  return Confined(name) ? ConsoleFiles::OpenForReading(name, handle) : dos::kAccessDenied;
 }
 
 DosCode SandboxFiles::CreateForWriting(std::string_view name, int& handle) {
-  return Confined(name) ? ConsoleFiles::CreateForWriting(name, handle)
-                        : DosCode(dos::kAccessDenied);
+  return Confined(name) ? ConsoleFiles::CreateForWriting(name, handle) : dos::kAccessDenied;
 }
 
 DosCode SandboxFiles::PrepareBackup(std::string_view from, std::string_view to) {
   return Confined(from) && Confined(to) ? ConsoleFiles::PrepareBackup(from, to)
-                                        : DosCode(dos::kAccessDenied);
+                                        : dos::kAccessDenied;
 }
 
 DosCode SandboxFiles::ClaimFile(std::string_view name) {
-  return Confined(name) ? ConsoleFiles::ClaimFile(name) : DosCode(dos::kAccessDenied);
+  return Confined(name) ? ConsoleFiles::ClaimFile(name) : dos::kAccessDenied;
 }
 
 DosCode SandboxFiles::CreateReplacement(std::string_view name, int& handle) {
-  return Confined(name) ? ConsoleFiles::CreateReplacement(name, handle)
-                        : DosCode(dos::kAccessDenied);
+  return Confined(name) ? ConsoleFiles::CreateReplacement(name, handle) : dos::kAccessDenied;
 }
 
 DosCode SandboxFiles::DeleteFile(std::string_view name) {
-  return Confined(name) ? ConsoleFiles::DeleteFile(name) : DosCode(dos::kAccessDenied);
+  return Confined(name) ? ConsoleFiles::DeleteFile(name) : dos::kAccessDenied;
 }
 
 std::string EnterScratchFolder() {

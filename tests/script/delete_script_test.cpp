@@ -65,7 +65,7 @@ TEST_P(DeleteFailure, IsReportedAsNotFound) {
   EXPECT_EQ(UnreadInput(f.console), kUnaskedInput) << row.name << ": one question";
   EXPECT_TRUE(f.ShowsLine(row.message)) << row.name;
   EXPECT_TRUE(f.ShowsLine("Error Code =  " + std::to_string(row.code))) << row.name;
-  EXPECT_EQ(f.ctx.state.LastIoResult, row.code) << row.name;
+  EXPECT_EQ(f.ctx.state.LastIoResult.Value(), row.code) << row.name;
   EXPECT_GE(f.console.ElapsedMs(), 5000) << row.name;
   EXPECT_EQ(folder.Read("AB.DAT"), "#Q\r\n") << row.name;
 }

@@ -23,8 +23,8 @@ const std::string kCheck = kDefaultCheck;
 std::string Convert(TempFolder& folder, CommandFixture& f, const std::string& questionnaire,
                     int steps) {
   folder.Write("Q.TXT", questionnaire);
-  EXPECT_EQ(OpenTextForReading(f.ctx, f.ctx.state.QuestionnaireFile, "Q.TXT"), 0);
-  EXPECT_EQ(CreateTextForWriting(f.ctx, f.ctx.state.OutputFile, "OUT.DAT"), 0);
+  EXPECT_EQ(OpenTextForReading(f.ctx, f.ctx.state.QuestionnaireFile, "Q.TXT"), dos::kOk);
+  EXPECT_EQ(CreateTextForWriting(f.ctx, f.ctx.state.OutputFile, "OUT.DAT"), dos::kOk);
   ResetScriptItems(f.ctx);
   for (int i = 0; i < steps; ++i) ConvertNextLine(f.ctx);
   static_cast<void>(CloseText(f.ctx, f.ctx.state.OutputFile));
@@ -237,7 +237,7 @@ TEST_F(QuestionnaireTest, ALfInAScriptIsStillPartOfItsLine) {
   // Only the questionnaire takes a lone LF as a line end: the files that the
   // door reads keep their CR LF rule.
   folder.Write("S.DAT", "#A?\nB?\r\n");
-  ASSERT_EQ(OpenTextForReading(f.ctx, f.ctx.state.InputFile, "S.DAT"), 0);
+  ASSERT_EQ(OpenTextForReading(f.ctx, f.ctx.state.InputFile, "S.DAT"), dos::kOk);
   EXPECT_EQ(ReadTextLine(f.ctx, f.ctx.state.InputFile, 255), "#A?\nB?");
   static_cast<void>(CloseText(f.ctx, f.ctx.state.InputFile));
 }

@@ -22,7 +22,7 @@ struct ClaimHolder {
     if (pid == 0) {
       VirtualConsole c;
       ConsoleFiles f(c);
-      auto code = static_cast<unsigned char>(f.ClaimFile(name));
+      auto code = static_cast<unsigned char>(f.ClaimFile(name).Value());
       for (const std::string& entry : made) std::ofstream(entry) << "live";
       if (write(ready[1], &code, 1) != 1) _exit(1);
       char byte = 0;

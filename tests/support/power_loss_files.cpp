@@ -178,7 +178,7 @@ void PowerLossFiles::Done() {
 
 DosCode PowerLossFiles::CommitReplacement(int handle, CommitKept& kept) {
   DosCode result = real.CommitReplacement(handle, kept);
-  if (result == 0 && !lost_) committed_ = true;
+  if (result.Ok() && !lost_) committed_ = true;
   Done();
   return result;
 }

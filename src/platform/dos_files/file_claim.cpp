@@ -196,7 +196,7 @@ Held Claim(int folderFd, const std::string& name) {
     if (!fd.IsOpen() && (errno == ELOOP || errno == EACCES) && RemovePlanted(folderFd, name)) {
       continue;
     }
-    if (!fd.IsOpen()) return {errno == ELOOP ? DosCode(dos::kAccessDenied) : SystemResult(false)};
+    if (!fd.IsOpen()) return {errno == ELOOP ? dos::kAccessDenied : SystemResult(false)};
     struct stat st {};
     if (fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode)) {
       static_cast<void>(fd.Close());

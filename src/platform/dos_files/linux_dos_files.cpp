@@ -45,7 +45,7 @@ DosCode KeepRegularFile(int fd, int flags) {
 DosCode OpenChecked(const std::string& path, int flags, int& handle) {
   const int opened = flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW;
   Descriptor fd(OpenRetrying(path, opened, 0666));
-  if (!fd.IsOpen()) return errno == ELOOP ? DosCode(dos::kAccessDenied) : SystemResult(false);
+  if (!fd.IsOpen()) return errno == ELOOP ? dos::kAccessDenied : SystemResult(false);
   DosCode code = KeepRegularFile(fd.Get(), opened);
   if (code != dos::kOk) return code;
   handle = fd.Release();
@@ -78,7 +78,7 @@ bool IsReadOnlyFile(const struct stat& st) {
 DosCode EmptyInPlace(const std::string& path, bool& fresh) {
   struct stat st {};
   fresh = lstat(path.c_str(), &st) != 0;
-  if (fresh) return errno == ENOENT ? DosCode(dos::kOk) : SystemResult(false);
+  if (fresh) return errno == ENOENT ? dos::kOk : SystemResult(false);
   if (!S_ISREG(st.st_mode) || IsReadOnlyFile(st)) return dos::kAccessDenied;
   if (st.st_nlink <= 1) return dos::kOk;
   if (syscalls::Calls().unlinkat(AT_FDCWD, path.c_str(), 0) != 0) return dos::kAccessDenied;
@@ -183,6 +183,6 @@ DosCode LinuxDosFiles::DeleteFile(std::string_view name) {
   if (!loc.existing) return dos::kFileNotFound;
   struct stat st {};
   if (stat(loc.Path().c_str(), &st) == 0 && IsReadOnlyFile(st)) return dos::kAccessDenied;
-  return syscalls::Calls().unlinkat(AT_FDCWD, loc.Path().c_str(), 0) == 0 ? DosCode(dos::kOk)
+  return syscalls::Calls().unlinkat(AT_FDCWD, loc.Path().c_str(), 0) == 0 ? dos::kOk
                                                                           : SystemResult(false);
 }

@@ -329,7 +329,7 @@ DosCode LinuxRewriteFiles::PlaceBackup(Claim& claim, const dospath::RealEntry& s
   FolderFacts& facts = beside ? claim.folderFacts : elsewhere;
   // The new version is made first: while it is there, the next start
   // knows the backup for one that waits for the commit.
-  DosCode code = OlderBackupRefusedIn(facts, olderFolder, older) ? DosCode(dos::kAccessDenied)
+  DosCode code = OlderBackupRefusedIn(facts, olderFolder, older) ? dos::kAccessDenied
                                                                  : MakeNewVersion(claim, file);
   if (code == dos::kOk) code = MakeHidden(claim, source.Path());
   if (code != dos::kOk) return code;
@@ -476,7 +476,7 @@ bool LinuxRewriteFiles::GiveOwnership(Claim& claim, int handle, CommitKept& kept
 // Steps 3 and 4 of the commit; 0, or the DOS code of the failure, the
 // file and its older backup untouched.
 DosCode LinuxRewriteFiles::CommitSteps(Claim& claim, int handle, CommitKept& kept) {
-  bool written = GiveOwnership(claim, handle, kept) && FlushHandle(handle) == 0;
+  bool written = GiveOwnership(claim, handle, kept) && FlushHandle(handle).Ok();
   int closed = syscalls::Calls().close(handle);
   if (!written || (closed != 0 && errno != EINTR)) return dos::kDiskWriteError;
   struct stat st {};

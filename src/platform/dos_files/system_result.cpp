@@ -4,9 +4,9 @@
 
 namespace {
 
-constexpr int kInsufficientMemory = 8;
-constexpr int kDriveNotReady = 21;
-constexpr int kGeneralFailure = 31;
+constexpr DosCode kInsufficientMemory{8};
+constexpr DosCode kDriveNotReady{21};
+constexpr DosCode kGeneralFailure{31};
 
 }  // namespace
 

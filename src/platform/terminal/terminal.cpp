@@ -311,7 +311,7 @@ int TerminalPlatform::RefillStdin() {
 
 // While the program runs, standard output (the bell) waits in the one wait
 // until it can take a piece; after the end, main's message goes at once.
-int TerminalPlatform::WriteStdout(std::string_view bytes) {
+DosCode TerminalPlatform::WriteStdout(std::string_view bytes) {
   while (!bytes.empty()) {
     if (open_ && !Wait(-1, false, true).stdoutReady) continue;
     ssize_t n = write(STDOUT_FILENO, bytes.data(), std::min(bytes.size(), kStdoutPiece));

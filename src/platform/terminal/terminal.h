@@ -64,7 +64,7 @@ class TerminalPlatform : public Console {
   void Beep() override;
   bool StdinIsConsole() override;
   int ReadStdinByte() override;
-  int WriteStdout(std::string_view bytes) override;
+  DosCode WriteStdout(std::string_view bytes) override;
   std::optional<std::string> GetEnv(std::string_view name) override;
   void GetTimeOfDay(int& hours, int& minutes, int& seconds, int& hundredths) override;
   void IdleUntil(std::int32_t targetMillisOfDay) override;

@@ -115,7 +115,7 @@ int VirtualConsole::ReadStdinByte() {
   return static_cast<unsigned char>(stdin_[stdinPos_++]);
 }
 
-int VirtualConsole::WriteStdout(std::string_view bytes) {
+DosCode VirtualConsole::WriteStdout(std::string_view bytes) {
   if (stdoutFails_) return dos::kDiskWriteError;
   stdout_.append(bytes);
   return dos::kOk;

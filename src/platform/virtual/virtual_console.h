@@ -67,7 +67,7 @@ class VirtualConsole : public Console {
   void Beep() override { ++beeps_; }
   bool StdinIsConsole() override { return stdinIsConsole_; }
   int ReadStdinByte() override;
-  int WriteStdout(std::string_view bytes) override;
+  DosCode WriteStdout(std::string_view bytes) override;
   std::optional<std::string> GetEnv(std::string_view name) override;
   void GetTimeOfDay(int& hours, int& minutes, int& seconds, int& hundredths) override;
   void IdleUntil(std::int32_t targetMillisOfDay) override;

@@ -118,8 +118,9 @@ struct LeakRow {
 void Rewritten(LinuxFiles& f) {
   int handle = -1;
   CommitKept kept;
-  if (f.PrepareBackup("OLD.DAT", "OLD.BAK") != 0 || f.CreateReplacement("OLD.DAT", handle) != 0 ||
-      f.WriteFile(handle, "v2") != 0 || f.CommitReplacement(handle, kept) != 0) {
+  if (f.PrepareBackup("OLD.DAT", "OLD.BAK") != dos::kOk ||
+      f.CreateReplacement("OLD.DAT", handle) != dos::kOk || f.WriteFile(handle, "v2") != dos::kOk ||
+      f.CommitReplacement(handle, kept) != dos::kOk) {
     ADD_FAILURE() << "the rewrite did not run";
   }
   static_cast<void>(f.ReleaseFile("OLD.DAT"));
@@ -141,7 +142,7 @@ const LeakRow kLeakRows[] = {
        static_cast<void>(f.PrepareBackup("OLD.DAT", "OLD.BAK"));
        static_cast<void>(f.CreateReplacement("OLD.DAT", handle));
        FailingCall<&syscalls::Table::renameat> renames(1, EACCES, -1);
-       EXPECT_NE(f.CommitReplacement(handle, kept), 0);
+       EXPECT_NE(f.CommitReplacement(handle, kept), dos::kOk);
        static_cast<void>(f.ReleaseFile("OLD.DAT"));
      }},
     {"ACopiedBackup",
@@ -154,7 +155,7 @@ const LeakRow kLeakRows[] = {
        fs::create_directory("SUB");
        int handle = -1;
        CommitKept kept;
-       EXPECT_EQ(f.PrepareBackup("OLD.DAT", "SUB\\OLD.BAK"), 0);
+       EXPECT_EQ(f.PrepareBackup("OLD.DAT", "SUB\\OLD.BAK"), dos::kOk);
        static_cast<void>(f.CreateReplacement("OLD.DAT", handle));
        static_cast<void>(f.CommitReplacement(handle, kept));
        static_cast<void>(f.ReleaseFile("OLD.DAT"));
@@ -162,18 +163,19 @@ const LeakRow kLeakRows[] = {
     {"ABackupOverAFolderRefused",
      [](LinuxFiles& f) {
        fs::create_directory("DIR.BAK");
-       EXPECT_EQ(f.PrepareBackup("OLD.DAT", "DIR.BAK"), 5);
+       EXPECT_EQ(f.PrepareBackup("OLD.DAT", "DIR.BAK"), dos::kAccessDenied);
        static_cast<void>(f.ReleaseFile("OLD.DAT"));
      }},
     {"AClaimNeverReleased", [](LinuxFiles& f) { static_cast<void>(f.ClaimFile("OLD.DAT")); }},
     {"AFileReadAndASearch",
      [](LinuxFiles& f) {
        int handle = -1;
-       if (f.OpenForReading("OLD.DAT", handle) == 0) static_cast<void>(f.CloseFile(handle));
-       EXPECT_EQ(f.OpenForReading("NONE.DAT", handle), 2);
+       if (f.OpenForReading("OLD.DAT", handle) == dos::kOk) static_cast<void>(f.CloseFile(handle));
+       EXPECT_EQ(f.OpenForReading("NONE.DAT", handle), dos::kFileNotFound);
        fs::create_directory("DIRN.DAT");
-       EXPECT_EQ(f.OpenForReading("DIRN.DAT", handle), 5) << "a folder is opened, then refused";
-       EXPECT_EQ(f.FindFirst("*.DAT", 0), 0);
+       EXPECT_EQ(f.OpenForReading("DIRN.DAT", handle), dos::kAccessDenied)
+           << "a folder is opened, then refused";
+       EXPECT_EQ(f.FindFirst("*.DAT", 0), dos::kOk);
      }},
     {"TheSweep", [](LinuxFiles& f) { f.SweepLeftovers(); }},
 };

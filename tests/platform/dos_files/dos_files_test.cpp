@@ -40,11 +40,11 @@ struct ReadResult {
 ReadResult ReadWhole(DosFiles& p, std::string_view name) {
   ReadResult r;
   int handle = -1;
-  r.code = p.OpenForReading(name, handle);
+  r.code = p.OpenForReading(name, handle).Value();
   if (r.code != 0) return r;
   char buffer[64];
   int got = 0;
-  while (p.ReadFile(handle, buffer, sizeof buffer, got) == 0 && got > 0)
+  while (p.ReadFile(handle, buffer, sizeof buffer, got) == dos::kOk && got > 0)
     r.bytes.append(buffer, got);
   static_cast<void>(p.CloseFile(handle));
   return r;
@@ -52,9 +52,9 @@ ReadResult ReadWhole(DosFiles& p, std::string_view name) {
 
 int WriteWhole(DosFiles& p, std::string_view name, std::string_view bytes) {
   int handle = -1;
-  int code = p.CreateForWriting(name, handle);
+  int code = p.CreateForWriting(name, handle).Value();
   if (code != 0) return code;
-  code = p.WriteFile(handle, bytes);
+  code = p.WriteFile(handle, bytes).Value();
   static_cast<void>(p.CloseFile(handle));
   return code;
 }
@@ -214,13 +214,13 @@ TEST_F(DosFileServices, ANewNameIsStoredInCapitalsAndANewVersionTakesTheExisting
   folder.Write("basic.dat", "script");
   EXPECT_EQ(WriteWhole(files, "new.dat", "fresh"), 0) << "a new name";
   int handle = -1;
-  ASSERT_EQ(files.CreateReplacement("BASIC.DAT", handle), 0);
-  EXPECT_EQ(files.WriteFile(handle, "reviewed"), 0);
+  ASSERT_EQ(files.CreateReplacement("BASIC.DAT", handle), dos::kOk);
+  EXPECT_EQ(files.WriteFile(handle, "reviewed"), dos::kOk);
   EXPECT_EQ(folder.Read("basic.dat"), "script") << "the name holds the previous version";
-  EXPECT_EQ(files.FindFirst("*.*", 33 | 2), 0);
+  EXPECT_EQ(files.FindFirst("*.*", 33 | 2), dos::kOk);
   CommitKept kept;
-  EXPECT_EQ(files.CommitReplacement(handle, kept), 0);
-  EXPECT_EQ(files.ReleaseFile("BASIC.DAT"), 0);
+  EXPECT_EQ(files.CommitReplacement(handle, kept), dos::kOk);
+  EXPECT_EQ(files.ReleaseFile("BASIC.DAT"), dos::kOk);
   EXPECT_EQ(SortedEntries(folder.Path()), (std::vector<std::string>{"NEW.DAT", "basic.dat"}));
   EXPECT_EQ(folder.Read("basic.dat"), "reviewed");
 }
@@ -243,7 +243,7 @@ TEST_F(DosFileServices, CreatingRefusesWhatIsNoFileAndLeavesItAlone) {
   };
   for (const Row& r : rows) {
     int handle = -1;
-    EXPECT_EQ(files.CreateForWriting(r.dosName, handle), r.code) << r.name;
+    EXPECT_EQ(files.CreateForWriting(r.dosName, handle).Value(), r.code) << r.name;
     EXPECT_EQ(handle, -1) << r.name;
   }
   EXPECT_EQ(SortedEntries(folder.Path()), (std::vector<std::string>{"adir", "pipe.dat"}));
@@ -254,14 +254,14 @@ TEST_F(DosFileServices, AReadOnlyFileCanBeBackedUpButNotDeletedOrEmptied) {
   // As DOS keeps a file with the read-only attribute, also for root.
   folder.Write("KEEP.BAK", "kept");
   std::filesystem::permissions(folder.Path() / "KEEP.BAK", std::filesystem::perms(0444));
-  EXPECT_EQ(files.DeleteFile("KEEP.BAK"), 5) << "delete";
+  EXPECT_EQ(files.DeleteFile("KEEP.BAK"), dos::kAccessDenied) << "delete";
   int handle = -1;
-  EXPECT_EQ(files.CreateForWriting("keep.bak", handle), 5) << "create over it";
+  EXPECT_EQ(files.CreateForWriting("keep.bak", handle), dos::kAccessDenied) << "create over it";
   EXPECT_EQ(handle, -1);
   EXPECT_EQ(folder.Read("KEEP.BAK"), "kept");
-  EXPECT_EQ(files.PrepareBackup("KEEP.BAK", "MOVED.BAK"), 0) << "a backup";
+  EXPECT_EQ(files.PrepareBackup("KEEP.BAK", "MOVED.BAK"), dos::kOk) << "a backup";
   EXPECT_EQ(ReadWhole(files, "MOVED.BAK").bytes, "kept") << "the backup as it waits";
-  EXPECT_EQ(files.ReleaseFile("KEEP.BAK"), 0);
+  EXPECT_EQ(files.ReleaseFile("KEEP.BAK"), dos::kOk);
   EXPECT_EQ(SortedEntries(folder.Path()), std::vector<std::string>{"KEEP.BAK"});
   EXPECT_EQ(folder.Read("KEEP.BAK"), "kept");
 }
@@ -274,18 +274,18 @@ TEST_F(DosFileServices, CreatedFilesHaveMode0666LessTheUmaskAndHandlesCloseOnExe
   for (Row r : {Row{0, 0666}, Row{002, 0664}, Row{077, 0600}}) {
     mode_t previous = umask(r.mask);
     int handle = -1;
-    int code = files.CreateForWriting("MODE.DAT", handle);
+    int code = files.CreateForWriting("MODE.DAT", handle).Value();
     umask(previous);
     ASSERT_EQ(code, 0) << "umask " << r.mask;
     EXPECT_NE(fcntl(handle, F_GETFD) & FD_CLOEXEC, 0) << "umask " << r.mask;
     static_cast<void>(files.CloseFile(handle));
     EXPECT_EQ(fs::status(folder.Path() / "MODE.DAT").permissions(), fs::perms(r.mode))
         << "umask " << r.mask;
-    EXPECT_EQ(files.DeleteFile("MODE.DAT"), 0);
+    EXPECT_EQ(files.DeleteFile("MODE.DAT"), dos::kOk);
   }
   folder.Write("READ.DAT", "x");
   int handle = -1;
-  ASSERT_EQ(files.OpenForReading("READ.DAT", handle), 0);
+  ASSERT_EQ(files.OpenForReading("READ.DAT", handle), dos::kOk);
   EXPECT_NE(fcntl(handle, F_GETFD) & FD_CLOEXEC, 0) << "read handle";
   static_cast<void>(files.CloseFile(handle));
 }
@@ -316,11 +316,11 @@ TEST_F(DosFileServices, ABackupFindsTheFileAndTouchesNoOtherBeforeTheCommit) {
     TempFolder rowFolder;
     rowFolder.Write("basic.dat", "script");
     rowFolder.Write("x.bak", "older");
-    EXPECT_EQ(files.PrepareBackup(r.from, r.to), r.code) << r.name;
+    EXPECT_EQ(files.PrepareBackup(r.from, r.to).Value(), r.code) << r.name;
     if (r.code == 0) {
       EXPECT_EQ(ReadWhole(files, r.to).bytes, "script") << r.name;
     }
-    EXPECT_EQ(files.ReleaseFile(r.from), 0) << r.name;
+    EXPECT_EQ(files.ReleaseFile(r.from), dos::kOk) << r.name;
     EXPECT_EQ(SortedEntries(rowFolder.Path()), r.after) << r.name;
     EXPECT_EQ(rowFolder.Read("x.bak"), "older") << r.name;
     EXPECT_EQ(rowFolder.Read("basic.dat"), "script") << r.name;
@@ -348,7 +348,7 @@ TEST_F(DosFileServices, DeleteFindsTheFileAndRefusesFoldersAndPatterns) {
     rowFolder.Write("Mixed.DAT", "x");
     rowFolder.Write("MIXED.DAT", "x");
     fs::create_directory(rowFolder.Path() / "adir");
-    EXPECT_EQ(files.DeleteFile(r.dosName), r.code) << r.name;
+    EXPECT_EQ(files.DeleteFile(r.dosName).Value(), r.code) << r.name;
     EXPECT_EQ(SortedEntries(rowFolder.Path()), r.after) << r.name;
   }
 }
@@ -356,17 +356,18 @@ TEST_F(DosFileServices, DeleteFindsTheFileAndRefusesFoldersAndPatterns) {
 TEST_F(DosFileServices, ReadingGivesTheBytesThenZeroAtTheEnd) {
   folder.Write("A.DAT", "abc");
   int handle = -1;
-  ASSERT_EQ(files.OpenForReading("A.DAT", handle), 0);
+  ASSERT_EQ(files.OpenForReading("A.DAT", handle), dos::kOk);
   char buffer[8];
   int got = -1;
-  EXPECT_EQ(files.ReadFile(handle, buffer, sizeof buffer, got), 0);
+  EXPECT_EQ(files.ReadFile(handle, buffer, sizeof buffer, got), dos::kOk);
   EXPECT_EQ(std::string(buffer, got), "abc");
-  EXPECT_EQ(files.ReadFile(handle, buffer, sizeof buffer, got), 0);
+  EXPECT_EQ(files.ReadFile(handle, buffer, sizeof buffer, got), dos::kOk);
   EXPECT_EQ(got, 0);
-  EXPECT_EQ(files.CloseFile(handle), 0);
-  EXPECT_EQ(files.ReadFile(handle, buffer, sizeof buffer, got), 100) << "a closed handle";
-  EXPECT_EQ(files.WriteFile(handle, "x"), 101) << "a closed handle";
-  EXPECT_EQ(files.CloseFile(handle), 6) << "closing twice";
+  EXPECT_EQ(files.CloseFile(handle), dos::kOk);
+  EXPECT_EQ(files.ReadFile(handle, buffer, sizeof buffer, got), dos::kDiskReadError)
+      << "a closed handle";
+  EXPECT_EQ(files.WriteFile(handle, "x"), dos::kDiskWriteError) << "a closed handle";
+  EXPECT_EQ(files.CloseFile(handle), dos::kInvalidHandle) << "closing twice";
 }
 
 TEST_F(DosFileServices, AWriteBeyondTheFileSizeLimitIs101) {
@@ -377,9 +378,9 @@ TEST_F(DosFileServices, AWriteBeyondTheFileSizeLimitIs101) {
     VirtualConsole c;
     ConsoleFiles cf(c);
     int handle = -1;
-    if (cf.CreateForWriting("BIG.DAT", handle) != 0) return 1;
-    if (cf.WriteFile(handle, "0123456789") != 0) return 2;
-    if (cf.WriteFile(handle, "0123456789") != 101) return 3;
+    if (cf.CreateForWriting("BIG.DAT", handle) != dos::kOk) return 1;
+    if (cf.WriteFile(handle, "0123456789") != dos::kOk) return 2;
+    if (cf.WriteFile(handle, "0123456789") != dos::kDiskWriteError) return 3;
     return 0;
   });
   if (status == kSkipped) GTEST_SKIP() << "the file-size limit cannot be set";
@@ -401,14 +402,14 @@ TEST_F(DosFileServices, EveryFailedWriteIsCutBackToTheLastWholeOne) {
   };
   const Row rows[] = {
       {"a file created empty",
-       [](LinuxFiles& f, int& h) { return int(f.CreateForWriting("BIG.DAT", h)); },
-       [](LinuxFiles& f, int h) { return int(f.CloseFile(h)); }},
+       [](LinuxFiles& f, int& h) { return f.CreateForWriting("BIG.DAT", h).Value(); },
+       [](LinuxFiles& f, int h) { return f.CloseFile(h).Value(); }},
       {"a new version",
-       [](LinuxFiles& f, int& h) { return int(f.CreateReplacement("BIG.DAT", h)); },
+       [](LinuxFiles& f, int& h) { return f.CreateReplacement("BIG.DAT", h).Value(); },
        [](LinuxFiles& f, int h) {
          CommitKept kept;
-         int code = f.CommitReplacement(h, kept);
-         return code != 0 ? code : int(f.ReleaseFile("BIG.DAT"));
+         int code = f.CommitReplacement(h, kept).Value();
+         return code != 0 ? code : f.ReleaseFile("BIG.DAT").Value();
        }},
   };
   for (const Row& r : rows) {
@@ -424,7 +425,7 @@ TEST_F(DosFileServices, EveryFailedWriteIsCutBackToTheLastWholeOne) {
       const std::pair<const char*, int> writes[] = {
           {"0123456789", 0}, {"0123456789", 101}, {"abcd", 0}, {"efgh", 101}, {"!", 0}};
       for (const auto& [bytes, code] : writes) {
-        if (cf.WriteFile(handle, bytes) != code) return 2;
+        if (cf.WriteFile(handle, bytes).Value() != code) return 2;
       }
       return r.finish(cf, handle) == 0 ? 0 : 3;
     });
@@ -437,7 +438,7 @@ TEST_F(DosFileServices, EveryFailedWriteIsCutBackToTheLastWholeOne) {
 int OpenUntilRefused(DosFiles& cf, int tries) {
   for (int i = 0; i < tries; ++i) {
     int handle = -1;
-    int code = cf.OpenForReading("A.DAT", handle);
+    int code = cf.OpenForReading("A.DAT", handle).Value();
     if (code != 0) return code;
   }
   return 0;
@@ -471,18 +472,18 @@ TEST_F(DosFileServices, RunningOutOfHandlesIs4) {
 std::vector<Check> ChangesRefused(LinuxFiles& p) {
   auto create = [&p](const char* name) {
     int handle = -1;
-    return [&p, name, handle]() mutable { return p.CreateForWriting(name, handle); };
+    return [&p, name, handle]() mutable { return p.CreateForWriting(name, handle).Value(); };
   };
   return {
       {"create a new file", create("LOCKED\\NEW.DAT"), 5},
       {"empty an existing file", create("LOCKED\\OLD.DAT"), 5},
-      {"delete", [&p] { return p.DeleteFile("LOCKED\\OLD.DAT"); }, 5},
-      {"backup", [&p] { return p.PrepareBackup("LOCKED\\OLD.DAT", "LOCKED\\OLD.BAK"); }, 5},
-      {"claim", [&p] { return p.ClaimFile("LOCKED\\OLD.DAT"); }, 5},
+      {"delete", [&p] { return p.DeleteFile("LOCKED\\OLD.DAT").Value(); }, 5},
+      {"backup", [&p] { return p.PrepareBackup("LOCKED\\OLD.DAT", "LOCKED\\OLD.BAK").Value(); }, 5},
+      {"claim", [&p] { return p.ClaimFile("LOCKED\\OLD.DAT").Value(); }, 5},
       {"new version",
        [&p] {
          int h = -1;
-         return p.CreateReplacement("LOCKED\\OLD.DAT", h);
+         return p.CreateReplacement("LOCKED\\OLD.DAT", h).Value();
        },
        5},
       {"read (allowed)", [&p] { return ReadWhole(p, "LOCKED\\OLD.DAT").code; }, 0},
@@ -542,7 +543,8 @@ TEST(DosCodes, ErrnoValuesMapToDosCodes) {
   const Row rows[] = {{0, 0},      {ENOENT, 2}, {ENOTDIR, 3}, {ENAMETOOLONG, 3}, {EMFILE, 4},
                       {ENFILE, 4}, {EACCES, 5}, {EPERM, 5},   {EROFS, 5},        {EISDIR, 5},
                       {EBADF, 6},  {EXDEV, 17}, {EEXIST, 80}, {EIO, 31}};
-  for (const Row& r : rows) EXPECT_EQ(DosCodeFromErrno(r.err), r.code) << std::strerror(r.err);
+  for (const Row& r : rows)
+    EXPECT_EQ(DosCodeFromErrno(r.err).Value(), r.code) << std::strerror(r.err);
 }
 
 }  // namespace

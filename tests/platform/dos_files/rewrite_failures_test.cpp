@@ -76,12 +76,12 @@ struct RewriteFailures : ::testing::Test {
   // One rewrite of OLD.DAT to "v2" with its backup OLD.BAK, up to its
   // commit's result; the claim is given up after.
   int Rewrite(CommitKept& kept, LinuxFiles& with) {
-    if (with.PrepareBackup("OLD.DAT", "OLD.BAK") != 0) return -1;
+    if (with.PrepareBackup("OLD.DAT", "OLD.BAK") != dos::kOk) return -1;
     int handle = -1;
-    if (with.CreateReplacement("OLD.DAT", handle) != 0) return -2;
-    if (with.WriteFile(handle, "v2") != 0) return -3;
-    int code = with.CommitReplacement(handle, kept);
-    if (with.ReleaseFile("OLD.DAT") != 0) return -4;
+    if (with.CreateReplacement("OLD.DAT", handle) != dos::kOk) return -2;
+    if (with.WriteFile(handle, "v2") != dos::kOk) return -3;
+    int code = with.CommitReplacement(handle, kept).Value();
+    if (with.ReleaseFile("OLD.DAT") != dos::kOk) return -4;
     return code;
   }
   int Rewrite(CommitKept& kept) { return Rewrite(kept, files); }
@@ -182,9 +182,10 @@ TEST_P(KilledBetweenTheRenames, TheNextRunRollsTheBackupForward) {
     renames.Before([](int n) {
       if (n == 2) _exit(9);  // killed before the backup's rename
     });
-    if (f.PrepareBackup("OLD.DAT", "OLD.BAK") != 0) return 1;
+    if (f.PrepareBackup("OLD.DAT", "OLD.BAK") != dos::kOk) return 1;
     int handle = -1;
-    if (f.CreateReplacement("OLD.DAT", handle) != 0 || f.WriteFile(handle, "v2") != 0) return 2;
+    if (f.CreateReplacement("OLD.DAT", handle) != dos::kOk || f.WriteFile(handle, "v2") != dos::kOk)
+      return 2;
     CommitKept kept;
     static_cast<void>(f.CommitReplacement(handle, kept));
     return 3;
@@ -195,8 +196,8 @@ TEST_P(KilledBetweenTheRenames, TheNextRunRollsTheBackupForward) {
   const std::vector<std::string> hidden = HiddenOf(folder.Path());
   ASSERT_EQ(hidden.size(), 2u) << "the claim and the previous version's only name";
   if (row.byClaim) {
-    ASSERT_EQ(files.ClaimFile("old.dat"), 0);
-    ASSERT_EQ(files.ReleaseFile("old.dat"), 0);
+    ASSERT_EQ(files.ClaimFile("old.dat"), dos::kOk);
+    ASSERT_EQ(files.ReleaseFile("old.dat"), dos::kOk);
   } else {
     files.SweepLeftovers();
   }
@@ -224,8 +225,9 @@ TEST_F(RewriteFailures, AKilledRewriteOfAnotherUsersFileKeepsThePreviousVersionV
       if (n == 2) _exit(9);  // killed before the backup's rename
     });
     int handle = -1;
-    if (f.PrepareBackup("OLD.DAT", "OLD.BAK") != 0 || f.CreateReplacement("OLD.DAT", handle) != 0 ||
-        f.WriteFile(handle, "v2") != 0) {
+    if (f.PrepareBackup("OLD.DAT", "OLD.BAK") != dos::kOk ||
+        f.CreateReplacement("OLD.DAT", handle) != dos::kOk ||
+        f.WriteFile(handle, "v2") != dos::kOk) {
       return 1;
     }
     CommitKept kept;
@@ -249,7 +251,7 @@ TEST_F(RewriteFailures, AKillBeforeTheCommitLeavesTheOlderBackup) {
       VirtualConsole c;
       ConsoleFiles f(c);
       FailingCall<&syscalls::Table::linkat> links(noLinks ? 1 : 0, EPERM, -1);
-      if (f.PrepareBackup("OLD.DAT", "OLD.BAK") != 0) return 1;
+      if (f.PrepareBackup("OLD.DAT", "OLD.BAK") != dos::kOk) return 1;
       _exit(9);
     });
     ASSERT_EQ(status, 9) << noLinks;
@@ -263,15 +265,15 @@ TEST_F(RewriteFailures, AKillBeforeTheCommitLeavesTheOlderBackup) {
 TEST_F(RewriteFailures, ABackupThatCannotBeRemovedKeepsItsNewVersionForTheNextStart) {
   for (bool noLinks : {false, true}) {
     FailingCall<&syscalls::Table::linkat> links(noLinks ? 1 : 0, EPERM, -1);
-    ASSERT_EQ(files.PrepareBackup("OLD.DAT", "OLD.BAK"), 0) << noLinks;
+    ASSERT_EQ(files.PrepareBackup("OLD.DAT", "OLD.BAK"), dos::kOk) << noLinks;
     int handle = -1;
-    ASSERT_EQ(files.CreateReplacement("OLD.DAT", handle), 0) << noLinks;
-    ASSERT_EQ(files.WriteFile(handle, "v2"), 0) << noLinks;
+    ASSERT_EQ(files.CreateReplacement("OLD.DAT", handle), dos::kOk) << noLinks;
+    ASSERT_EQ(files.WriteFile(handle, "v2"), dos::kOk) << noLinks;
     {
       FailingCall<&syscalls::Table::unlinkat> unlinks(1, EPERM);
-      EXPECT_EQ(files.DeleteOwnFile("OLD.BAK"), 5) << noLinks;
+      EXPECT_EQ(files.DeleteOwnFile("OLD.BAK"), dos::kAccessDenied) << noLinks;
     }
-    EXPECT_EQ(files.ReleaseFile("OLD.DAT"), 0) << noLinks;
+    EXPECT_EQ(files.ReleaseFile("OLD.DAT"), dos::kOk) << noLinks;
     EXPECT_EQ(HiddenOf(folder.Path()).size(), 2u) << noLinks << ": the backup and its new version";
     files.SweepLeftovers();
     EXPECT_EQ(EntriesOf(folder.Path()), (Entries{{"OLD.DAT", "v1"}, {"OLD.BAK", "v0"}})) << noLinks;
@@ -287,7 +289,7 @@ TEST_F(RewriteFailures, ACommitThatFailsWithoutLinksKeepsTheAnswersAsNameNew) {
   FailingCall<&syscalls::Table::linkat> links(1, EPERM, -1);
   {
     FailingCall<&syscalls::Table::renameat> first(1, EIO);
-    EXPECT_EQ(Rewrite(kept), DosCodeFromErrno(EIO));
+    EXPECT_EQ(Rewrite(kept), DosCodeFromErrno(EIO).Value());
   }
   EXPECT_EQ(kept.newVersion, At("OLD.NEW"));
   EXPECT_EQ(EntriesOf(folder.Path()),
@@ -336,8 +338,9 @@ TEST_F(RewriteFailures, ANamePlantedAtAHiddenNameIsNeverWrittenThrough) {
             (Entries{{"OLD.DAT", "v2"}, {"OLD.BAK", "v1"}, {g_planted.at(0), "planted"}}));
   FailingCall<&syscalls::Table::linkat> links(1, EPERM, -1);
   g_plantAt = ".bak";
-  EXPECT_EQ(files.PrepareBackup("OLD.DAT", "OLD.BAK"), 80) << "a copy at a planted name";
-  EXPECT_EQ(files.ReleaseFile("OLD.DAT"), 0);
+  EXPECT_EQ(files.PrepareBackup("OLD.DAT", "OLD.BAK"), dos::kFileExists)
+      << "a copy at a planted name";
+  EXPECT_EQ(files.ReleaseFile("OLD.DAT"), dos::kOk);
   ASSERT_EQ(g_planted.size(), 2u);
   // The claim's sweep took the first name, which no running process held.
   EXPECT_EQ(EntriesOf(folder.Path()),
@@ -356,11 +359,11 @@ TEST_P(NoWorkingLock, RefusesTheClaimWith33AndRemovesNothing) {
   ASSERT_EQ(other.claimCode, 0);
   const Entries before = EntriesOf(folder.Path());
   FailingCall<&syscalls::Table::flock> locks(1, GetParam().err, -1);
-  EXPECT_EQ(files.ClaimFile("OLD.DAT"), 33);
-  EXPECT_EQ(files.PrepareBackup("OLD.DAT", "OLD.BAK"), 33);
+  EXPECT_EQ(files.ClaimFile("OLD.DAT"), dos::kLockViolation);
+  EXPECT_EQ(files.PrepareBackup("OLD.DAT", "OLD.BAK"), dos::kLockViolation);
   int handle = -1;
-  EXPECT_EQ(files.CreateReplacement("OLD.DAT", handle), 33);
-  EXPECT_EQ(files.ClaimFile("LIVE.DAT"), 33) << "never taken as won";
+  EXPECT_EQ(files.CreateReplacement("OLD.DAT", handle), dos::kLockViolation);
+  EXPECT_EQ(files.ClaimFile("LIVE.DAT"), dos::kLockViolation) << "never taken as won";
   files.SweepLeftovers();
   EXPECT_EQ(EntriesOf(folder.Path()), before) << "the other run's files stay";
 }

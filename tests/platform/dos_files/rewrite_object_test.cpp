@@ -26,7 +26,7 @@ struct Told {
   Rewrite::Hooks Hooks() {
     Rewrite::Hooks hooks;
     hooks.closeFiles = [this] { ++closed; };
-    hooks.note = [this](RewriteLeft, int code) { left += std::to_string(code) + " "; };
+    hooks.note = [this](RewriteLeft, DosCode code) { left += std::to_string(code.Value()) + " "; };
     return hooks;
   }
 };
@@ -37,28 +37,28 @@ enum class Way { ScopeLeft, Halted, EndedEarly, Moved, Committed };
 // ends the chosen way.
 void RewriteAndEnd(LinuxFiles& files, Told& told, Way way) {
   Rewrite rewrite = BeginRewrite(files, "OLD.DAT", told.Hooks());
-  ASSERT_EQ(rewrite.ClaimCode(), 0);
-  ASSERT_EQ(rewrite.PrepareBackup("OLD.BAK"), 0);
+  ASSERT_EQ(rewrite.ClaimCode(), dos::kOk);
+  ASSERT_EQ(rewrite.PrepareBackup("OLD.BAK"), dos::kOk);
   int handle = -1;
-  ASSERT_EQ(rewrite.CreateNewVersion(handle), 0);
-  ASSERT_EQ(files.WriteFile(handle, "v2"), 0);
+  ASSERT_EQ(rewrite.CreateNewVersion(handle), dos::kOk);
+  ASSERT_EQ(files.WriteFile(handle, "v2"), dos::kOk);
   CommitKept kept;
   switch (way) {
-    case Way::ScopeLeft: ASSERT_EQ(files.CloseFile(handle), 0); return;
-    case Way::Halted: ASSERT_EQ(files.CloseFile(handle), 0); throw Ended{};
+    case Way::ScopeLeft: ASSERT_EQ(files.CloseFile(handle), dos::kOk); return;
+    case Way::Halted: ASSERT_EQ(files.CloseFile(handle), dos::kOk); throw Ended{};
     case Way::EndedEarly:
-      ASSERT_EQ(files.CloseFile(handle), 0);
+      ASSERT_EQ(files.CloseFile(handle), dos::kOk);
       rewrite.End();
       rewrite.End();  // nothing happens a second time
       return;
     case Way::Moved: {
-      ASSERT_EQ(files.CloseFile(handle), 0);
+      ASSERT_EQ(files.CloseFile(handle), dos::kOk);
       Rewrite taken = std::move(rewrite);
       EXPECT_FALSE(rewrite.Holds()) << "what was moved from holds nothing";  // NOLINT
       return;
     }
     case Way::Committed:
-      EXPECT_EQ(rewrite.Commit(handle, kept), 0);
+      EXPECT_EQ(rewrite.Commit(handle, kept), dos::kOk);
       EXPECT_FALSE(rewrite.Holds()) << "the claim goes with the commit";
       return;
   }
@@ -112,11 +112,11 @@ TEST(RewriteObject, ARefusedClaimHoldsNothing) {
   Told told;
   {
     Rewrite rewrite = BeginRewrite(files, "PIPE.DAT", told.Hooks());
-    EXPECT_EQ(rewrite.ClaimCode(), 5);
+    EXPECT_EQ(rewrite.ClaimCode(), dos::kAccessDenied);
     EXPECT_FALSE(rewrite.Holds());
-    EXPECT_EQ(rewrite.PrepareBackup("PIPE.BAK"), 5);
+    EXPECT_EQ(rewrite.PrepareBackup("PIPE.BAK"), dos::kAccessDenied);
     int handle = 0;
-    EXPECT_EQ(rewrite.CreateNewVersion(handle), 5);
+    EXPECT_EQ(rewrite.CreateNewVersion(handle), dos::kAccessDenied);
     EXPECT_EQ(handle, -1);
   }
   EXPECT_EQ(SortedEntries(folder.Path()), (std::vector<std::string>{"PIPE.BAK", "PIPE.DAT"}));

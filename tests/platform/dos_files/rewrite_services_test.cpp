@@ -52,11 +52,11 @@ ino_t InodeOf(const fs::path& path) {
 
 std::string ReadName(DosFiles& files, std::string_view name) {
   int handle = -1;
-  if (files.OpenForReading(name, handle) != 0) return "<not opened>";
+  if (files.OpenForReading(name, handle) != dos::kOk) return "<not opened>";
   std::string bytes;
   char buffer[256];
   int got = 0;
-  while (files.ReadFile(handle, buffer, sizeof buffer, got) == 0 && got > 0)
+  while (files.ReadFile(handle, buffer, sizeof buffer, got) == dos::kOk && got > 0)
     bytes.append(buffer, got);
   static_cast<void>(files.CloseFile(handle));
   return bytes;
@@ -66,15 +66,17 @@ TEST_F(RewriteServices, OneProcessAtATimeHoldsAClaimAndAKilledOneHoldsNone) {
   folder.Write("SCRIPT.DAT", "old");
   ClaimHolder other("script.dat");
   ASSERT_EQ(other.claimCode, 0) << "the first claim";
-  EXPECT_EQ(files.ClaimFile("SCRIPT.DAT"), 32) << "held by another process";
-  EXPECT_EQ(files.ClaimFile("SCRIPT.CNF"), 32) << "the configuration of the same base";
+  EXPECT_EQ(files.ClaimFile("SCRIPT.DAT"), dos::kSharingViolation) << "held by another process";
+  EXPECT_EQ(files.ClaimFile("SCRIPT.CNF"), dos::kSharingViolation)
+      << "the configuration of the same base";
   int handle = -1;
-  EXPECT_EQ(files.CreateReplacement("SCRIPT.DAT", handle), 32) << "so is its new version";
-  EXPECT_EQ(files.ClaimFile("OTHER.DAT"), 0) << "another base";
-  EXPECT_EQ(files.ReleaseFile("OTHER.DAT"), 0);
+  EXPECT_EQ(files.CreateReplacement("SCRIPT.DAT", handle), dos::kSharingViolation)
+      << "so is its new version";
+  EXPECT_EQ(files.ClaimFile("OTHER.DAT"), dos::kOk) << "another base";
+  EXPECT_EQ(files.ReleaseFile("OTHER.DAT"), dos::kOk);
   other.Kill();
-  EXPECT_EQ(files.ClaimFile("SCRIPT.DAT"), 0) << "a killed process holds nothing";
-  EXPECT_EQ(files.ReleaseFile("SCRIPT.DAT"), 0);
+  EXPECT_EQ(files.ClaimFile("SCRIPT.DAT"), dos::kOk) << "a killed process holds nothing";
+  EXPECT_EQ(files.ReleaseFile("SCRIPT.DAT"), dos::kOk);
   EXPECT_EQ(SortedEntries(folder.Path()), std::vector<std::string>{"SCRIPT.DAT"});
   EXPECT_EQ(folder.Read("SCRIPT.DAT"), "old");
 }
@@ -128,20 +130,20 @@ TEST_F(RewriteServices, TheSweepRemovesWhatNoProcessClaimsAndOpensNothing) {
 TEST_F(RewriteServices, ANewVersionTakesTheNameOnlyWhenCommitted) {
   folder.Write("CONF.CNF", "previous");
   int handle = -1;
-  ASSERT_EQ(files.CreateReplacement("conf.cnf", handle), 0);
-  ASSERT_EQ(files.WriteFile(handle, "new"), 0);
+  ASSERT_EQ(files.CreateReplacement("conf.cnf", handle), dos::kOk);
+  ASSERT_EQ(files.WriteFile(handle, "new"), dos::kOk);
   EXPECT_EQ(folder.Read("CONF.CNF"), "previous");
-  EXPECT_EQ(files.FindFirst("*.*", 33), 0);
-  EXPECT_EQ(files.ReleaseFile("conf.cnf"), 0) << "given up: the new version goes";
+  EXPECT_EQ(files.FindFirst("*.*", 33), dos::kOk);
+  EXPECT_EQ(files.ReleaseFile("conf.cnf"), dos::kOk) << "given up: the new version goes";
   EXPECT_EQ(SortedEntries(folder.Path()), std::vector<std::string>{"CONF.CNF"});
   EXPECT_EQ(folder.Read("CONF.CNF"), "previous");
 
-  ASSERT_EQ(files.CreateReplacement("conf.cnf", handle), 0);
-  ASSERT_EQ(files.WriteFile(handle, "new"), 0);
+  ASSERT_EQ(files.CreateReplacement("conf.cnf", handle), dos::kOk);
+  ASSERT_EQ(files.WriteFile(handle, "new"), dos::kOk);
   CommitKept kept;
-  EXPECT_EQ(files.CommitReplacement(handle, kept), 0);
+  EXPECT_EQ(files.CommitReplacement(handle, kept), dos::kOk);
   EXPECT_EQ(kept.newVersion, "");
-  EXPECT_EQ(files.ReleaseFile("conf.cnf"), 0);
+  EXPECT_EQ(files.ReleaseFile("conf.cnf"), dos::kOk);
   EXPECT_EQ(SortedEntries(folder.Path()), std::vector<std::string>{"CONF.CNF"});
   EXPECT_EQ(folder.Read("CONF.CNF"), "new");
 }
@@ -155,10 +157,10 @@ TEST_F(RewriteServices, NothingOfTheOperatorsChangesUntilTheCommit) {
   const ino_t file = InodeOf(folder.Path() / "OLD.DAT");
   const ino_t older = InodeOf(folder.Path() / "OLD.BAK");
   for (bool commit : {false, true}) {
-    ASSERT_EQ(files.PrepareBackup("OLD.DAT", "OLD.BAK"), 0) << commit;
+    ASSERT_EQ(files.PrepareBackup("OLD.DAT", "OLD.BAK"), dos::kOk) << commit;
     int handle = -1;
-    ASSERT_EQ(files.CreateReplacement("OLD.DAT", handle), 0) << commit;
-    ASSERT_EQ(files.WriteFile(handle, "v2"), 0) << commit;
+    ASSERT_EQ(files.CreateReplacement("OLD.DAT", handle), dos::kOk) << commit;
+    ASSERT_EQ(files.WriteFile(handle, "v2"), dos::kOk) << commit;
     EXPECT_EQ(ReadName(files, "OLD.BAK"), "v1") << commit << ": the backup as it waits";
     EXPECT_EQ(folder.Read("OLD.BAK"), "v0") << commit;
     EXPECT_EQ(folder.Read("OLD.DAT"), "v1") << commit;
@@ -166,11 +168,11 @@ TEST_F(RewriteServices, NothingOfTheOperatorsChangesUntilTheCommit) {
     EXPECT_EQ(InodeOf(folder.Path() / "OLD.BAK"), older) << commit;
     CommitKept kept;
     if (commit) {
-      EXPECT_EQ(files.CommitReplacement(handle, kept), 0);
+      EXPECT_EQ(files.CommitReplacement(handle, kept), dos::kOk);
     } else {
-      EXPECT_EQ(files.DeleteOwnFile("OLD.BAK"), 0) << "the prepared backup goes";
+      EXPECT_EQ(files.DeleteOwnFile("OLD.BAK"), dos::kOk) << "the prepared backup goes";
     }
-    EXPECT_EQ(files.ReleaseFile("OLD.DAT"), 0) << commit;
+    EXPECT_EQ(files.ReleaseFile("OLD.DAT"), dos::kOk) << commit;
     EXPECT_EQ(SortedEntries(folder.Path()), (std::vector<std::string>{"OLD.BAK", "OLD.DAT"}))
         << commit;
   }
@@ -188,17 +190,17 @@ TEST_F(RewriteServices, ACommitThatFailsKeepsTheNewVersionVisible) {
   folder.Write("OLD.DAT", "v1");
   folder.Write("OLD.BAK", "v0");
   folder.Write("OLD.NEW", "someone's");
-  ASSERT_EQ(failing.PrepareBackup("OLD.DAT", "OLD.BAK"), 0);
+  ASSERT_EQ(failing.PrepareBackup("OLD.DAT", "OLD.BAK"), dos::kOk);
   int handle = -1;
-  ASSERT_EQ(failing.CreateReplacement("OLD.DAT", handle), 0);
-  ASSERT_EQ(failing.WriteFile(handle, "answers"), 0);
+  ASSERT_EQ(failing.CreateReplacement("OLD.DAT", handle), dos::kOk);
+  ASSERT_EQ(failing.WriteFile(handle, "answers"), dos::kOk);
   CommitKept kept;
   {
     FailingCall<&syscalls::Table::renameat> renames(1, EACCES, -1);
-    EXPECT_EQ(failing.CommitReplacement(handle, kept), 5);
+    EXPECT_EQ(failing.CommitReplacement(handle, kept), dos::kAccessDenied);
   }
   EXPECT_EQ(kept.newVersion, (folder.Path() / "OLD.N01").string()) << "never over an existing file";
-  EXPECT_EQ(failing.ReleaseFile("OLD.DAT"), 0);
+  EXPECT_EQ(failing.ReleaseFile("OLD.DAT"), dos::kOk);
   EXPECT_EQ(SortedEntries(folder.Path()),
             (std::vector<std::string>{"OLD.BAK", "OLD.DAT", "OLD.N01", "OLD.NEW"}));
   EXPECT_EQ(folder.Read("OLD.N01"), "answers");
@@ -238,8 +240,8 @@ TEST_F(RewriteServices, AnOlderBackupThatCannotBeReplacedIsRefusedAtTheStart) {
     rowFolder.Write("OLD.DAT", "v1");
     const fs::path older = rowFolder.Path() / "OLD.BAK";
     if (!r.make(older)) continue;  // no such attribute here
-    EXPECT_EQ(files.PrepareBackup("OLD.DAT", "OLD.BAK"), 5) << r.name;
-    EXPECT_EQ(files.ReleaseFile("OLD.DAT"), 0) << r.name;
+    EXPECT_EQ(files.PrepareBackup("OLD.DAT", "OLD.BAK"), dos::kAccessDenied) << r.name;
+    EXPECT_EQ(files.ReleaseFile("OLD.DAT"), dos::kOk) << r.name;
     EXPECT_EQ(SortedEntries(rowFolder.Path()), (std::vector<std::string>{"OLD.BAK", "OLD.DAT"}))
         << r.name;
     EXPECT_EQ(rowFolder.Read("OLD.DAT"), "v1") << r.name;
@@ -270,9 +272,9 @@ TEST_F(RewriteServices, OnlyRegularFilesAndFoldersAreTakenForFiles) {
   for (const Row& r : rows) {
     EXPECT_EQ(files.IsSpecialFile(r.name), r.special) << r.name;
     if (r.special) {
-      EXPECT_EQ(files.ClaimFile(r.name), 5) << r.name;
+      EXPECT_EQ(files.ClaimFile(r.name), dos::kAccessDenied) << r.name;
       int handle = -1;
-      EXPECT_EQ(files.CreateReplacement(r.name, handle), 5) << r.name;
+      EXPECT_EQ(files.CreateReplacement(r.name, handle), dos::kAccessDenied) << r.name;
     }
   }
   close(sock);
@@ -284,7 +286,7 @@ TEST_F(RewriteServices, TheProgramsOwnFilesAreItsOwnWhateverTheUmask) {
   for (mode_t mask : {mode_t{022}, mode_t{0222}, mode_t{0777}}) {
     mode_t previous = umask(mask);
     int handle = -1;
-    int code = files.CreateReplacement("A.DAT", handle);
+    int code = files.CreateReplacement("A.DAT", handle).Value();
     struct stat st {};
     bool seen = false;
     for (const std::string& e : HiddenEntries(folder.Path())) {
@@ -292,8 +294,8 @@ TEST_F(RewriteServices, TheProgramsOwnFilesAreItsOwnWhateverTheUmask) {
         seen = stat((folder.Path() / e).c_str(), &st) == 0;
       }
     }
-    int written = code == 0 ? int(files.WriteFile(handle, "b")) : -1;
-    int released = files.ReleaseFile("A.DAT");
+    int written = code == 0 ? files.WriteFile(handle, "b").Value() : -1;
+    int released = files.ReleaseFile("A.DAT").Value();
     umask(previous);
     EXPECT_EQ(code, 0) << "umask " << mask;
     EXPECT_TRUE(seen && (st.st_mode & 0600) == 0600) << "umask " << mask;
@@ -303,9 +305,9 @@ TEST_F(RewriteServices, TheProgramsOwnFilesAreItsOwnWhateverTheUmask) {
   }
   // A backup this run prepared goes whatever its mode; the operator's never.
   fs::permissions(folder.Path() / "A.DAT", fs::perms(0444));
-  ASSERT_EQ(files.PrepareBackup("A.DAT", "A.BAK"), 0);
-  EXPECT_EQ(files.DeleteOwnFile("A.BAK"), 0);
-  EXPECT_EQ(files.ReleaseFile("A.DAT"), 0);
+  ASSERT_EQ(files.PrepareBackup("A.DAT", "A.BAK"), dos::kOk);
+  EXPECT_EQ(files.DeleteOwnFile("A.BAK"), dos::kOk);
+  EXPECT_EQ(files.ReleaseFile("A.DAT"), dos::kOk);
   EXPECT_EQ(SortedEntries(folder.Path()), std::vector<std::string>{"A.DAT"});
   EXPECT_EQ(folder.Read("A.DAT"), "a");
 }
@@ -314,8 +316,8 @@ TEST_F(RewriteServices, EmptyingAFileLeavesItsOtherNamesTheirContent) {
   folder.Write("A.DAT", "previous");
   fs::create_hard_link(folder.Path() / "A.DAT", folder.Path() / "A.BAK");
   int handle = -1;
-  ASSERT_EQ(files.CreateForWriting("A.DAT", handle), 0);
-  ASSERT_EQ(files.WriteFile(handle, "new"), 0);
+  ASSERT_EQ(files.CreateForWriting("A.DAT", handle), dos::kOk);
+  ASSERT_EQ(files.WriteFile(handle, "new"), dos::kOk);
   static_cast<void>(files.CloseFile(handle));
   EXPECT_EQ(folder.Read("A.DAT"), "new");
   EXPECT_EQ(folder.Read("A.BAK"), "previous");
@@ -382,59 +384,61 @@ TEST_F(RewriteServices, ALinkIsFollowedInsideTheFolderAndRefusedOutOfIt) {
   };
   for (const Row& r : rows) {
     int handle = -1;
-    EXPECT_EQ(files.OpenForReading(r.dosName, handle), r.read) << r.name << ": read";
+    EXPECT_EQ(files.OpenForReading(r.dosName, handle).Value(), r.read) << r.name << ": read";
     if (handle >= 0) static_cast<void>(files.CloseFile(handle));
-    EXPECT_EQ(files.ClaimFile(r.dosName), r.create) << r.name << ": claim";
+    EXPECT_EQ(files.ClaimFile(r.dosName).Value(), r.create) << r.name << ": claim";
     static_cast<void>(files.ReleaseFile(r.dosName));
     std::string backup = std::string(r.dosName).substr(0, std::strlen(r.dosName) - 4) + ".BAK";
-    EXPECT_EQ(files.PrepareBackup(r.dosName, backup), r.create == 0 ? 0 : 5) << r.name;
+    EXPECT_EQ(files.PrepareBackup(r.dosName, backup).Value(), r.create == 0 ? 0 : 5) << r.name;
     static_cast<void>(files.ReleaseFile(r.dosName));
-    EXPECT_EQ(files.PrepareBackup("real.dat", r.dosName), r.backupOver)
+    EXPECT_EQ(files.PrepareBackup("real.dat", r.dosName).Value(), r.backupOver)
         << r.name << ": a backup over it";
     static_cast<void>(files.ReleaseFile("real.dat"));
     if (r.create != 0) {
-      EXPECT_EQ(files.CreateForWriting(r.dosName, handle), 5) << r.name << ": create";
-      EXPECT_EQ(files.CreateReplacement(r.dosName, handle), 5) << r.name << ": new version";
-      EXPECT_EQ(files.DeleteFile(r.dosName), 5) << r.name << ": delete";
+      EXPECT_EQ(files.CreateForWriting(r.dosName, handle), dos::kAccessDenied)
+          << r.name << ": create";
+      EXPECT_EQ(files.CreateReplacement(r.dosName, handle), dos::kAccessDenied)
+          << r.name << ": new version";
+      EXPECT_EQ(files.DeleteFile(r.dosName), dos::kAccessDenied) << r.name << ": delete";
     }
   }
   EXPECT_EQ(SortedEntries(outside.Path()), std::vector<std::string>{"victim.dat"});
   EXPECT_EQ(outside.Read("victim.dat"), "outside");
   // Inside, a new version replaces the link's target, not the link.
   int handle = -1;
-  ASSERT_EQ(files.CreateReplacement("IN.DAT", handle), 0);
+  ASSERT_EQ(files.CreateReplacement("IN.DAT", handle), dos::kOk);
   static_cast<void>(files.WriteFile(handle, "replaced"));
   CommitKept kept;
-  EXPECT_EQ(files.CommitReplacement(handle, kept), 0);
+  EXPECT_EQ(files.CommitReplacement(handle, kept), dos::kOk);
   static_cast<void>(files.ReleaseFile("IN.DAT"));
   EXPECT_TRUE(fs::is_symlink(w / "IN.DAT"));
   EXPECT_EQ(folder.Read("real.dat"), "replaced");
-  EXPECT_EQ(files.DeleteFile("IN.DAT"), 0) << "a link inside goes as a name";
+  EXPECT_EQ(files.DeleteFile("IN.DAT"), dos::kOk) << "a link inside goes as a name";
   EXPECT_EQ(folder.Read("real.dat"), "replaced");
 }
 
 TEST_F(RewriteServices, AFaultsHandlerRemovesTheHiddenFilesAndNothingElse) {
   folder.Write("S.DAT", "previous");
   folder.Write("S.BAK", "older");
-  ASSERT_EQ(files.PrepareBackup("S.DAT", "S.BAK"), 0);
+  ASSERT_EQ(files.PrepareBackup("S.DAT", "S.BAK"), dos::kOk);
   int handle = -1;
-  ASSERT_EQ(files.CreateReplacement("S.DAT", handle), 0);
-  ASSERT_EQ(files.WriteFile(handle, "unfinished"), 0);
+  ASSERT_EQ(files.CreateReplacement("S.DAT", handle), dos::kOk);
+  ASSERT_EQ(files.WriteFile(handle, "unfinished"), dos::kOk);
   crash_restore::Run();
   EXPECT_EQ(SortedEntries(folder.Path()), (std::vector<std::string>{"S.BAK", "S.DAT"}));
   EXPECT_EQ(folder.Read("S.DAT"), "previous");
   EXPECT_EQ(folder.Read("S.BAK"), "older");
   static_cast<void>(files.CloseFile(handle));
-  EXPECT_EQ(files.ReleaseFile("S.DAT"), 0);
+  EXPECT_EQ(files.ReleaseFile("S.DAT"), dos::kOk);
 
   // Once committed, the names are the versions they hold.
-  ASSERT_EQ(files.PrepareBackup("S.DAT", "S.BAK"), 0);
-  ASSERT_EQ(files.CreateReplacement("S.DAT", handle), 0);
-  ASSERT_EQ(files.WriteFile(handle, "new"), 0);
+  ASSERT_EQ(files.PrepareBackup("S.DAT", "S.BAK"), dos::kOk);
+  ASSERT_EQ(files.CreateReplacement("S.DAT", handle), dos::kOk);
+  ASSERT_EQ(files.WriteFile(handle, "new"), dos::kOk);
   CommitKept kept;
-  ASSERT_EQ(files.CommitReplacement(handle, kept), 0);
+  ASSERT_EQ(files.CommitReplacement(handle, kept), dos::kOk);
   crash_restore::Run();
-  EXPECT_EQ(files.ReleaseFile("S.DAT"), 0);
+  EXPECT_EQ(files.ReleaseFile("S.DAT"), dos::kOk);
   EXPECT_EQ(SortedEntries(folder.Path()), (std::vector<std::string>{"S.BAK", "S.DAT"}));
   EXPECT_EQ(folder.Read("S.BAK"), "previous");
   EXPECT_EQ(folder.Read("S.DAT"), "new");
@@ -452,10 +456,10 @@ TEST_F(RewriteServices, AClaimSweepsItsFoldersLeftovers) {
   folder.Write("SUB/B.DAT", "b");
   folder.Write("SUB/.brindset.B.0123456789abcdef.new", "left by a killed run");
   folder.Write("SUB/.brindset.A.0000000000000000.new", "left by a killed run");
-  EXPECT_EQ(files.ClaimFile("SUB\\A.DAT"), 0);
+  EXPECT_EQ(files.ClaimFile("SUB\\A.DAT"), dos::kOk);
   EXPECT_EQ(SortedEntries(folder.Path() / "SUB"),
             (std::vector<std::string>{".brindset.A.claim", "A.DAT", "B.DAT"}));
-  EXPECT_EQ(files.ReleaseFile("SUB\\A.DAT"), 0);
+  EXPECT_EQ(files.ReleaseFile("SUB\\A.DAT"), dos::kOk);
   EXPECT_EQ(SortedEntries(folder.Path() / "SUB"), (std::vector<std::string>{"A.DAT", "B.DAT"}));
 }
 
@@ -465,7 +469,7 @@ TEST_F(RewriteServices, AClaimSweepsItsFoldersLeftovers) {
 TEST_F(RewriteServices, ANameThatNoRenameCanReplaceIsRefusedAtTheStart) {
   fs::create_directory(folder.Path() / "DIRN.CNF");
   int handle = -1;
-  EXPECT_EQ(files.CreateReplacement("DIRN.CNF", handle), 5) << "a folder";
+  EXPECT_EQ(files.CreateReplacement("DIRN.CNF", handle), dos::kAccessDenied) << "a folder";
   EXPECT_EQ(handle, -1);
   static_cast<void>(files.ReleaseFile("DIRN.CNF"));
   fs::create_directory(folder.Path() / "AP");
@@ -474,10 +478,12 @@ TEST_F(RewriteServices, ANameThatNoRenameCanReplaceIsRefusedAtTheStart) {
   if (!SetImmutable(folder.Path() / "IM.DAT", true) || !SetAppendOnly(folder.Path() / "AP", true)) {
     GTEST_SKIP() << "the immutable and append-only attributes cannot be set here";
   }
-  EXPECT_EQ(files.PrepareBackup("IM.DAT", "IM.BAK"), 5) << "the backup of an immutable file";
-  EXPECT_EQ(files.CreateReplacement("IM.DAT", handle), 5) << "its new version";
+  EXPECT_EQ(files.PrepareBackup("IM.DAT", "IM.BAK"), dos::kAccessDenied)
+      << "the backup of an immutable file";
+  EXPECT_EQ(files.CreateReplacement("IM.DAT", handle), dos::kAccessDenied) << "its new version";
   static_cast<void>(files.ReleaseFile("IM.DAT"));
-  EXPECT_EQ(files.CreateReplacement("AP\\OLD.DAT", handle), 5) << "in an append-only folder";
+  EXPECT_EQ(files.CreateReplacement("AP\\OLD.DAT", handle), dos::kAccessDenied)
+      << "in an append-only folder";
   static_cast<void>(files.ReleaseFile("AP\\OLD.DAT"));
   SetImmutable(folder.Path() / "IM.DAT", false);
   std::vector<std::string> left = SortedEntries(folder.Path() / "AP");
@@ -494,23 +500,25 @@ TEST_F(RewriteServices, TheNextRewriteLooksAtItsFolderAgain) {
   folder.Write("AP/OLD.DAT", "v1");
   folder.Write("IM.DAT", "v1");
   int handle = -1;
-  ASSERT_EQ(files.PrepareBackup("AP\\OLD.DAT", "AP\\OLD.BAK"), 0);
-  ASSERT_EQ(files.ReleaseFile("AP\\OLD.DAT"), 0);
-  ASSERT_EQ(files.PrepareBackup("IM.DAT", "IM.BAK"), 0);
-  ASSERT_EQ(files.ReleaseFile("IM.DAT"), 0);
+  ASSERT_EQ(files.PrepareBackup("AP\\OLD.DAT", "AP\\OLD.BAK"), dos::kOk);
+  ASSERT_EQ(files.ReleaseFile("AP\\OLD.DAT"), dos::kOk);
+  ASSERT_EQ(files.PrepareBackup("IM.DAT", "IM.BAK"), dos::kOk);
+  ASSERT_EQ(files.ReleaseFile("IM.DAT"), dos::kOk);
   if (!SetAppendOnly(folder.Path() / "AP", true) || !SetImmutable(folder.Path() / "IM.DAT", true)) {
     SetAppendOnly(folder.Path() / "AP", false);
     GTEST_SKIP() << "the immutable and append-only attributes cannot be set here";
   }
-  EXPECT_EQ(files.CreateReplacement("AP\\OLD.DAT", handle), 5) << "the folder, append-only now";
+  EXPECT_EQ(files.CreateReplacement("AP\\OLD.DAT", handle), dos::kAccessDenied)
+      << "the folder, append-only now";
   static_cast<void>(files.ReleaseFile("AP\\OLD.DAT"));
-  EXPECT_EQ(files.CreateReplacement("IM.DAT", handle), 5) << "the file, immutable now";
+  EXPECT_EQ(files.CreateReplacement("IM.DAT", handle), dos::kAccessDenied)
+      << "the file, immutable now";
   static_cast<void>(files.ReleaseFile("IM.DAT"));
   SetAppendOnly(folder.Path() / "AP", false);
   SetImmutable(folder.Path() / "IM.DAT", false);
   // And back: nothing refused is remembered either.
-  EXPECT_EQ(files.CreateReplacement("IM.DAT", handle), 0) << "the file, no longer immutable";
-  EXPECT_EQ(files.ReleaseFile("IM.DAT"), 0);
+  EXPECT_EQ(files.CreateReplacement("IM.DAT", handle), dos::kOk) << "the file, no longer immutable";
+  EXPECT_EQ(files.ReleaseFile("IM.DAT"), dos::kOk);
   EXPECT_EQ(SortedEntries(folder.Path()), (std::vector<std::string>{"AP", "IM.DAT"}));
   EXPECT_EQ(SortedEntries(folder.Path() / "AP"), std::vector<std::string>{"OLD.DAT"});
 }
@@ -552,7 +560,7 @@ TEST_F(RewriteServices, AnotherUsersLeftoverIsNoClaim) {
     umask(077);
     VirtualConsole c;
     ConsoleFiles f(c);
-    _exit(f.ClaimFile("OLD.DAT"));  // killed in effect: no release
+    _exit(f.ClaimFile("OLD.DAT").Value());  // killed in effect: no release
     return 0;
   });
   ASSERT_EQ(left, 0);
@@ -561,8 +569,8 @@ TEST_F(RewriteServices, AnotherUsersLeftoverIsNoClaim) {
     if (setgid(65534) != 0 || setuid(65534) != 0) return kSkipped;
     VirtualConsole c;
     ConsoleFiles f(c);
-    int code = f.ClaimFile("OLD.DAT");
-    if (f.ReleaseFile("OLD.DAT") != 0) return 99;
+    int code = f.ClaimFile("OLD.DAT").Value();
+    if (f.ReleaseFile("OLD.DAT") != dos::kOk) return 99;
     return code;
   });
   if (status == kSkipped) GTEST_SKIP() << "cannot become another user";
@@ -589,9 +597,9 @@ TEST_F(RewriteServices, WhatIsPlantedAtAClaimsNameGivesWay) {
     VirtualConsole c;
     ConsoleFiles f(c);
     for (const char* name : {"P.DAT", "Q.DAT", "R.DAT"}) {
-      int code = f.ClaimFile(name);
+      int code = f.ClaimFile(name).Value();
       if (code != 0) return code;
-      if (f.ReleaseFile(name) != 0) return 99;
+      if (f.ReleaseFile(name) != dos::kOk) return 99;
     }
     return 0;
   });

@@ -81,8 +81,8 @@ TEST_P(SweepNegatives, IsLeftAsItIs) {
   const std::string before = Seen(folder.Path() / row.entry);
   ASSERT_NE(before, "<gone>");
   files.SweepLeftovers();
-  EXPECT_EQ(files.ClaimFile("A.DAT"), 0) << "a claim in the same folder sweeps it too";
-  EXPECT_EQ(files.ReleaseFile("A.DAT"), 0);
+  EXPECT_EQ(files.ClaimFile("A.DAT"), dos::kOk) << "a claim in the same folder sweeps it too";
+  EXPECT_EQ(files.ReleaseFile("A.DAT"), dos::kOk);
   EXPECT_EQ(Seen(folder.Path() / row.entry), before);
   EXPECT_EQ(folder.Read("A.DAT"), "a");
   if (holder) holder->Kill();
@@ -227,14 +227,14 @@ TEST_P(NewVersionOwner, IsTheOldFilesTwin) {
   }
   const mode_t previous = umask(row.mask);
   int handle = -1;
-  int created = files.CreateReplacement("F.DAT", handle);
-  int written = created == 0 ? int(files.WriteFile(handle, "v2")) : -1;
+  int created = files.CreateReplacement("F.DAT", handle).Value();
+  int written = created == 0 ? files.WriteFile(handle, "v2").Value() : -1;
   CommitKept kept;
-  int committed = created == 0 ? int(files.CommitReplacement(handle, kept)) : -1;
+  int committed = created == 0 ? files.CommitReplacement(handle, kept).Value() : -1;
   umask(previous);
   EXPECT_EQ(committed, 0);
   EXPECT_EQ(written, 0);
-  EXPECT_EQ(files.ReleaseFile("F.DAT"), 0);
+  EXPECT_EQ(files.ReleaseFile("F.DAT"), dos::kOk);
   struct stat st {};
   ASSERT_EQ(lstat(path.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, row.expected);
@@ -275,9 +275,11 @@ TEST(NewVersionOwner, WhereTheOwnerCannotBeKeptTheModeIsNoWider) {
     VirtualConsole c;
     ConsoleFiles f(c);
     int handle = -1;
-    if (f.CreateReplacement("F.DAT", handle) != 0 || f.WriteFile(handle, "v2") != 0) return 1;
+    if (f.CreateReplacement("F.DAT", handle) != dos::kOk || f.WriteFile(handle, "v2") != dos::kOk)
+      return 1;
     CommitKept kept;
-    if (f.CommitReplacement(handle, kept) != 0 || f.ReleaseFile("F.DAT") != 0) return 2;
+    if (f.CommitReplacement(handle, kept) != dos::kOk || f.ReleaseFile("F.DAT") != dos::kOk)
+      return 2;
     const bool told = kept.ownerChanged && kept.oldUid == 0 && kept.oldGid == 0 &&
                       kept.uid == kNobody && kept.gid == kNobody && kept.mode == 0604;
     return told ? 0 : 3;

@@ -116,13 +116,16 @@ Untouched ReadUntouched(FileReading& files, const std::string& name) {
   file.found = found;
   int handle = -1;
   std::uint64_t size = 0;
-  if (!files.Open(found, handle, size, file.why)) return file;
-  char buffer[4096];
-  std::size_t got = 0;
-  while (files.Read(handle, buffer, sizeof buffer, got, file.why) && got > 0) {
-    file.bytes.append(buffer, got);
+  ReadingResult read = files.Open(found, handle, size);
+  if (read.Ok()) {
+    char buffer[4096];
+    std::size_t got = 0;
+    while ((read = files.Read(handle, buffer, sizeof buffer, got)).Ok() && got > 0) {
+      file.bytes.append(buffer, got);
+    }
+    files.Close(handle);
   }
-  files.Close(handle);
+  file.why = read.Why();
   return file;
 }
 
@@ -132,8 +135,7 @@ DoorConfig ConfigOfFile(FileReading& files, const FoundFile& file) {
   DoorConfig config;
   for (const ConfigLine& line : ConfigLines()) line.field.set(config, "");
   ReaderLines reader(files);
-  std::string why;
-  if (!reader.Open(file, why)) return config;
+  if (!reader.Open(file).Ok()) return config;
   ReaderLine line;
   while (reader.Next(line) && line.number <= kConfigLineCount) {
     ConfigLineNumbered(line.number).field.set(config, line.text);
@@ -145,8 +147,7 @@ DoorConfig ConfigOfFile(FileReading& files, const FoundFile& file) {
 std::vector<std::string> ScriptOfFile(FileReading& files, const FoundFile& file) {
   std::vector<std::string> lines;
   ReaderLines reader(files);
-  std::string why;
-  if (!reader.Open(file, why)) return lines;
+  if (!reader.Open(file).Ok()) return lines;
   ReaderLine line;
   while (reader.Next(line) && LineKindOf(line.text) != nullptr) lines.push_back(line.text);
   return lines;
@@ -196,20 +197,19 @@ class WouldBeFile final : public FileReading {
   std::string FolderOf(const std::string& path) override { return real_.FolderOf(path); }
   std::string LeftoverBase(std::string_view entry) override { return real_.LeftoverBase(entry); }
   std::string RewriteBase(std::string_view entry) override { return real_.RewriteBase(entry); }
-  bool Open(const FoundFile& file, int& handle, std::uint64_t& size, std::string& why) override {
-    if (file.path != path_) return real_.Open(file, handle, size, why);
+  ReadingResult Open(const FoundFile& file, int& handle, std::uint64_t& size) override {
+    if (file.path != path_) return real_.Open(file, handle, size);
     handle = kOwnHandle;
     size = bytes_.size();
     read_ = 0;
-    return true;
+    return {};
   }
-  bool Read(int handle, char* buffer, std::size_t size, std::size_t& got,
-            std::string& why) override {
-    if (handle != kOwnHandle) return real_.Read(handle, buffer, size, got, why);
+  ReadingResult Read(int handle, char* buffer, std::size_t size, std::size_t& got) override {
+    if (handle != kOwnHandle) return real_.Read(handle, buffer, size, got);
     got = std::min(size, bytes_.size() - read_);
     std::memcpy(buffer, bytes_.data() + read_, got);
     read_ += got;
-    return true;
+    return {};
   }
   void Close(int handle) override {
     if (handle != kOwnHandle) real_.Close(handle);

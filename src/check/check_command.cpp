@@ -88,9 +88,10 @@ void CheckRun::CheckConfig(const FoundFile& file) {
   seen_.insert(file.id);
   const std::string& path = file.path;
   ConfigFile config;
-  std::string why;
-  if (!CheckConfigFile(file, AroundFile(options_.files, path, RootOf(path)), config, why)) {
-    report_.File(ShownPath(path), {FileFinding(Rule::CannotRead, {why})});
+  const ReadingResult read =
+      CheckConfigFile(file, AroundFile(options_.files, path, RootOf(path)), config);
+  if (!read.Ok()) {
+    report_.File(ShownPath(path), {FileFinding(Rule::CannotRead, {read.Why()})});
     return;
   }
   report_.File(ShownPath(path), std::move(config.findings.items));
@@ -106,9 +107,10 @@ std::optional<std::size_t> CheckRun::ScriptNodeOf(const FoundFile& file,
   seen_.insert(file.id);
   const std::string& path = file.path;
   ScriptFile script;
-  std::string why;
-  if (!CheckScriptFile(file, AroundFile(options_.files, path, boundary), nullptr, script, why)) {
-    report_.File(ShownPath(path), {FileFinding(Rule::CannotRead, {why})});
+  const ReadingResult read =
+      CheckScriptFile(file, AroundFile(options_.files, path, boundary), nullptr, script);
+  if (!read.Ok()) {
+    report_.File(ShownPath(path), {FileFinding(Rule::CannotRead, {read.Why()})});
     return std::nullopt;
   }
   nodes_.push_back(

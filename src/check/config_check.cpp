@@ -154,10 +154,10 @@ std::string Trimmed(std::string_view text) {
 
 }  // namespace
 
-bool CheckConfigFile(const FoundFile& file, const Surroundings& where, ConfigFile& out,
-                     std::string& why) {
+ReadingResult CheckConfigFile(const FoundFile& file, const Surroundings& where, ConfigFile& out) {
   ReaderLines reader(where.files);
-  if (!reader.Open(file, why)) return false;
+  ReadingResult opened = reader.Open(file);
+  if (!opened.Ok()) return opened;
   ReaderLine line;
   std::size_t line18 = 0;
   while (reader.Next(line)) {
@@ -171,7 +171,7 @@ bool CheckConfigFile(const FoundFile& file, const Surroundings& where, ConfigFil
     // A cut file is not judged as a whole: only the lines read stand.
     out.findings.Add(Rule::ReadFailed, reader.ReadErrorEditorLine(), 0, {reader.ReadError()});
   }
-  return true;
+  return {};
 }
 
 std::string LabelOfConfigLine(std::size_t line) {

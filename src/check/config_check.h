@@ -20,9 +20,8 @@ struct ConfigFile {
   std::optional<FoundFile> initialScriptFile;        // when it is there
 };
 
-// False when the file cannot be read; `why` then says so.
-bool CheckConfigFile(const FoundFile& file, const Surroundings& where, ConfigFile& out,
-                     std::string& why);
+// A failure, saying why, when the file cannot be read.
+ReadingResult CheckConfigFile(const FoundFile& file, const Surroundings& where, ConfigFile& out);
 
 // The label that S shows above a line's value (its blanks trimmed).
 std::string LabelOfConfigLine(std::size_t line);

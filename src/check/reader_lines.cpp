@@ -46,22 +46,22 @@ ReaderLines::~ReaderLines() {
   if (handle_ >= 0) files_.Close(handle_);
 }
 
-bool ReaderLines::Open(const FoundFile& file, std::string& why) {
+ReadingResult ReaderLines::Open(const FoundFile& file) {
   std::uint64_t size = 0;
-  if (!files_.Open(file, handle_, size, why)) return false;
-  if (size <= kLargestReadFile) return true;
-  why = TooLarge("it holds " + std::to_string(size) + " bytes");
+  ReadingResult opened = files_.Open(file, handle_, size);
+  if (!opened.Ok() || size <= kLargestReadFile) return opened;
   files_.Close(handle_);
   handle_ = -1;
-  return false;
+  return ReadingResult::Failed(TooLarge("it holds " + std::to_string(size) + " bytes"));
 }
 
 bool ReaderLines::Fill() {
   pos_ = 0;
   len_ = 0;
   if (!readError_.empty()) return false;
-  if (!files_.Read(handle_, buffer_, sizeof buffer_, len_, readError_)) {
-    if (readError_.empty()) readError_ = "read failed";
+  const ReadingResult read = files_.Read(handle_, buffer_, sizeof buffer_, len_);
+  if (!read.Ok()) {
+    readError_ = read.Why().empty() ? "read failed" : read.Why();
     len_ = 0;
   }
   readBytes_ += len_;
@@ -129,11 +129,10 @@ bool ReaderLines::Next(ReaderLine& line) {
 int FirstByteOf(FileReading& files, const FoundFile& file) {
   int handle = -1;
   std::uint64_t size = 0;
-  std::string why;
-  if (!files.Open(file, handle, size, why)) return kEnd;
+  if (!files.Open(file, handle, size).Ok()) return kEnd;
   char b = 0;
   std::size_t got = 0;
-  const bool read = files.Read(handle, &b, 1, got, why);
+  const bool read = files.Read(handle, &b, 1, got).Ok();
   files.Close(handle);
   return read && got == 1 ? static_cast<unsigned char>(b) : kEnd;
 }

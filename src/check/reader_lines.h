@@ -32,9 +32,9 @@ class ReaderLines {
   ReaderLines(const ReaderLines&) = delete;
   ReaderLines& operator=(const ReaderLines&) = delete;
 
-  // False, with the reason, when the file cannot be read as it was found,
-  // or is larger than kLargestReadFile.
-  bool Open(const FoundFile& file, std::string& why);
+  // A failure, with the reason, when the file cannot be read as it was
+  // found, or is larger than kLargestReadFile.
+  ReadingResult Open(const FoundFile& file);
   // The next line; false at the physical end, at a Ctrl-Z, or when a read
   // failed (ReadError then says why).
   bool Next(ReaderLine& line);

@@ -176,10 +176,11 @@ void FinishFile(ScriptWalk& w, const ReaderLines& reader) {
 
 }  // namespace
 
-bool CheckScriptFile(const FoundFile& file, const Surroundings& where, const ItemSink& items,
-                     ScriptFile& out, std::string& why) {
+ReadingResult CheckScriptFile(const FoundFile& file, const Surroundings& where,
+                              const ItemSink& items, ScriptFile& out) {
   ReaderLines reader(where.files);
-  if (!reader.Open(file, why)) return false;
+  ReadingResult opened = reader.Open(file);
+  if (!opened.Ok()) return opened;
   ScriptWalk walk{where, items, out, std::nullopt, nullptr, {}, nullptr, false, std::nullopt, {}};
   ReaderLine line;
   while (reader.Next(line)) {
@@ -193,5 +194,5 @@ bool CheckScriptFile(const FoundFile& file, const Surroundings& where, const Ite
     // A cut file is not judged as a whole: only the lines read stand.
     out.findings.Add(Rule::ReadFailed, reader.ReadErrorEditorLine(), 0, {reader.ReadError()});
   }
-  return true;
+  return {};
 }

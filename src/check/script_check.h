@@ -41,7 +41,7 @@ struct ScriptFile {
 // Takes each item, with its "$" line, once it is whole; none is kept.
 using ItemSink = std::function<void(const ScriptItem&)>;
 
-// False when the file cannot be read; `why` then says so. The items go to
+// A failure, saying why, when the file cannot be read. The items go to
 // `items` in their order, when it is given.
-bool CheckScriptFile(const FoundFile& file, const Surroundings& where, const ItemSink& items,
-                     ScriptFile& out, std::string& why);
+ReadingResult CheckScriptFile(const FoundFile& file, const Surroundings& where,
+                              const ItemSink& items, ScriptFile& out);

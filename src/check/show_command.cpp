@@ -68,10 +68,10 @@ std::string ItemLine(const ScriptItem& item, Charset charset) {
 }
 
 // The script as its check found it, then its items as a second reading
-// gives them, one at a time: none is kept. False, with the reason, when
-// the second reading is not the first (the file changed in between).
-bool ShowScript(const FoundFile& file, const Surroundings& where, const ScriptFile& script,
-                const CheckOptions& o, const LineSink& out, std::string& why) {
+// gives them, one at a time: none is kept. A failure, with the reason,
+// when the second reading is not the first (the file changed in between).
+ReadingResult ShowScript(const FoundFile& file, const Surroundings& where, const ScriptFile& script,
+                         const CheckOptions& o, const LineSink& out) {
   out("script of " + Counted(script.lines, "line") + ", " + Counted(script.itemCount, "item") +
       "\n");
   const std::vector<Finding> findings = SortedFindings(script.findings);
@@ -89,14 +89,14 @@ bool ShowScript(const FoundFile& file, const Surroundings& where, const ScriptFi
     }
   };
   ScriptFile second;
-  if (!CheckScriptFile(file, where, showItem, second, why)) return false;
+  ReadingResult read = CheckScriptFile(file, where, showItem, second);
+  if (!read.Ok()) return read;
   if (second.lines != script.lines || second.itemCount != script.itemCount ||
       ReadFailure(second.findings) != nullptr) {
-    why = "it changed while it was shown";
-    return false;
+    return ReadingResult::Failed("it changed while it was shown");
   }
   ShowLeftOver(findings, shown, o, out);
-  return true;
+  return {};
 }
 
 std::string ShownValue(const std::string& value, Charset charset) {
@@ -137,22 +137,22 @@ int RunShowCommand(const std::string& name, const CheckOptions& options, const L
   Finding failure{Rule::CannotRead, 0, 0, {why}};
   if (found.state == FoundFile::State::LinkOutside)
     failure = {Rule::LinkOutside, 0, 0, {"file", name}};
-  bool read = located;
-  if (read && KindOfFile(options.files, found) == FileKind::Config) {
+  ReadingResult read = located ? ReadingResult() : ReadingResult::Failed(why);
+  if (read.Ok() && KindOfFile(options.files, found) == FileKind::Config) {
     ConfigFile config;
-    read = CheckConfigFile(found, where, config, why);
+    read = CheckConfigFile(found, where, config);
     if (const Finding* cut = ReadFailure(config.findings)) failure = *cut;
-    if (read && failure.rule != Rule::ReadFailed) ShowConfig(config, options, out);
-  } else if (read) {
+    if (read.Ok() && failure.rule != Rule::ReadFailed) ShowConfig(config, options, out);
+  } else if (read.Ok()) {
     ScriptFile script;
-    read = CheckScriptFile(found, where, nullptr, script, why);
+    read = CheckScriptFile(found, where, nullptr, script);
     if (const Finding* cut = ReadFailure(script.findings)) failure = *cut;
-    if (read && failure.rule != Rule::ReadFailed) {
-      read = ShowScript(found, where, script, options, out, why);
+    if (read.Ok() && failure.rule != Rule::ReadFailed) {
+      read = ShowScript(found, where, script, options, out);
     }
   }
-  if (read && failure.rule != Rule::ReadFailed) return 0;
-  if (failure.rule == Rule::CannotRead) failure.values = {why};
+  if (read.Ok() && failure.rule != Rule::ReadFailed) return 0;
+  if (failure.rule == Rule::CannotRead) failure.values = {read.Why()};
   err(CompilerLine(located ? ShownPath(path) : name, failure, options.charset) + "\n");
   return 1;
 }

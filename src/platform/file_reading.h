@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/reading_result.h"
+
 // What a file is on the system's side, to know it again under another name.
 struct FileIdentity {
   std::uint64_t device = 0;
@@ -63,14 +65,13 @@ class FileReading {
   // The base name that a file's rewrite claims, as LeftoverBase gives it.
   virtual std::string RewriteBase(std::string_view entry) = 0;
 
-  // Opens a file that Find found, for reading: false, with the reason,
+  // Opens a file that Find found, for reading: a failure, with the reason,
   // when it is no longer there, no longer a regular file, or no longer the
   // file that Find saw (an entry replaced in between is not read). `size`
   // is its size when it was opened.
-  virtual bool Open(const FoundFile& file, int& handle, std::uint64_t& size, std::string& why) = 0;
-  // Up to `size` bytes, `got` 0 at the end; false, with the system's
+  virtual ReadingResult Open(const FoundFile& file, int& handle, std::uint64_t& size) = 0;
+  // Up to `size` bytes, `got` 0 at the end; a failure, with the system's
   // message, when the read fails.
-  virtual bool Read(int handle, char* buffer, std::size_t size, std::size_t& got,
-                    std::string& why) = 0;
+  virtual ReadingResult Read(int handle, char* buffer, std::size_t size, std::size_t& got) = 0;
   virtual void Close(int handle) = 0;
 };

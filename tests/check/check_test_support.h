@@ -49,17 +49,13 @@ class FailingReads : public LinuxFileReading {
   explicit FailingReads(std::size_t goodBytes)
       : LinuxFileReading([](std::string_view) { return std::optional<std::string>(); }),
         goodBytes_(goodBytes) {}
-  bool Open(const FoundFile& file, int& handle, std::uint64_t& size, std::string& why) override {
+  ReadingResult Open(const FoundFile& file, int& handle, std::uint64_t& size) override {
     left_ = goodBytes_;
-    return LinuxFileReading::Open(file, handle, size, why);
+    return LinuxFileReading::Open(file, handle, size);
   }
-  bool Read(int handle, char* buffer, std::size_t size, std::size_t& got,
-            std::string& why) override {
-    if (left_ == 0) {
-      why = "Input/output error";
-      return false;
-    }
-    const bool read = LinuxFileReading::Read(handle, buffer, std::min(size, left_), got, why);
+  ReadingResult Read(int handle, char* buffer, std::size_t size, std::size_t& got) override {
+    if (left_ == 0) return ReadingResult::Failed("Input/output error");
+    ReadingResult read = LinuxFileReading::Read(handle, buffer, std::min(size, left_), got);
     left_ -= got;
     return read;
   }

@@ -31,11 +31,11 @@ class SwappingReads : public LinuxFileReading {
  public:
   SwappingReads(Opening opening, std::string name, std::function<void()> swap)
       : LinuxFileReading(nullptr, opening), name_(std::move(name)), swap_(std::move(swap)) {}
-  bool Open(const FoundFile& file, int& handle, std::uint64_t& size, std::string& why) override {
+  ReadingResult Open(const FoundFile& file, int& handle, std::uint64_t& size) override {
     const bool match = file.path.size() >= name_.size() &&
                        file.path.compare(file.path.size() - name_.size(), name_.size(), name_) == 0;
     if (match && swap_) std::exchange(swap_, nullptr)();
-    return LinuxFileReading::Open(file, handle, size, why);
+    return LinuxFileReading::Open(file, handle, size);
   }
 
  private:
@@ -182,8 +182,8 @@ TEST(CheckSize, ATerabyteScriptReachedByABranchIsRefusedUnread) {
 class GrowingFile : public LinuxFileReading {
  public:
   GrowingFile() : LinuxFileReading(nullptr) {}
-  bool Open(const FoundFile& file, int& handle, std::uint64_t& size, std::string& why) override {
-    const bool opened = LinuxFileReading::Open(file, handle, size, why);
+  ReadingResult Open(const FoundFile& file, int& handle, std::uint64_t& size) override {
+    ReadingResult opened = LinuxFileReading::Open(file, handle, size);
     size = 0;
     return opened;
   }
@@ -210,9 +210,9 @@ class GrowsAtSecondOpening : public LinuxFileReading {
  public:
   explicit GrowsAtSecondOpening(fs::path file)
       : LinuxFileReading(nullptr), file_(std::move(file)) {}
-  bool Open(const FoundFile& found, int& handle, std::uint64_t& size, std::string& why) override {
+  ReadingResult Open(const FoundFile& found, int& handle, std::uint64_t& size) override {
     if (++openings_ == 2) std::ofstream(file_, std::ios::app | std::ios::binary) << "#ADDED\r\n";
-    return LinuxFileReading::Open(found, handle, size, why);
+    return LinuxFileReading::Open(found, handle, size);
   }
 
  private:

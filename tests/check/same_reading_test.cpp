@@ -60,8 +60,8 @@ TEST(SameReading, TheLinesAreThoseOfTheProgramsReader) {
     folder.Write("T.DAT", row.bytes);
     LinuxFileReading files(nullptr);
     ReaderLines reader(files);
-    std::string why;
-    ASSERT_TRUE(reader.Open(files.Find("T.DAT", ".", "."), why)) << row.name << ": " << why;
+    const ReadingResult opened = reader.Open(files.Find("T.DAT", ".", "."));
+    ASSERT_TRUE(opened.Ok()) << row.name << ": " << opened.Why();
     std::vector<std::string> lines;
     ReaderLine line;
     while (reader.Next(line)) {
@@ -77,8 +77,7 @@ TEST(SameReading, EachLineKnowsTheEditorsLineAndItsWholeLength) {
   folder.Write("T.DAT", "#A\nmore\r\n#B\r\r\n" + std::string(300, 'z') + "\r\n\x1a" + "tail\r\n");
   LinuxFileReading files(nullptr);
   ReaderLines reader(files);
-  std::string why;
-  ASSERT_TRUE(reader.Open(files.Find("T.DAT", ".", "."), why));
+  ASSERT_TRUE(reader.Open(files.Find("T.DAT", ".", ".")).Ok());
   struct Expected {
     std::size_t editorLine;
     std::size_t length;
@@ -153,9 +152,8 @@ TEST(SameReading, TheConfigurationFieldsAreThoseOfTheProgramsReader) {
     ASSERT_EQ(OpenTextForReading(f.ctx, f.ctx.state.InputFile, "T.CNF"), dos::kOk) << row.name;
     ReadConfig(f.ctx);
     ConfigFile config;
-    std::string why;
     LinuxFileReading files(nullptr);
-    ASSERT_TRUE(CheckConfigFile(files.Find("T.CNF", ".", "."), {files, ".", "."}, config, why))
+    ASSERT_TRUE(CheckConfigFile(files.Find("T.CNF", ".", "."), {files, ".", "."}, config).Ok())
         << row.name;
     for (std::size_t i = 0; i < kConfigLineCount; ++i) {
       EXPECT_EQ(config.values[i], ConfigLines()[i].field.get(f.ctx.config))

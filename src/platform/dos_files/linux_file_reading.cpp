@@ -176,13 +176,9 @@ std::string LinuxFileReading::RewriteBase(std::string_view entry) {
   return fileclaim::BaseOfFile(entry);
 }
 
-bool LinuxFileReading::Open(const FoundFile& file, int& handle, std::uint64_t& size,
-                            std::string& why) {
+ReadingResult LinuxFileReading::Open(const FoundFile& file, int& handle, std::uint64_t& size) {
   const std::string below = Below(file);
-  if (below.empty()) {
-    why = "not found";
-    return false;
-  }
+  if (below.empty()) return ReadingResult::Failed("not found");
   Descriptor fd;
   if (opening_ == Opening::Beneath) {
     fd = Descriptor(OpenBeneath(file, below));
@@ -194,35 +190,31 @@ bool LinuxFileReading::Open(const FoundFile& file, int& handle, std::uint64_t& s
     fd = Descriptor(OpenForLooking([&](int flags) { return open(file.real.c_str(), flags); }));
   }
   if (!fd.IsOpen()) {
-    why = errno == ELOOP || errno == EXDEV ? kReplaced : WhyNot(errno);
-    return false;
+    return ReadingResult::Failed(errno == ELOOP || errno == EXDEV ? kReplaced : WhyNot(errno));
   }
   struct stat st {};
   const bool looked = fstat(fd.Get(), &st) == 0;
   const FileIdentity id{static_cast<std::uint64_t>(st.st_dev),
                         static_cast<std::uint64_t>(st.st_ino)};
   if (!looked || !S_ISREG(st.st_mode) || id != file.id) {
-    why = !looked ? std::strerror(errno) : kReplaced;
-    return false;
+    return ReadingResult::Failed(!looked ? std::strerror(errno) : kReplaced);
   }
   handle = fd.Release();
   size = static_cast<std::uint64_t>(st.st_size);
-  return true;
+  return {};
 }
 
-bool LinuxFileReading::Read(int handle, char* buffer, std::size_t size, std::size_t& got,
-                            std::string& why) {
+ReadingResult LinuxFileReading::Read(int handle, char* buffer, std::size_t size, std::size_t& got) {
   ssize_t n = -1;
   do {
     n = read(handle, buffer, size);
   } while (n < 0 && errno == EINTR);
   if (n < 0) {
-    why = std::strerror(errno);
     got = 0;
-    return false;
+    return ReadingResult::Failed(std::strerror(errno));
   }
   got = static_cast<std::size_t>(n);
-  return true;
+  return {};
 }
 
 void LinuxFileReading::Close(int handle) { close(handle); }

@@ -24,9 +24,8 @@ class LinuxFileReading : public FileReading {
   std::string FolderOf(const std::string& path) override;
   std::string LeftoverBase(std::string_view entry) override;
   std::string RewriteBase(std::string_view entry) override;
-  bool Open(const FoundFile& file, int& handle, std::uint64_t& size, std::string& why) override;
-  bool Read(int handle, char* buffer, std::size_t size, std::size_t& got,
-            std::string& why) override;
+  ReadingResult Open(const FoundFile& file, int& handle, std::uint64_t& size) override;
+  ReadingResult Read(int handle, char* buffer, std::size_t size, std::size_t& got) override;
   void Close(int handle) override;
 
  private:

@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "platform/dos_files/dos_path.h"
@@ -29,6 +30,12 @@
 #include "support/test_support.h"
 
 namespace {
+
+// A code is no number: an int becomes one, and one becomes an int, only
+// when asked to.
+static_assert(!std::is_convertible_v<int, DosCode>);
+static_assert(!std::is_convertible_v<DosCode, int>);
+static_assert(std::is_constructible_v<DosCode, int>);
 
 namespace fs = std::filesystem;
 

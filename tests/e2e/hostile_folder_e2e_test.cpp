@@ -232,6 +232,7 @@ TEST(SharedFolder, AnotherUsersHiddenFileIsNeverAdopted) {
   if (!IsRoot()) GTEST_SKIP() << "needs root to act as two users";
   ScratchFolder folder;
   fs::permissions(folder.Path(), fs::perms(01777));
+  if (std::string why = WhyNobodyCannotEnter(folder.Path()); !why.empty()) GTEST_SKIP() << why;
   folder.Write("TALE.DAT", kTale);
   ProgramRun run(folder.Path(), ReviewAnswers());
   ASSERT_TRUE(WaitForMenu(*run.session));

@@ -137,10 +137,6 @@ TEST(CommandLine, TheShortFormsOfHelpAndVersion) {
   }
 }
 
-}  // namespace
-
-namespace {
-
 struct ModeCase {
   const char* name;
   std::vector<std::string> args;
@@ -279,10 +275,6 @@ TEST(CommandLine, AFailureOfTheCheckItselfIsStatusTwoWithAMessage) {
     EXPECT_EQ(std::fclose(err), 0) << mode;
   }
 }
-
-}  // namespace
-
-namespace {
 
 // The modes without a terminal, their options in any order before the file.
 struct WritingModeCase {

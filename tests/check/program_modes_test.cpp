@@ -8,7 +8,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -402,13 +401,11 @@ TEST_P(FailedSet, KeepsEveryVersionAndSaysWhere) {
   const Board board;
   const std::string before = board.folder.Read("BRINDLEX.CNF");
   board.folder.Write("BRINDLEX.BAK", "an older backup\r\n");
-  const char* asan = std::getenv("ASAN_OPTIONS");
-  const std::string asanOptions =
-      (asan != nullptr ? std::string(asan) + ":" : std::string()) + "verify_asan_link_order=0";
-  const Ran ran =
-      RunProgram({"--set", "BRINDLEX.CNF", "max_security=20"},
-                 {"LC_ALL=C", "LD_PRELOAD=" + preload.string(),
-                  std::string("BRINDSET_TEST_FAIL=") + row.fail, "ASAN_OPTIONS=" + asanOptions});
+  std::vector<std::string> env = {"LC_ALL=C"};
+  for (const auto& [name, value] : FailingCallsEnv(preload.string(), row.fail)) {
+    env.push_back(name + "=" + value);
+  }
+  const Ran ran = RunProgram({"--set", "BRINDLEX.CNF", "max_security=20"}, env);
   EXPECT_EQ(ran.status, row.status) << ran.err;
   EXPECT_NE(ran.err.find(row.errHas), std::string::npos) << ran.err;
   EXPECT_EQ(ran.err.find("internal error"), std::string::npos) << ran.err;
@@ -800,10 +797,6 @@ TEST(NoTerminal, EveryModeRunsWithoutOne) {
   EXPECT_EQ(dialogue.status, 1);
   EXPECT_NE(dialogue.err.find("terminal"), std::string::npos) << dialogue.err;
 }
-
-}  // namespace
-
-namespace {
 
 // A name without an extension is taken as the dialogues take it, where
 // the bare name names no file: NAME.DAT, else NAME.CNF, and standard error

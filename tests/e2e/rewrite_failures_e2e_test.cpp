@@ -9,7 +9,6 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <ostream>
@@ -71,12 +70,7 @@ std::string RowName(const ::testing::TestParamInfo<std::tuple<CommandMaker, Row>
 PtyOptions Failing(const ScratchFolder& folder, const std::string& fail) {
   PtyOptions options = InFolder(folder);
   if (fail.empty()) return options;
-  const char* asan = std::getenv("ASAN_OPTIONS");
-  // The sanitizers' runtime wants to be the first library loaded.
-  std::string sanitizer = asan != nullptr ? std::string(asan) + ":" : std::string();
-  options.env = {{"LD_PRELOAD", BRINDSET_FAIL_CALLS},
-                 {"BRINDSET_TEST_FAIL", fail},
-                 {"ASAN_OPTIONS", sanitizer + "verify_asan_link_order=0"}};
+  options.env = FailingCallsEnv(BRINDSET_FAIL_CALLS, fail);
   return options;
 }
 

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -103,6 +104,15 @@ std::vector<std::string> SortedEntries(const std::filesystem::path& folder) {
   }
   std::sort(names.begin(), names.end());
   return names;
+}
+
+std::vector<std::pair<std::string, std::string>> FailingCallsEnv(const std::string& preload,
+                                                                 const std::string& fail) {
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  const std::string sanitizer = asan != nullptr ? std::string(asan) + ":" : std::string();
+  return {{"LD_PRELOAD", preload},
+          {"BRINDSET_TEST_FAIL", fail},
+          {"ASAN_OPTIONS", sanitizer + "verify_asan_link_order=0"}};
 }
 
 int OpenDescriptors() {

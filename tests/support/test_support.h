@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/virtual/virtual_console.h"
@@ -65,6 +66,13 @@ struct RewriteCase {
 std::vector<std::string> SortedEntries(const std::filesystem::path& folder);
 // How many descriptors the process holds open.
 int OpenDescriptors();
+
+// The environment that has the program's system calls fail as `fail`
+// says, through the library `preload` (tests/e2e/preload/fail_calls.cpp):
+// the library preloaded, and the sanitizers' runtime told not to mind
+// that it comes first.
+std::vector<std::pair<std::string, std::string>> FailingCallsEnv(const std::string& preload,
+                                                                 const std::string& fail);
 
 // What redirected standard input still holds, read to its end: the
 // answers that no prompt asked for. A command that gives up asks nothing

@@ -403,7 +403,8 @@ TEST_P(FailedSet, KeepsEveryVersionAndSaysWhere) {
   board.folder.Write("BRINDLEX.BAK", "an older backup\r\n");
   std::vector<std::string> env = {"LC_ALL=C"};
   for (const auto& [name, value] : FailingCallsEnv(preload.string(), row.fail)) {
-    env.push_back(name + "=" + value);
+    env.push_back(name);
+    env.back().append("=").append(value);
   }
   const Ran ran = RunProgram({"--set", "BRINDLEX.CNF", "max_security=20"}, env);
   EXPECT_EQ(ran.status, row.status) << ran.err;

@@ -393,7 +393,6 @@ ModeResult ChangeFile(const CommandLine& args, FileModeServices& services, const
         if (exists && after == before.bytes)
           return {0, args.dryRun ? "" : name + ": unchanged\n", {}};
         if (args.dryRun) return DryRun(services, name, exists, after);
-        services.rewrites.SweepLeftovers();
         // Under the claim the file is read again, from its backup, as S reads it.
         const NewBytes make = [&](const std::string& /*current*/, std::string& bytes) {
           if (exists) ReadConfigFrom(ctx, BackupNameOf(name).View());

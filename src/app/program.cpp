@@ -28,8 +28,6 @@ RunResult Ending(Context& ctx, int status, std::string message, const std::strin
 // files back; here the files still open are closed, and the exit's status
 // and message become the run's result.
 RunResult RunProgram(Context& ctx) {
-  // What a killed run left beside the files it was rewriting goes first.
-  ctx.rewrites.SweepLeftovers();
   try {
     StartUp(ctx);
     return Ending(ctx, RunMainLoop(ctx), {});

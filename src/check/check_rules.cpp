@@ -111,8 +111,8 @@ constexpr std::array<RuleRow, 56> kRules = {{
     {Rule::ReadFailed, Error, "read-error",
      "cannot read: %1; what was read before is not checked as the whole file"},
     {Rule::RewriteLeftover, Note, "rewrite-leftover",
-     "%1 beside it is a new version that a rewrite left unfinished: the program's next start "
-     "removes it when no Brindset holds it"},
+     "%1 beside it is a new version that a rewrite left unfinished: the next rewrite of this "
+     "name removes it when no Brindset holds it"},
     {Rule::NothingToCheck, Note, "nothing-to-check",
      "no configuration (.CNF) and no script (.DAT) here: nothing to check"},
 }};

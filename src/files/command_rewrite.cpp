@@ -28,12 +28,13 @@ std::string LeftOver(RewriteLeft left, const std::string& name) {
     case RewriteLeft::Backup:
       return name + " and " + BackupNameOf(name).Str() +
              " hold what they held; the backup made by this run, left beside them under a "
-             "hidden name, goes at the next start with the new version left beside it: it "
-             "could not be removed";
+             "hidden name, goes with the new version left beside it at the next rewrite of " +
+             name + ": it could not be removed";
     case RewriteLeft::NewVersion:
       return name +
              " holds its previous version; its unfinished new version, left beside it, goes at "
-             "the next start: it could not be removed";
+             "the next rewrite of " +
+             name + ": it could not be removed";
     case RewriteLeft::Unflushed: break;
   }
   return name +
@@ -90,9 +91,8 @@ void NoteKeptPrevious(Context& ctx, const CommitKept& kept) {
   ProgramState& s = ctx.state;
   const std::string name = s.CurrentFileName.Str();
   std::string where = kept.previousHidden
-                          ? "is left as " + kept.previous +
-                                ", which the next start of brindset in that folder renames to " +
-                                BackupNameOf(name).Str()
+                          ? "is left as " + kept.previous + ", which the next rewrite of " + name +
+                                " renames to " + BackupNameOf(name).Str()
                           : "is kept as " + kept.previous;
   s.PutBackTrouble += "brindset: " + name + " holds its new version; " + BackupNameOf(name).Str() +
                       " could not take the previous version" + CodeText(kept.backupCode) +

@@ -7,7 +7,7 @@
 
 #include "platform/rewrite_files.h"
 
-// What a put-back could not clear away (it goes at the next start), or
+// What a put-back could not clear away (it goes at the next claim), or
 // what a commit could not finish.
 enum class RewriteLeft {
   Backup,      // the backup made for the rewrite, under its hidden name

@@ -20,7 +20,7 @@ struct CommitKept {
   // A commit whose backup could not take the backup's name: where the
   // previous version is now (empty: it took the name), and why.
   std::string previous;
-  bool previousHidden = false;  // under a hidden name that the next start puts in place
+  bool previousHidden = false;  // under a hidden name that the next claim puts in place
   DosCode backupCode;
   // The new version could not be given the old file's owner or group: it
   // has the owner `uid`, the group `gid`, and the old mode less what the
@@ -94,22 +94,11 @@ class RewriteFiles {
   // kept). Once the new version has the name, the previous version is
   // never removed: a backup that cannot take its name keeps it under
   // BASE.OLD (BASE.O01 to O99) beside the file, or, failing that, under its
-  // hidden name for the next start to put in place (`kept.previous`).
+  // hidden name for the next claim to put in place (`kept.previous`).
   virtual DosCode CommitReplacement(int handle, CommitKept& kept) = 0;
   // Removes the backup prepared for the name `name` that has not taken
   // it; 0 also when there is none. The older backup is never touched.
   virtual DosCode DeleteOwnFile(std::string_view name) = 0;
-  // Completes or removes what a process that was killed left behind, in
-  // the working folder and the drives' folders: only entries of the exact
-  // names the program makes, regular files of the user it runs as, of a
-  // base name whose claim it holds meanwhile. A new version goes; a backup
-  // that is still a second name of its file goes; a backup that is the
-  // only name of the previous version (a kill between the commit's two
-  // renames) takes the backup's name, or BASE.OLD where it cannot (or,
-  // for another user's file, which root's rewrite of that user's file
-  // links as its backup, BASE.OLD only). Their names change; they are
-  // never opened.
-  virtual void SweepLeftovers() = 0;
 };
 
 // Forwards every service to another object's: a test's stand-in derives
@@ -135,7 +124,6 @@ class RewriteFilesWrapper : public RewriteFiles {
     return target_->CommitReplacement(handle, kept);
   }
   DosCode DeleteOwnFile(std::string_view name) override { return target_->DeleteOwnFile(name); }
-  void SweepLeftovers() override { target_->SweepLeftovers(); }
 
  private:
   RewriteFiles* target_;

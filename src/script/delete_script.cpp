@@ -31,7 +31,7 @@ DosCode DeleteNamedScript(Context& ctx) {
   Rewrite::Hooks hooks;
   hooks.note = [&ctx, name](RewriteLeft, DosCode) {
     ctx.state.PutBackTrouble += "brindset: the claim on " + std::string(name) +
-                                ", left beside it, goes at the next start\n";
+                                ", left beside it, goes at the next rewrite of that name\n";
   };
   Rewrite claim = BeginRewrite(ctx.rewrites, name, std::move(hooks));
   if (!claim.ClaimCode().Ok()) return claim.ClaimCode();

@@ -63,6 +63,12 @@ std::string UpperCaseCopy(std::string_view text) {
   return out;
 }
 
+std::string LowerCaseCopy(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = LowerCaseChar(c);
+  return out;
+}
+
 bool SameIgnoringCase(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
            return UpperCaseChar(x) == UpperCaseChar(y);

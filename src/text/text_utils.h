@@ -56,8 +56,10 @@ BoundedText<50> StripExtension(std::string_view name);
 BoundedText<8> NumberFromAnswer(std::string_view answer);
 
 inline char UpperCaseChar(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+inline char LowerCaseChar(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
 inline bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 std::string UpperCaseCopy(std::string_view text);
+std::string LowerCaseCopy(std::string_view text);
 // Equal but for the case of a to z.
 bool SameIgnoringCase(std::string_view a, std::string_view b);
 // Words joined by ", ", for a message that lists what is accepted.

@@ -1,6 +1,6 @@
 // The whole program on real files: a rewrite stopped dead at every file
-// service it calls still leaves a whole file under the name, the next start
-// sweeps away what the stop left, every way out closes every file, and a
+// service it calls still leaves a whole file under the name, the next claim
+// of the file sweeps away what the stop left, every way out closes every file, and a
 // clean-up that fails is never silent.
 #include "app/program.h"
 
@@ -79,18 +79,25 @@ TEST_P(CrashConsistency, AStopAtAnyFileServiceLeavesAWholeVersion) {
 
 INSTANTIATE_TEST_SUITE_P(Commands, CrashConsistency, ::testing::ValuesIn(Rewrites()), ByRowName());
 
-TEST(StartUp, TheSweepTakesOnlyWhatAKilledRunLeft) {
+// The start reads no folder: what a killed run left is taken by the next
+// claim of its base, and only that.
+TEST(StartUp, TheStartLeavesTheFolderAndTheClaimTakesOnlyWhatAKilledRunLeft) {
   TempFolder folder;
   folder.Write("OLD.DAT", "#Q\r\n");
-  folder.Write(".brindset.OLD.0123456789abcdef.new", "#unfinished\r\n");
+  folder.Write(".brindset.OLD.new-version", "#unfinished\r\n");
+  folder.Write(".brindset.OLD.claim", "");
   folder.Write(".brindset.OLD.DAT", "not a leftover's name");
   folder.Write(".brindset.OLD.DAT.new", "not a name the program makes");
   folder.Write(".HIDDEN.DAT", "an operator's hidden file");
+  const std::vector<std::string> before = SortedEntries(folder.Path());
   FaultConsole console;
   FaultFiles files(console);
   Context ctx(console, files);
   console.TypeKeys("q");
   EXPECT_EQ(RunProgram(ctx).status, 0);
+  EXPECT_EQ(SortedEntries(folder.Path()), before);
+  ASSERT_EQ(files.ClaimFile("OLD.DAT"), dos::kOk);
+  ASSERT_EQ(files.ReleaseFile("OLD.DAT"), dos::kOk);
   EXPECT_EQ(SortedEntries(folder.Path()),
             (std::vector<std::string>{".HIDDEN.DAT", ".brindset.OLD.DAT", ".brindset.OLD.DAT.new",
                                       "OLD.DAT"}));
@@ -180,9 +187,12 @@ TEST_P(RunProgramCleanUp, ACleanUpThatFailsIsNeverSilent) {
   console.TypeKeys("cq");
   RunResult r = RunProgram(ctx);
   EXPECT_EQ(r.status, row.status) << row.name;
-  EXPECT_NE(r.errors.find("OLD.DAT and OLD.BAK hold what they held; the backup made by this "
-                          "run, left beside them under a hidden name, goes at the next start"),
-            std::string::npos)
+  EXPECT_NE(
+      r.errors.find(
+          "OLD.DAT and OLD.BAK hold what they held; the backup made by this "
+          "run, left beside them under a hidden name, goes with the new version left beside it "
+          "at the next rewrite"),
+      std::string::npos)
       << row.name << ": " << r.errors;
   EXPECT_EQ(folder.Read("OLD.DAT"), "%A\r\n%B\r\n") << row.name;
 }

@@ -144,20 +144,20 @@ TEST(PlantedNames, AHardLinkAtAHiddenNameChangesNothing) {
        {{"TALE.DAT", kTale}, {"TALE.BAK", "older\r\n"}},
        ReviewAnswers(),
        {{".brindset.TALE.claim", "TALE.DAT"},
-        {".brindset.TALE.1111111111111111.new", "TALE.DAT"},
-        {".brindset.TALE.0000000000000000.bak", "TALE.BAK"}}},
+        {".brindset.TALE.new-version", "TALE.DAT"},
+        {".brindset.TALE.backup", "TALE.BAK"}}},
       {"S",
        's',
        {{"DOOR.CNF", kConfigFile}, {"DOOR.BAK", "older\r\n"}},
        SetupAnswers("door"),
        {{".brindset.DOOR.claim", "DOOR.CNF"},
-        {".brindset.DOOR.2222222222222222.new", "DOOR.BAK"},
-        {".brindset.DOOR.2222222222222222.bak", "DOOR.CNF"}}},
+        {".brindset.DOOR.new-version", "DOOR.BAK"},
+        {".brindset.DOOR.backup", "DOOR.CNF"}}},
       {"D",
        'd',
        {{"X.DAT", "%X\r\n"}, {"KEEP.DAT", kTale}},
        {"x"},
-       {{".brindset.X.claim", "KEEP.DAT"}, {".brindset.X.3333333333333333.new", "KEEP.DAT"}}},
+       {{".brindset.X.claim", "KEEP.DAT"}, {".brindset.X.new-version", "KEEP.DAT"}}},
   };
   for (const PlantRow& row : rows) {
     Files ends[2];
@@ -265,11 +265,8 @@ TEST(SharedFolder, ANewVersionSwappedForALinkIsNeverPutInPlace) {
   PtySession s(InFolder(folder));
   ASSERT_TRUE(WaitForMenu(s));
   ASSERT_TRUE(Type(s, IntoTheReview()));
-  std::string hidden;
-  for (const auto& [name, bytes] : Entries(folder.Path())) {
-    if (name.size() > 4 && name.substr(name.size() - 4) == ".new") hidden = name;
-  }
-  ASSERT_FALSE(hidden.empty()) << Shown(Entries(folder.Path()));
+  const std::string hidden = ".brindset.TALE.new-version";
+  ASSERT_EQ(Entries(folder.Path()).count(hidden), 1u) << Shown(Entries(folder.Path()));
   const fs::path at = fs::path(folder.Path()) / hidden;
   fs::remove(at);
   fs::create_symlink(fs::path(outside.Path()) / "victim.dat", at);
@@ -281,8 +278,8 @@ TEST(SharedFolder, ANewVersionSwappedForALinkIsNeverPutInPlace) {
   EXPECT_EQ(after["TALE.DAT"], kTale);
   EXPECT_EQ(after.count("TALE.BAK"), 0u);
   // What stays is the planted link, under its hidden name: no link is a
-  // file the program made, so the next start leaves it, and the file it
-  // leads to, alone.
+  // file the program made, so the program leaves it, and the file it leads
+  // to, alone.
   ProgramRun next(folder.Path());
   ASSERT_TRUE(WaitForMenu(*next.session));
   EXPECT_EQ(next.Quit(), 0);
@@ -361,12 +358,16 @@ TEST(Kill, AfterASigkillTheBackupIsNeverTheFileItself) {
   EXPECT_EQ(backup.st_nlink, 1u);
   EXPECT_EQ(folder.Read("TALE.DAT"), kTale);
   EXPECT_EQ(folder.Read("TALE.BAK"), "older\r\n");
-  ProgramRun next(folder.Path());
-  ASSERT_TRUE(WaitForMenu(*next.session));
-  EXPECT_EQ(next.Quit(), 0);
+  // The next claim of the name, by a review put back at once, takes what
+  // the kill left.
+  PtySession next(InFolder(folder));
+  ASSERT_TRUE(WaitForMenu(next));
+  ASSERT_TRUE(Type(next, IntoTheReview()));
+  next.Send(pty_keys::kCtrlC);
+  EXPECT_EQ(next.WaitForExit(), 255);
   EXPECT_EQ(Entries(w), (Files{{"TALE.DAT", kTale}, {"TALE.BAK", "older\r\n"}}))
       << Shown(Entries(w));
-  EXPECT_EQ(fs::hard_link_count(w / "TALE.DAT"), 1u) << "the next start took the hidden name";
+  EXPECT_EQ(fs::hard_link_count(w / "TALE.DAT"), 1u) << "the next claim took the hidden name";
 }
 
 // ---- a device, a FIFO or a socket where a file should be ----

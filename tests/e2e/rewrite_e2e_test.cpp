@@ -609,17 +609,20 @@ TEST(CleanUp, AFailedOneIsToldOnStandardError) {
   int status = s.WaitForExit();
   SetImmutable(folder.Path(), false);
   EXPECT_EQ(status, 128 + SIGTERM) << "the more specific status stays";
-  // The backup could not go, so its new version stays beside it for the
-  // next start, and the one note says both.
+  // The backup could not go, so its new version and the claim's name stay
+  // beside it for the next rewrite, and the one note says both.
   EXPECT_NE(s.Output().find("brindset: OLD.DAT and OLD.BAK hold what they held; the backup made by "
-                            "this run, left beside them under a hidden name, goes at the next "
-                            "start with the new version left beside it"),
+                            "this run, left beside them under a hidden name, goes with the new "
+                            "version left beside it at the next rewrite of OLD.DAT"),
             std::string::npos)
       << s.Output();
   EXPECT_EQ(folder.Read("OLD.DAT"), old);
   EXPECT_EQ(HiddenCount(folder), 3u) << "the claim, the backup and the new version";
   EXPECT_EQ(RunToTheEnd(folder, "", ""), 0);
-  EXPECT_EQ(FilesIn(folder.Path()), (Files{{"OLD.DAT", old}})) << "the next start took them";
+  EXPECT_EQ(HiddenCount(folder), 3u) << "the start reads no folder";
+  EXPECT_EQ(RunToTheEnd(folder, "c", Lines({"old", "", ""})), 0);
+  EXPECT_EQ(FilesIn(folder.Path()), (Files{{"OLD.BAK", old}, {"OLD.DAT", old}}))
+      << "the next rewrite took them";
 }
 
 }  // namespace

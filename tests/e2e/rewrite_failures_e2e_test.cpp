@@ -214,7 +214,22 @@ TEST(NoLinks, ARewriteKeepsItsBackupByACopy) {
 
 // ---- a kill between the commit's two renames ----
 
-TEST(KilledInTheCommit, TheNextStartPutsThePreviousVersionInPlace) {
+// The next command on the name, ended at its second prompt by Ctrl-C: it
+// claims the name and puts back what it began. Its status.
+int ClaimAndPutBack(const ScratchFolder& folder, const Command& c) {
+  PtySession s(InFolder(folder));
+  if (!WaitForMenu(s)) return -1;
+  s.Send(std::string(1, c.key));
+  if (!WaitForPrompt(s, kArrow)) return -2;
+  s.Send(std::string(c.answers[0]) + "\r");
+  if (!WaitForPrompt(s, kArrow, {}, s.Output().size())) return -3;
+  s.Send(pty_keys::kCtrlC);
+  return s.WaitForExit();
+}
+
+// The start reads no folder; the next claim of the name puts the
+// previous version in place before anything else.
+TEST(KilledInTheCommit, TheNextClaimOfTheNamePutsThePreviousVersionInPlace) {
   for (const Command& c : Commands()) {
     ScratchFolder folder;
     folder.Write(c.file, c.before);
@@ -223,10 +238,14 @@ TEST(KilledInTheCommit, TheNextStartPutsThePreviousVersionInPlace) {
     EXPECT_EQ(o.status, 128 + SIGKILL) << c.name;
     EXPECT_EQ(o.files[c.file], c.after) << c.name << ": the new version had the name";
     EXPECT_EQ(o.files[std::string(c.base) + ".BAK"], kOlder) << c.name;
+    const std::string hidden = std::string(".brindset.") + c.base + ".backup";
+    EXPECT_EQ(o.files[hidden], c.before) << c.name << ": the previous version's only name";
     PtySession next(InFolder(folder));
     ASSERT_TRUE(WaitForMenu(next)) << c.name;
     next.Send("q");
     EXPECT_EQ(next.WaitForExit(), 0) << c.name;
+    EXPECT_EQ(FilesIn(folder), o.files) << c.name << ": the start changed nothing";
+    EXPECT_EQ(ClaimAndPutBack(folder, c), 255) << c.name;
     EXPECT_EQ(FilesIn(folder), (Files{{c.file, c.after}, {std::string(c.base) + ".BAK", c.before}}))
         << c.name << "\n"
         << Listing(FilesIn(folder));

@@ -79,9 +79,4 @@ class CountedFiles : public DosFilesWrapper, public RewriteFilesWrapper {
   DosCode DeleteOwnFile(std::string_view name) override {
     return Around([&] { return RewriteFilesWrapper::DeleteOwnFile(name); });
   }
-  void SweepLeftovers() override {
-    BeforeCall();
-    RewriteFilesWrapper::SweepLeftovers();
-    AfterCall();
-  }
 };

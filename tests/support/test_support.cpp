@@ -1,5 +1,6 @@
 #include "support/test_support.h"
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -8,6 +9,8 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+
+#include "platform/dos_files/file_claim.h"
 
 TempFolder::TempFolder(Enter enter) {
   std::string tmpl = (std::filesystem::temp_directory_path() / "brindset-test-XXXXXX").string();
@@ -50,15 +53,11 @@ bool TempFolder::Exists(const std::string& name) const {
 
 std::vector<std::string> TempFolder::HiddenFiles(const std::string& base,
                                                  const std::string& kind) const {
-  const std::string start = ".brindset." + base + ".";
-  std::vector<std::string> found;
-  for (const std::string& name : SortedEntries(path_)) {
-    if (name.size() > start.size() + kind.size() && name.rfind(start, 0) == 0 &&
-        name.compare(name.size() - kind.size(), kind.size(), kind) == 0) {
-      found.push_back(name);
-    }
-  }
-  return found;
+  const std::string entry = fileclaim::HiddenName(
+      base, kind == ".new" ? fileclaim::Kind::NewVersion : fileclaim::Kind::Backup);
+  struct stat st {};
+  if (lstat((path_ / entry).c_str(), &st) != 0) return {};
+  return {entry};
 }
 
 int RunInChild(const std::function<int()>& body) {

@@ -76,16 +76,16 @@ void Run() {
   bool removed = false;
   // A backup that has not taken its name is a hidden file of this run's:
   // the older backup under its own name is the one that counts. While it
-  // stays, its new version stays beside it, which tells the next start
+  // stays, its new version stays beside it, which tells the next claim
   // that it waited for a commit.
   const bool backupStays = g_backupArmed && !RemoveIfSame(g_backup, removed);
   if (backupStays) ReportLeftOver("the backup made by this run,", g_backup.path);
-  if (g_newArmed && !backupStays && !RemoveIfSame(g_newVersion, removed)) {
-    ReportLeftOver("the unfinished new version", g_newVersion.path);
-  }
+  const bool newStays = g_newArmed && (backupStays || !RemoveIfSame(g_newVersion, removed));
+  if (newStays && !backupStays) ReportLeftOver("the unfinished new version", g_newVersion.path);
   // The claim's lock goes with the process; its name is removed while it
-  // is still held, as a release removes it.
-  if (g_claimArmed) RemoveIfSame(g_claim, removed);
+  // is still held, as a release removes it, unless a hidden file stays:
+  // the name tells the next claim of the base to look for it.
+  if (g_claimArmed && !newStays) RemoveIfSame(g_claim, removed);
 }
 
 }  // namespace crash_restore

@@ -1,15 +1,12 @@
 #include "platform/dos_files/file_claim.h"
 
 #include <fcntl.h>
-#include <pthread.h>
 #include <sys/file.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -22,10 +19,9 @@ namespace fileclaim {
 namespace {
 
 constexpr std::string_view kClaimSuffix = ".claim";
-constexpr std::string_view kNewSuffix = ".new";
-constexpr std::string_view kBackupSuffix = ".bak";
+constexpr std::string_view kNewSuffix = ".new-version";
+constexpr std::string_view kBackupSuffix = ".backup";
 constexpr int kTries = 4;
-constexpr std::size_t kPartLength = 16;
 
 enum class Lock { Taken, Held, Unsupported };
 
@@ -74,28 +70,6 @@ bool RemovePlanted(int folderFd, const std::string& name) {
   return gone;
 }
 
-// Random values are drawn from the system a pool at a time; a child of a
-// fork draws its own, so that two processes never share them.
-constexpr int kPoolSize = 32;
-std::uint64_t g_pool[kPoolSize];
-int g_poolLeft = 0;
-
-void EmptyPool() { g_poolLeft = 0; }
-
-bool DrawRandom(std::uint64_t& value) {
-  static const bool kForkEmpties = pthread_atfork(nullptr, nullptr, EmptyPool) == 0;
-  if (g_poolLeft == 0 && kForkEmpties &&
-      getrandom(g_pool, sizeof g_pool, 0) == static_cast<ssize_t>(sizeof g_pool)) {
-    g_poolLeft = kPoolSize;
-  }
-  if (g_poolLeft > 0) {
-    value = g_pool[--g_poolLeft];
-    g_pool[g_poolLeft] = 0;  // handed out once only
-    return true;
-  }
-  return getrandom(&value, sizeof value, 0) == static_cast<ssize_t>(sizeof value);
-}
-
 // A base as BaseOfFile gives it: no lower-case letter.
 bool IsBase(std::string_view base) {
   for (char c : base) {
@@ -104,63 +78,38 @@ bool IsBase(std::string_view base) {
   return true;
 }
 
-// The part, taken kPartLength long, as RandomPart makes it.
-bool IsPart(std::string_view part) {
-  for (char c : part) {
-    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
-  }
-  return true;
-}
-
 }  // namespace
-
-std::string RandomPart() {
-  std::uint64_t value = 0;
-  if (!DrawRandom(value)) {
-    static std::uint64_t counter = 0;
-    value = (static_cast<std::uint64_t>(getpid()) << 32) ^ ++counter ^
-            static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(&value));
-  }
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string text(kPartLength, '0');
-  for (char& c : text) {
-    c = kHex[value & 15];
-    value >>= 4;
-  }
-  return text;
-}
 
 std::string ClaimName(std::string_view base) {
   return std::string(kPrefix) + std::string(base) + std::string(kClaimSuffix);
 }
 
-std::string HiddenName(std::string_view base, std::string_view part, Kind kind) {
+std::string HiddenName(std::string_view base, Kind kind) {
   std::string_view suffix = kind == Kind::NewVersion ? kNewSuffix : kBackupSuffix;
   std::string name(kPrefix);
-  name.append(base).append(".").append(part).append(suffix);
+  name.append(base).append(suffix);
   return name;
 }
 
 std::optional<HiddenParts> ParseHiddenName(std::string_view entry) {
   if (entry.substr(0, kPrefix.size()) != kPrefix) return std::nullopt;
   HiddenParts parts;
+  std::string_view suffix;
   if (EndsWith(entry, kNewSuffix)) {
     parts.kind = Kind::NewVersion;
+    suffix = kNewSuffix;
   } else if (EndsWith(entry, kBackupSuffix)) {
     parts.kind = Kind::Backup;
+    suffix = kBackupSuffix;
   } else {
     return std::nullopt;
   }
-  // ".new" and ".bak" are as long.
-  std::string_view rest = entry.substr(kPrefix.size());
-  if (rest.size() < kNewSuffix.size() + kPartLength + 1) return std::nullopt;
-  rest.remove_suffix(kNewSuffix.size());
-  const std::string_view part = rest.substr(rest.size() - kPartLength);
-  const std::string_view base = rest.substr(0, rest.size() - kPartLength - 1);
-  if (rest[base.size()] != '.' || !IsPart(part) || !IsBase(base)) return std::nullopt;
+  if (entry.size() < kPrefix.size() + suffix.size()) return std::nullopt;
+  std::string_view base = entry.substr(kPrefix.size());
+  base.remove_suffix(suffix.size());
+  if (!IsBase(base)) return std::nullopt;
   parts.entry = std::string(entry);
   parts.base = std::string(base);
-  parts.part = std::string(part);
   return parts;
 }
 
@@ -216,13 +165,13 @@ Held Claim(int folderFd, const std::string& name) {
       // The umask took some of the readers: another user's Brindset can
       // still claim it once it is removed after a kill.
     }
-    return {dos::kOk, std::move(fd), st.st_dev, st.st_ino};
+    return {dos::kOk, std::move(fd), st.st_dev, st.st_ino, created};
   }
   return {dos::kSharingViolation};
 }
 
-void Release(int folderFd, const std::string& name, Held held) {
-  if (!held.fd.IsOpen()) return;
+void Release(int folderFd, const std::string& name, Held held, bool leaveName) {
+  if (!held.fd.IsOpen() || leaveName) return;
   if (StillNamed(folderFd, name, held.dev, held.ino) &&
       syscalls::Calls().unlinkat(folderFd, name.c_str(), 0) != 0) {
     // Left beside the file: the next claim takes it over.

@@ -8,13 +8,17 @@
 // process at a time. Only a lock that this process holds counts: where
 // the file system gives no working lock, the claim is refused (33).
 //
-// The hidden files of one rewrite (its new version and the backup waiting
-// for its name) share a random part in their names,
-// ".brindset.BASE.PART.new" and ".brindset.BASE.PART.bak", PART sixteen
-// lower-case hexadecimal digits and BASE in capitals as the claim gives
-// it (empty for a file such as ".CNF"): they are created new and
-// exclusively, so that no other process can take or predict them. Only
-// names of exactly that shape are ever taken for the program's own.
+// The hidden files of a rewrite (its new version and the backup waiting
+// for its name) have names fixed by the base: ".brindset.BASE.new-version"
+// and ".brindset.BASE.backup", BASE in capitals as the claim gives it
+// (empty for a file such as ".CNF"). They are made only by an exclusive
+// create and a link, which fail on whatever stands at the name instead
+// of writing through it, and only while the claim is held, so that the
+// next claim of the base finds what a killed run left by looking at two
+// names, never by reading the folder. A run that leaves a hidden file
+// behind leaves its claim's name too: a claim that has to be created
+// proves that no run left anything of that base. Only names of exactly
+// that shape are ever taken for the program's own.
 #pragma once
 
 #include <sys/types.h>
@@ -38,17 +42,13 @@ enum class Kind { NewVersion, Backup };
 std::string BaseOfFile(std::string_view entry);
 // The claim file of a base name.
 std::string ClaimName(std::string_view base);
-// A fresh random part for the hidden names of one rewrite; never the same
-// twice.
-std::string RandomPart();
-std::string HiddenName(std::string_view base, std::string_view part, Kind kind);
+std::string HiddenName(std::string_view base, Kind kind);
 
 // A hidden name taken apart; only a name of the exact shape HiddenName
 // makes is one.
 struct HiddenParts {
   std::string entry;  // the name taken apart
   std::string base;
-  std::string part;
   Kind kind = Kind::NewVersion;
 };
 std::optional<HiddenParts> ParseHiddenName(std::string_view entry);
@@ -64,15 +64,17 @@ struct Held {
   Descriptor fd{};  // open for reading only; it holds the lock
   dev_t dev = 0;
   ino_t ino = 0;
+  bool created = false;  // no claim file was there: no run left anything of the base
 };
 
 // Takes the claim file `name` in the folder `folderFd`, creating it when
 // there is none (readable by all, so that another user's Brindset can
 // claim it in a shared folder).
 [[nodiscard]] Held Claim(int folderFd, const std::string& name);
-// Gives up a claim that Claim returned: its name goes while it is held,
-// then its descriptor closes.
-void Release(int folderFd, const std::string& name, Held held);
+// Gives up a claim that Claim returned: its name goes while it is held
+// (unless `leaveName`: a hidden file of the base stays for the next
+// claim), then its descriptor closes.
+void Release(int folderFd, const std::string& name, Held held, bool leaveName = false);
 // The process that holds a lock on the file dev/ino, as /proc/locks tells
 // it; 0 when it does not.
 long LockHolder(dev_t dev, ino_t ino);

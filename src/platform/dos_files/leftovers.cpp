@@ -5,11 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <map>
 #include <optional>
-#include <vector>
 
-#include "platform/dos_files/dos_path.h"
 #include "platform/dos_files/file_claim.h"
 #include "platform/dos_files/system_calls.h"
 #include "text/text_utils.h"
@@ -65,20 +62,12 @@ void Unlink(int folderFd, const std::string& entry) {
   }
 }
 
-// The entries of one base that a sweep looks at.
-struct BaseLeftovers {
-  std::vector<fileclaim::HiddenParts> hidden;
-  bool claim = false;
-};
-
-// The backup's entry: BASE.BAK as DOS stores it, or a name that differs
-// from it only in case (the folder is listed only when the first is not
-// there).
-std::optional<std::string> BackupEntry(int folderFd, const std::string& backup) {
+// The backup's entry: BASE.BAK as DOS stores it, or the same in small
+// letters.
+std::optional<std::string> BackupEntry(int folderFd, const std::string& base) {
   struct stat st {};
-  if (fstatat(folderFd, backup.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return backup;
-  for (const std::string& e : dospath::FolderEntriesAt(folderFd)) {
-    if (SameIgnoringCase(e, backup)) return e;
+  for (std::string entry : {base + ".BAK", LowerCaseCopy(base) + ".bak"}) {
+    if (fstatat(folderFd, entry.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return entry;
   }
   return std::nullopt;
 }
@@ -86,69 +75,40 @@ std::optional<std::string> BackupEntry(int folderFd, const std::string& backup) 
 // The previous version, left only under its hidden name by a kill between
 // the commit's renames, takes the backup's name.
 void RollForward(int folderFd, const std::string& entry, const std::string& base) {
-  const std::string backup = base + ".BAK";
-  const std::optional<std::string> existing = BackupEntry(folderFd, backup);
+  const std::optional<std::string> existing = BackupEntry(folderFd, base);
   struct stat st {};
   bool done = false;
   if (!existing) {
-    done = MoveToNewName(folderFd, entry, backup) == 0;
+    done = MoveToNewName(folderFd, entry, base + ".BAK") == 0;
   } else if (fstatat(folderFd, existing->c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
              S_ISREG(st.st_mode)) {
     done = syscalls::Calls().renameat(folderFd, entry.c_str(), folderFd, existing->c_str()) == 0;
   }
   // Not flushed here: a power loss shows the hidden name again, which the
-  // next sweep puts in place again; the commit that follows flushes it.
+  // next claim puts in place again; the commit that follows flushes it.
   if (!done) static_cast<void>(KeepVisible(folderFd, entry, base, Visible::Previous));
 }
 
-// With the base's claim held: each backup before the new versions, whose
-// presence tells that the commit has not renamed yet.
-void SweepBase(int folderFd, const std::string& base, const BaseLeftovers& left) {
-  for (const fileclaim::HiddenParts& h : left.hidden) {
-    if (h.kind != fileclaim::Kind::Backup) continue;
-    const std::string& entry = h.entry;
-    struct stat st {};
-    const bool own = IsOwnFile(folderFd, entry, st);
-    if (!own && !IsOthersFile(folderFd, entry, st)) continue;
-    const std::string partner = fileclaim::HiddenName(base, h.part, fileclaim::Kind::NewVersion);
-    struct stat other {};
-    const bool uncommitted = fstatat(folderFd, partner.c_str(), &other, AT_SYMLINK_NOFOLLOW) == 0;
-    const bool onlyName = st.st_nlink == 1 && !uncommitted;
-    if (own && !onlyName) {
-      Unlink(folderFd, entry);
-    } else if (own) {
-      RollForward(folderFd, entry, base);
-    } else if (onlyName) {
-      // Another user's file is never removed, nor put over a name: where
-      // it may be a previous version that a kill left, it is made visible.
-      static_cast<void>(KeepVisible(folderFd, entry, base, Visible::Previous));
-    }
-  }
-  for (const fileclaim::HiddenParts& h : left.hidden) {
-    if (h.kind != fileclaim::Kind::NewVersion) continue;
-    const std::string& entry = h.entry;
-    struct stat st {};
-    if (IsOwnFile(folderFd, entry, st)) Unlink(folderFd, entry);
-  }
-}
-
-std::map<std::string, BaseLeftovers> LeftoversOf(const std::vector<std::string>& entries) {
-  std::map<std::string, BaseLeftovers> bases;
-  for (const std::string& entry : entries) {
-    if (std::optional<fileclaim::HiddenParts> h = fileclaim::ParseHiddenName(entry)) {
-      bases[h->base].hidden.push_back(*h);
-    } else if (std::optional<std::string> base = fileclaim::ParseClaimName(entry)) {
-      bases[*base].claim = true;
-    }
-  }
-  return bases;
-}
-
-// A claim of the user's that nobody holds: taken and given up, it goes.
-bool ClaimIsOwn(int folderFd, const std::string& claimName) {
+// The hidden backup first: whether its new version is still there tells
+// whether the commit had renamed. The only name of a version is never
+// removed; another user's file is left where it is but for that.
+void SweepBackup(int folderFd, const std::string& base, const std::string& entry) {
   struct stat st {};
-  return fstatat(folderFd, claimName.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-         st.st_uid == geteuid();
+  const bool own = IsOwnFile(folderFd, entry, st);
+  if (!own && !IsOthersFile(folderFd, entry, st)) return;
+  const std::string partner = fileclaim::HiddenName(base, fileclaim::Kind::NewVersion);
+  struct stat other {};
+  const bool uncommitted = fstatat(folderFd, partner.c_str(), &other, AT_SYMLINK_NOFOLLOW) == 0;
+  const bool onlyName = st.st_nlink == 1 && !uncommitted;
+  if (own && !onlyName) {
+    Unlink(folderFd, entry);
+  } else if (own) {
+    RollForward(folderFd, entry, base);
+  } else if (onlyName) {
+    // Another user's file is never removed, nor put over a name: where
+    // it may be a previous version that a kill left, it is made visible.
+    static_cast<void>(KeepVisible(folderFd, entry, base, Visible::Previous));
+  }
 }
 
 }  // namespace
@@ -164,21 +124,14 @@ std::string KeepVisible(int folderFd, const std::string& hidden, std::string_vie
   return std::string();
 }
 
-void SweepFolder(int folderFd, const std::string* heldBase) {
-  // Only the program's own names are read out of the listing.
-  for (const auto& [base, left] :
-       LeftoversOf(dospath::FolderEntriesAt(folderFd, fileclaim::kPrefix))) {
-    if (heldBase != nullptr && base == *heldBase) {
-      SweepBase(folderFd, base, left);
-      continue;
-    }
-    const std::string claimName = fileclaim::ClaimName(base);
-    if (left.hidden.empty() && !ClaimIsOwn(folderFd, claimName)) continue;
-    fileclaim::Held held = fileclaim::Claim(folderFd, claimName);
-    if (held.code != dos::kOk) continue;  // a running Brindset's, or not to be taken
-    SweepBase(folderFd, base, left);
-    fileclaim::Release(folderFd, claimName, std::move(held));
+void SweepBase(int folderFd, const std::string& base) {
+  const std::string backup = fileclaim::HiddenName(base, fileclaim::Kind::Backup);
+  const std::string newVersion = fileclaim::HiddenName(base, fileclaim::Kind::NewVersion);
+  struct stat st {};
+  if (fstatat(folderFd, backup.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+    SweepBackup(folderFd, base, backup);
   }
+  if (IsOwnFile(folderFd, newVersion, st)) Unlink(folderFd, newVersion);
 }
 
 }  // namespace leftovers

@@ -21,17 +21,15 @@ enum class Visible { NewVersion, Previous };
 std::string KeepVisible(int folderFd, const std::string& hidden, std::string_view base,
                         Visible kind);
 
-// Sweeps the folder of the leftovers of killed runs: for each base that
-// has some, while its claim is held (by this process already when it is
-// `heldBase`, else taken for the sweep; a base that another run holds, or
-// whose claim cannot be had, is left alone), only entries of the exact
-// names the program makes, regular files of the user it runs as: a new
-// version goes; a backup goes when its file still has it under another
-// name (a second name, or a copy while the rewrite's new version is
-// there); any other backup is the only name of a previous version (a kill
-// between the commit's two renames) and takes the name BASE.BAK, or
-// BASE.OLD where that name holds anything but a regular file. Abandoned
-// claims of the user go.
-void SweepFolder(int folderFd, const std::string* heldBase);
+// With the claim of `base` held: what a killed run of that base left,
+// at the two hidden names the program gives a rewrite's files (only
+// regular files; a new version only of the user the program runs as). A
+// new version goes. A backup goes when its file still has it under
+// another name (a second name, or a copy while the rewrite's new version
+// is there); any other backup is the only name of a previous version (a
+// kill between the commit's two renames): the user's takes the name
+// BASE.BAK, or BASE.OLD where that name holds anything but a regular
+// file; another user's is only made visible, as BASE.OLD.
+void SweepBase(int folderFd, const std::string& base);
 
 }  // namespace leftovers

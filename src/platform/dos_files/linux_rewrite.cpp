@@ -4,11 +4,11 @@
 // killed process left behind.
 //
 // The states a rewrite passes through, and what a kill in each leaves
-// (the next claim of the base, or the next start, finishes it):
+// (the next claim of the base finishes it):
 //   0. claimed: nothing of the operator's touched;
 //   1. prepared: the new version created empty, then the backup made as
 //      a second name of the file (or a flushed copy) under hidden names
-//      that share one random part (killed: both hidden names go);
+//      fixed by the base (killed: both hidden names go);
 //   2. written: the new version filled during the dialogue (the same);
 //   3. committing: the new version given the old file's owner, group and
 //      mode, flushed and closed (the same);
@@ -18,7 +18,7 @@
 //      the previous version's only name and takes the backup's name);
 //   5. backed up: the hidden backup renamed over the older backup, or,
 //      where that fails, to BASE.OLD beside the file (or, failing that
-//      too, left for the next start as in 4);
+//      too, left for the next claim as in 4);
 //   6. flushed: the file's folder and the backup's, where that is another.
 // At no step is the backup a second name of the file: the hidden backup
 // is one only while the file holds its previous version.
@@ -49,9 +49,6 @@
 #include "text/text_utils.h"
 
 namespace {
-
-constexpr int kDriveLetters = 26;
-constexpr int kNameTries = 4;
 
 // The mode of a file the program creates: what the umask leaves of 0666.
 mode_t CreateMode() {
@@ -215,7 +212,7 @@ bool IsSpecialEntry(const dospath::RealEntry& file) {
 
 LinuxRewriteFiles::~LinuxRewriteFiles() {
   // This class's own release: a derived one has already been destroyed.
-  // What a release leaves goes at the next start.
+  // What a release leaves goes at the next claim.
   while (!state_.claims.empty()) (void)LinuxRewriteFiles::ReleaseFile(state_.claims.begin()->first);
 }
 
@@ -249,7 +246,7 @@ DosCode LinuxRewriteFiles::CopyInto(const std::string& from, int folderFd, const
   }
   const bool made = out.IsOpen();
   if (code.Ok()) code = CopyBytes(in.Get(), out.Get());
-  // The copy stays this user's, so that the next start may put it in place
+  // The copy stays this user's, so that the next claim may put it in place
   // after a kill; it is no more readable than the file.
   if (code.Ok()) {
     code = SystemResult(
@@ -264,16 +261,17 @@ DosCode LinuxRewriteFiles::CopyInto(const std::string& from, int folderFd, const
     if (code.Ok()) code = closed;
   }
   if (!code.Ok() && made && syscalls::Calls().unlinkat(folderFd, to.c_str(), 0) != 0) {
-    // A half copy under a hidden name goes at the next start.
+    // A half copy under a hidden name goes at the next claim.
   }
   return code;
 }
 
-// The hidden backup of the claim's file: a second name of it, or a copy,
-// under the name that shares its random part with the new version.
+// The hidden backup of the claim's file: a second name of it, or a copy.
+// What stands at its name already is not the program's (the claim's
+// sweep has seen to that): the rewrite is refused (80), nothing written.
 DosCode LinuxRewriteFiles::MakeHidden(Claim& claim, const std::string& source) {
   const std::string base = fileclaim::BaseOf(claim.claimEntry);
-  const std::string entry = fileclaim::HiddenName(base, claim.part, fileclaim::Kind::Backup);
+  const std::string entry = fileclaim::HiddenName(base, fileclaim::Kind::Backup);
   const int linkErr = syscalls::Calls().linkat(AT_FDCWD, source.c_str(), claim.folderFd.Get(),
                                                entry.c_str(), 0) == 0
                           ? 0
@@ -327,7 +325,7 @@ DosCode LinuxRewriteFiles::PlaceBackup(Claim& claim, const dospath::RealEntry& s
   if (olderFolder < 0) return SystemResult(false);
   FolderFacts elsewhere;
   FolderFacts& facts = beside ? claim.folderFacts : elsewhere;
-  // The new version is made first: while it is there, the next start
+  // The new version is made first: while it is there, the next claim
   // knows the backup for one that waits for the commit.
   DosCode code = OlderBackupRefusedIn(facts, olderFolder, older) ? dos::kAccessDenied
                                                                  : MakeNewVersion(claim, file);
@@ -380,8 +378,8 @@ DosCode LinuxRewriteFiles::TakeClaim(std::string_view name, const dospath::RealE
   if (LookedAt(claim.folderFacts, claim.folderFd.Get()).fixed) return dos::kAccessDenied;
   claim.lock = fileclaim::Claim(claim.folderFd.Get(), claim.claimEntry);
   if (claim.lock.code != dos::kOk) return claim.lock.code;
-  leftovers::SweepFolder(claim.folderFd.Get(), &base);  // what a killed run left
-  claim.part = fileclaim::RandomPart();
+  // What a killed run of the base left: only where a claim's name was.
+  if (!claim.lock.created) leftovers::SweepBase(claim.folderFd.Get(), base);
   PublishCrashRestore(&state_.claims.emplace(std::string(name), std::move(claim)).first->second);
   return dos::kOk;
 }
@@ -391,10 +389,10 @@ DosCode LinuxRewriteFiles::ReleaseFile(std::string_view name) {
   if (it == state_.claims.end()) return dos::kOk;
   Claim& claim = it->second;
   // Once committed, the hidden backup that did not take its name is the
-  // previous version's only name: it stays for the next start.
+  // previous version's only name: it stays for the next claim.
   DosCode code = claim.committed ? DosCode() : LinuxRewriteFiles::DeleteOwnFile(claim.backupName);
   // A backup that could not be removed keeps its new version beside it,
-  // which tells the next start that it waited for a commit.
+  // which tells the next claim that it waited for a commit.
   DosCode removed;
   if (!claim.committed && !claim.newVersion.entry.empty() && !claim.backupLeft) {
     const Hidden& h = claim.newVersion;
@@ -403,7 +401,11 @@ DosCode LinuxRewriteFiles::ReleaseFile(std::string_view name) {
   if (code.Ok()) code = removed;
   if (code == dos::kOk) code = claim.trouble;
   PublishCrashRestore(nullptr);
-  fileclaim::Release(claim.folderFd.Get(), claim.claimEntry, std::move(claim.lock));
+  // A hidden file that stays keeps the claim's name beside it, so that
+  // the next claim of the base looks for it.
+  const bool hiddenStays =
+      claim.backupLeft || !code.Ok() || (claim.committed && !claim.backup.entry.empty());
+  fileclaim::Release(claim.folderFd.Get(), claim.claimEntry, std::move(claim.lock), hiddenStays);
   state_.claims.erase(it);  // its folders close with it
   return code;
 }
@@ -436,29 +438,25 @@ DosCode LinuxRewriteFiles::MakeNewVersion(Claim& claim, const EntryFacts& file) 
 
 // The new version under the rewrite's hidden name, with the mode `mode`
 // (given again only where the umask or the folder's defaults made
-// another). A name that is taken already gives another random part.
+// another). What stands at the name already is not the program's (the
+// claim's sweep has seen to that): the rewrite is refused (80).
 DosCode LinuxRewriteFiles::CreateHidden(Claim& claim, mode_t mode) {
-  const std::string base = fileclaim::BaseOf(claim.claimEntry);
-  for (int i = 0; i < kNameTries; ++i) {
-    if (i > 0) claim.part = fileclaim::RandomPart();
-    std::string entry = fileclaim::HiddenName(base, claim.part, fileclaim::Kind::NewVersion);
-    Descriptor fd(syscalls::Calls().openat(
-        claim.folderFd.Get(), entry.c_str(),
-        O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, mode));
-    if (!fd.IsOpen() && errno == EEXIST) continue;
-    if (!fd.IsOpen()) return SystemResult(false);
-    claim.newVersion.entry = entry;
-    struct stat st {};
-    if (fstat(fd.Get(), &st) != 0 ||
-        ((st.st_mode & 07777) != mode && syscalls::Calls().fchmod(fd.Get(), mode) != 0)) {
-      return SystemResult(false);  // the entry goes with the claim
-    }
-    claim.newVersion = Hidden{entry, st.st_dev, st.st_ino, mode};
-    claim.replacement = std::move(fd);
-    PublishCrashRestore(&claim);
-    return dos::kOk;
+  std::string entry =
+      fileclaim::HiddenName(fileclaim::BaseOf(claim.claimEntry), fileclaim::Kind::NewVersion);
+  Descriptor fd(syscalls::Calls().openat(
+      claim.folderFd.Get(), entry.c_str(),
+      O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, mode));
+  if (!fd.IsOpen()) return SystemResult(false);
+  claim.newVersion.entry = entry;
+  struct stat st {};
+  if (fstat(fd.Get(), &st) != 0 ||
+      ((st.st_mode & 07777) != mode && syscalls::Calls().fchmod(fd.Get(), mode) != 0)) {
+    return SystemResult(false);  // the entry goes with the claim
   }
-  return dos::kAccessDenied;
+  claim.newVersion = Hidden{entry, st.st_dev, st.st_ino, mode};
+  claim.replacement = std::move(fd);
+  PublishCrashRestore(&claim);
+  return dos::kOk;
 }
 
 // The new version takes the old file's owner, group and mode; a file made
@@ -520,7 +518,7 @@ DosCode LinuxRewriteFiles::CommitReplacement(int handle, CommitKept& kept) {
 // Step 5: the hidden backup takes the older backup's name. Where it
 // cannot, the previous version, whose only name it is now, is kept beside
 // the file as BASE.OLD (or O01 to O99), or failing that where it is, for
-// the next start to put in place.
+// the next claim to put in place.
 void LinuxRewriteFiles::RenameBackup(Claim& claim, CommitKept& kept) {
   const Hidden h = claim.backup;
   kept.backupCode = SystemResult(syscalls::Calls().renameat(claim.folderFd.Get(), h.entry.c_str(),
@@ -567,26 +565,15 @@ DosCode LinuxRewriteFiles::DeleteOwnFile(std::string_view name) {
   return code;
 }
 
-void LinuxRewriteFiles::SweepLeftovers() {
-  std::vector<std::string> folders = {"."};
-  for (int i = 0; i < kDriveLetters; ++i) {
-    std::optional<std::string> folder =
-        state_.env(dospath::DriveVariable(static_cast<char>('A' + i)));
-    if (folder && !folder->empty()) folders.push_back(*folder);
-  }
-  for (const std::string& folder : folders) {
-    const Descriptor fd = OpenFolder(folder);
-    if (fd.IsOpen()) leftovers::SweepFolder(fd.Get(), nullptr);
-  }
-}
-
 // The fault handler's record follows the hidden files of the claim that
 // last changed them.
 void LinuxRewriteFiles::PublishCrashRestore(const Claim* claim) {
   crash_restore::Entry newVersion;
   crash_restore::Entry backup;
   crash_restore::Entry held;
-  if (claim != nullptr) {
+  // A previous version left under its hidden name keeps the claim's name
+  // beside it, for the next claim to put it in place.
+  if (claim != nullptr && !(claim->committed && !claim->backup.entry.empty())) {
     held = {dospath::JoinPath(claim->folder, claim->claimEntry), claim->lock.dev, claim->lock.ino};
   }
   if (claim != nullptr && !claim->committed && !claim->newVersion.entry.empty() &&
@@ -595,7 +582,7 @@ void LinuxRewriteFiles::PublishCrashRestore(const Claim* claim) {
     newVersion = {dospath::JoinPath(claim->folder, h.entry), h.dev, h.ino};
   }
   // Once committed, a hidden backup left is the previous version's only
-  // name: the handler leaves it for the next start.
+  // name: the handler leaves it for the next claim.
   if (claim != nullptr && !claim->committed && !claim->backup.entry.empty()) {
     const Hidden& h = claim->backup;
     backup = {dospath::JoinPath(claim->folder, h.entry), h.dev, h.ino};

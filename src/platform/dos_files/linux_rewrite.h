@@ -1,7 +1,7 @@
 // The rewrite services on real Linux files: the claim on a file's base
 // name, its new version and its backup under hidden names beside it, the
-// commit that gives them their names, and the sweep of what a killed
-// process left behind.
+// commit that gives them their names, and, at the claim, the sweep of
+// what a killed process left behind.
 #pragma once
 
 #include <sys/types.h>
@@ -28,7 +28,6 @@ class LinuxRewriteFiles : public RewriteFiles {
   DosCode CreateReplacement(std::string_view name, int& handle) override;
   DosCode CommitReplacement(int handle, CommitKept& kept) override;
   DosCode DeleteOwnFile(std::string_view name) override;
-  void SweepLeftovers() override;
 
   // Whether a new version and a copied backup are flushed to the disk
   // before they count (always, but for a benchmark of what that costs).

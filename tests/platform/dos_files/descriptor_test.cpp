@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -177,7 +178,15 @@ const LeakRow kLeakRows[] = {
            << "a folder is opened, then refused";
        EXPECT_EQ(f.FindFirst("*.DAT", 0), dos::kOk);
      }},
-    {"TheSweep", [](LinuxFiles& f) { f.SweepLeftovers(); }},
+    {"TheSweepOfAKilledRunsFiles",
+     [](LinuxFiles& f) {
+       for (const char* left : {".brindset.OLD.claim", ".brindset.OLD.new-version"}) {
+         std::ofstream(left) << "left by a killed run";
+       }
+       EXPECT_EQ(f.ClaimFile("OLD.DAT"), dos::kOk);
+       EXPECT_FALSE(fs::exists(".brindset.OLD.new-version"));
+       static_cast<void>(f.ReleaseFile("OLD.DAT"));
+     }},
 };
 
 class NoDescriptorLeft : public testing::TestWithParam<LeakRow> {};

@@ -1,8 +1,8 @@
 // Every way out of a rewrite on real files, the real system calls made
 // but one, which the test makes fail (or ends the process at): whatever
 // fails, the older backup, the previous version and the new one each stay
-// under a visible name, or under a hidden one that the next start puts in
-// place. Also what the sweep must never touch, what the new version takes
+// under a visible name, or under a hidden one that the next claim of its
+// base puts in place. Also what the sweep must never touch, what the new version takes
 // from the old file, and a claim that no lock can prove.
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -138,8 +138,9 @@ TEST_F(RewriteFailures, AKeptPreviousVersionPassesOverTakenNames) {
 }
 
 // No visible name could be had either: the previous version keeps its
-// hidden name, the release leaves it, and the next start puts it in place.
-TEST_F(RewriteFailures, APreviousVersionLeftHiddenIsPutInPlaceAtTheNextStart) {
+// hidden name, the release leaves it with the claim's name, and the next
+// claim of the base puts it in place.
+TEST_F(RewriteFailures, APreviousVersionLeftHiddenIsPutInPlaceAtTheNextClaim) {
   CommitKept kept;
   {
     FailingCall<&syscalls::Table::renameat> second(2, EIO);
@@ -147,13 +148,14 @@ TEST_F(RewriteFailures, APreviousVersionLeftHiddenIsPutInPlaceAtTheNextStart) {
     ASSERT_EQ(Rewrite(kept), 0);
   }
   EXPECT_TRUE(kept.previousHidden);
-  const std::vector<std::string> hidden = HiddenOf(folder.Path());
-  ASSERT_EQ(hidden.size(), 1u);
-  EXPECT_EQ(kept.previous, At(hidden[0]));
-  EXPECT_EQ(folder.Read(hidden[0]), "v1") << "the release left it";
+  EXPECT_EQ(HiddenOf(folder.Path()),
+            (std::vector<std::string>{".brindset.OLD.backup", ".brindset.OLD.claim"}));
+  EXPECT_EQ(kept.previous, At(".brindset.OLD.backup"));
+  EXPECT_EQ(folder.Read(".brindset.OLD.backup"), "v1") << "the release left it";
   VirtualConsole next;
   ConsoleFiles nextRun(next);
-  nextRun.SweepLeftovers();
+  ASSERT_EQ(nextRun.ClaimFile("OLD.DAT"), dos::kOk);
+  ASSERT_EQ(nextRun.ReleaseFile("OLD.DAT"), dos::kOk);
   EXPECT_EQ(EntriesOf(folder.Path()), (Entries{{"OLD.DAT", "v2"}, {"OLD.BAK", "v1"}}));
 }
 
@@ -161,9 +163,9 @@ TEST_F(RewriteFailures, APreviousVersionLeftHiddenIsPutInPlaceAtTheNextStart) {
 
 struct KillRow {
   const char* name;
-  bool noLinks;       // every backup is a copy
-  bool byClaim;       // the next run claims the base, rather than starting
-  const char* older;  // at the backup's name: a file, or nothing
+  bool noLinks;         // every backup is a copy
+  const char* claimed;  // what the next run claims: a name of the same base
+  const char* older;    // at the backup's name: a file, or nothing
 };
 
 void PrintTo(const KillRow& r, std::ostream* os) { *os << r.name; }
@@ -195,24 +197,22 @@ TEST_P(KilledBetweenTheRenames, TheNextRunRollsTheBackupForward) {
   EXPECT_EQ(left["OLD.DAT"], "v2") << "the new version had the name";
   const std::vector<std::string> hidden = HiddenOf(folder.Path());
   ASSERT_EQ(hidden.size(), 2u) << "the claim and the previous version's only name";
-  if (row.byClaim) {
-    ASSERT_EQ(files.ClaimFile("old.dat"), dos::kOk);
-    ASSERT_EQ(files.ReleaseFile("old.dat"), dos::kOk);
-  } else {
-    files.SweepLeftovers();
-  }
+  ASSERT_EQ(files.ClaimFile(row.claimed), dos::kOk);
+  ASSERT_EQ(files.ReleaseFile(row.claimed), dos::kOk);
   EXPECT_EQ(EntriesOf(folder.Path()), (Entries{{"OLD.DAT", "v2"}, {"OLD.BAK", "v1"}}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, KilledBetweenTheRenames,
-                         ::testing::Values(KillRow{"Linked", false, false, "v0"},
-                                           KillRow{"Copied", true, false, "v0"},
-                                           KillRow{"LinkedThenClaimed", false, true, "v0"},
-                                           KillRow{"NoOlderBackup", false, false, nullptr}),
+                         ::testing::Values(KillRow{"Linked", false, "OLD.DAT", "v0"},
+                                           KillRow{"Copied", true, "OLD.DAT", "v0"},
+                                           KillRow{"ClaimedInSmallLetters", false, "old.dat", "v0"},
+                                           KillRow{"ClaimedForTheConfiguration", false, "OLD.CNF",
+                                                   "v0"},
+                                           KillRow{"NoOlderBackup", false, "OLD.DAT", nullptr}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Root rewrites another user's file: the linked backup is that user's
-// file, which the next start neither removes nor puts over a name; as the
+// file, which the next claim neither removes nor puts over a name; as the
 // only name of the previous version, it is made visible.
 TEST_F(RewriteFailures, AKilledRewriteOfAnotherUsersFileKeepsThePreviousVersionVisible) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to give the file to another user";
@@ -235,7 +235,8 @@ TEST_F(RewriteFailures, AKilledRewriteOfAnotherUsersFileKeepsThePreviousVersionV
     return 3;
   });
   ASSERT_EQ(status, 9);
-  files.SweepLeftovers();
+  ASSERT_EQ(files.ClaimFile("OLD.DAT"), dos::kOk);
+  ASSERT_EQ(files.ReleaseFile("OLD.DAT"), dos::kOk);
   EXPECT_EQ(EntriesOf(folder.Path()),
             (Entries{{"OLD.DAT", "v2"}, {"OLD.BAK", "v0"}, {"OLD.OLD", "v1"}}));
   struct stat st {};
@@ -255,14 +256,16 @@ TEST_F(RewriteFailures, AKillBeforeTheCommitLeavesTheOlderBackup) {
       _exit(9);
     });
     ASSERT_EQ(status, 9) << noLinks;
-    files.SweepLeftovers();
+    ASSERT_EQ(files.ClaimFile("OLD.DAT"), dos::kOk);
+    ASSERT_EQ(files.ReleaseFile("OLD.DAT"), dos::kOk);
     EXPECT_EQ(EntriesOf(folder.Path()), (Entries{{"OLD.DAT", "v1"}, {"OLD.BAK", "v0"}})) << noLinks;
   }
 }
 
 // A put-back whose backup cannot be removed leaves its new version beside
-// it, so that the next start removes both and the older backup stays.
-TEST_F(RewriteFailures, ABackupThatCannotBeRemovedKeepsItsNewVersionForTheNextStart) {
+// it and the claim's name, so that the next claim removes both and the
+// older backup stays.
+TEST_F(RewriteFailures, ABackupThatCannotBeRemovedKeepsItsNewVersionForTheNextClaim) {
   for (bool noLinks : {false, true}) {
     FailingCall<&syscalls::Table::linkat> links(noLinks ? 1 : 0, EPERM, -1);
     ASSERT_EQ(files.PrepareBackup("OLD.DAT", "OLD.BAK"), dos::kOk) << noLinks;
@@ -274,8 +277,10 @@ TEST_F(RewriteFailures, ABackupThatCannotBeRemovedKeepsItsNewVersionForTheNextSt
       EXPECT_EQ(files.DeleteOwnFile("OLD.BAK"), dos::kAccessDenied) << noLinks;
     }
     EXPECT_EQ(files.ReleaseFile("OLD.DAT"), dos::kOk) << noLinks;
-    EXPECT_EQ(HiddenOf(folder.Path()).size(), 2u) << noLinks << ": the backup and its new version";
-    files.SweepLeftovers();
+    EXPECT_EQ(HiddenOf(folder.Path()).size(), 3u)
+        << noLinks << ": the backup, its new version and the claim's name";
+    ASSERT_EQ(files.ClaimFile("OLD.DAT"), dos::kOk);
+    ASSERT_EQ(files.ReleaseFile("OLD.DAT"), dos::kOk);
     EXPECT_EQ(EntriesOf(folder.Path()), (Entries{{"OLD.DAT", "v1"}, {"OLD.BAK", "v0"}})) << noLinks;
   }
 }
@@ -310,19 +315,16 @@ TEST_F(RewriteFailures, AFailedFlushPutsNothingInPlace) {
 // ---- a name planted where the program creates ----
 
 // Whatever stands at a hidden name when the program creates it is never
-// written through: the create is exclusive. A new version takes another
-// name; a copied backup, whose name is its new version's, is refused (80).
+// written through: the create is exclusive, and the rewrite is refused
+// (80) with the file and its backup as they were.
 std::vector<std::string> g_planted;
-std::string g_plantAt;  // the suffix of the one name to plant at
+std::string g_plantAt;  // the one name to plant at
 
 int PlantingOpen(int folderFd, const char* path, int flags, mode_t mode) {
-  const std::string name = path;
-  const bool hidden = name.rfind(".brindset.", 0) == 0 && name.size() > g_plantAt.size();
-  if ((flags & O_CREAT) != 0 && hidden && !g_plantAt.empty() &&
-      name.compare(name.size() - g_plantAt.size(), g_plantAt.size(), g_plantAt) == 0) {
+  if ((flags & O_CREAT) != 0 && !g_plantAt.empty() && g_plantAt == path) {
     g_plantAt.clear();
     const int fd = syscalls::RealCalls().openat(folderFd, path, O_WRONLY | O_CREAT, 0644);
-    if (fd >= 0 && write(fd, "planted", 7) == 7) g_planted.push_back(name);
+    if (fd >= 0 && write(fd, "planted", 7) == 7) g_planted.emplace_back(path);
     if (fd >= 0) close(fd);
   }
   return syscalls::RealCalls().openat(folderFd, path, flags, mode);
@@ -331,21 +333,18 @@ int PlantingOpen(int folderFd, const char* path, int flags, mode_t mode) {
 TEST_F(RewriteFailures, ANamePlantedAtAHiddenNameIsNeverWrittenThrough) {
   g_planted.clear();
   ScopedCall<int (*)(int, const char*, int, mode_t)> open(&syscalls::Table::openat, PlantingOpen);
-  g_plantAt = ".new";
-  CommitKept kept;
-  EXPECT_EQ(Rewrite(kept), 0) << "the new version under another name";
-  EXPECT_EQ(EntriesOf(folder.Path()),
-            (Entries{{"OLD.DAT", "v2"}, {"OLD.BAK", "v1"}, {g_planted.at(0), "planted"}}));
-  FailingCall<&syscalls::Table::linkat> links(1, EPERM, -1);
-  g_plantAt = ".bak";
-  EXPECT_EQ(files.PrepareBackup("OLD.DAT", "OLD.BAK"), dos::kFileExists)
-      << "a copy at a planted name";
-  EXPECT_EQ(files.ReleaseFile("OLD.DAT"), dos::kOk);
-  ASSERT_EQ(g_planted.size(), 2u);
-  // The claim's sweep took the first name, which no running process held.
-  EXPECT_EQ(EntriesOf(folder.Path()),
-            (Entries{{"OLD.DAT", "v2"}, {"OLD.BAK", "v1"}, {g_planted[1], "planted"}}));
-  for (const std::string& name : g_planted) fs::remove(folder.Path() / name);
+  const std::string planted[] = {".brindset.OLD.new-version", ".brindset.OLD.backup"};
+  for (const std::string& at : planted) {
+    FailingCall<&syscalls::Table::linkat> links(1, EPERM, -1);  // the backup is a copy
+    g_plantAt = at;
+    EXPECT_EQ(files.PrepareBackup("OLD.DAT", "OLD.BAK"), dos::kFileExists) << at;
+    EXPECT_EQ(files.ReleaseFile("OLD.DAT"), dos::kOk) << at;
+    EXPECT_EQ(EntriesOf(folder.Path()),
+              (Entries{{"OLD.DAT", "v1"}, {"OLD.BAK", "v0"}, {at, "planted"}}))
+        << at;
+    fs::remove(folder.Path() / at);
+  }
+  EXPECT_EQ(g_planted.size(), 2u);
 }
 
 // ---- a claim that no lock proves ----
@@ -354,7 +353,7 @@ class NoWorkingLock : public RewriteFailures, public ::testing::WithParamInterfa
 
 TEST_P(NoWorkingLock, RefusesTheClaimWith33AndRemovesNothing) {
   folder.Write("LIVE.DAT", "live");
-  const std::string live = ".brindset.LIVE.0123456789abcdef.new";
+  const std::string live = ".brindset.LIVE.new-version";
   ClaimHolder other("LIVE.DAT", {live});
   ASSERT_EQ(other.claimCode, 0);
   const Entries before = EntriesOf(folder.Path());
@@ -364,7 +363,6 @@ TEST_P(NoWorkingLock, RefusesTheClaimWith33AndRemovesNothing) {
   int handle = -1;
   EXPECT_EQ(files.CreateReplacement("OLD.DAT", handle), dos::kLockViolation);
   EXPECT_EQ(files.ClaimFile("LIVE.DAT"), dos::kLockViolation) << "never taken as won";
-  files.SweepLeftovers();
   EXPECT_EQ(EntriesOf(folder.Path()), before) << "the other run's files stay";
 }
 

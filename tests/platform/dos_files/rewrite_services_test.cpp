@@ -93,38 +93,47 @@ TEST_F(RewriteServices, TheHolderOfAClaimIsNamed) {
   EXPECT_EQ(held.pid, other.pid);
 }
 
-TEST_F(RewriteServices, TheSweepRemovesWhatNoProcessClaimsAndOpensNothing) {
-  folder.Write("X.DAT", "x");
-  folder.Write("Y.DAT", "y");
+// The claim of a base sweeps what a killed run of that base left, where
+// the killed run's claim name tells of it: no other base, no other shape,
+// nothing of a running Brindset's, and nothing is opened.
+TEST_F(RewriteServices, AClaimSweepsWhatAKilledRunOfItsBaseLeft) {
+  for (const char* name : {"X.DAT", "Y.DAT", "K.DAT"}) folder.Write(name, name);
   folder.Write("KEEP.DAT", "the operator's");
   // A backup whose new version is still there waited for a commit that
   // never came: the file holds that version.
-  folder.Write(".brindset.X.0123456789abcdef.new", "left by a killed run");
-  folder.Write(".brindset.X.0123456789abcdef.bak", "left by a killed run");
+  folder.Write(".brindset.X.new-version", "left by a killed run");
+  folder.Write(".brindset.X.backup", "left by a killed run");
   folder.Write(".brindset.X.claim", "");
-  fs::create_hard_link(folder.Path() / "KEEP.DAT",
-                       folder.Path() / ".brindset.K.aaaaaaaaaaaaaaaa.new");
+  fs::create_hard_link(folder.Path() / "KEEP.DAT", folder.Path() / ".brindset.K.new-version");
+  folder.Write(".brindset.K.claim", "");
   folder.Write(".brindset.notours", "kept");
-  folder.Write(".hidden.new", "kept");
-  fs::create_directory(folder.Path() / ".brindset.D.new");
+  fs::create_directory(folder.Path() / ".brindset.D.new-version");
+  folder.Write(".brindset.D.claim", "");
   TempFolder drive(TempFolder::Enter::No);
-  drive.Write(".brindset.Z.00000000000000ff.new", "left on a drive");
+  drive.Write(".brindset.Z.new-version", "left on a drive");
+  drive.Write(".brindset.Z.claim", "");
   console.SetEnv("BRINDSET_DRIVE_C", drive.PathText());
-  ClaimHolder other("Y.DAT");
+  ClaimHolder other("Y.DAT", {".brindset.Y.new-version"});
   ASSERT_EQ(other.claimCode, 0);
-  folder.Write(".brindset.Y.fedcba9876543210.new", "a running Brindset's");
-  files.SweepLeftovers();
+  for (const char* name : {"X.DAT", "K.DAT", "D.DAT", "C:Z.DAT"}) {
+    EXPECT_EQ(files.ClaimFile(name), dos::kOk) << name;
+    EXPECT_EQ(files.ReleaseFile(name), dos::kOk) << name;
+  }
+  EXPECT_EQ(files.ClaimFile("Y.DAT"), dos::kSharingViolation);
   EXPECT_EQ(SortedEntries(folder.Path()),
-            (std::vector<std::string>{".brindset.D.new", ".brindset.Y.claim",
-                                      ".brindset.Y.fedcba9876543210.new", ".brindset.notours",
-                                      ".hidden.new", "KEEP.DAT", "X.DAT", "Y.DAT"}));
+            (std::vector<std::string>{".brindset.D.new-version", ".brindset.Y.claim",
+                                      ".brindset.Y.new-version", ".brindset.notours", "K.DAT",
+                                      "KEEP.DAT", "X.DAT", "Y.DAT"}));
+  EXPECT_EQ(folder.Read("X.DAT"), "X.DAT");
   EXPECT_EQ(folder.Read("KEEP.DAT"), "the operator's") << "a planted link loses only its name";
   EXPECT_EQ(SortedEntries(drive.Path()), std::vector<std::string>{});
   other.Kill();
-  files.SweepLeftovers();
+  EXPECT_EQ(files.ClaimFile("Y.DAT"), dos::kOk);
+  EXPECT_EQ(files.ReleaseFile("Y.DAT"), dos::kOk);
   EXPECT_EQ(HiddenEntries(folder.Path()),
-            (std::vector<std::string>{".brindset.D.new", ".brindset.notours"}))
+            (std::vector<std::string>{".brindset.D.new-version", ".brindset.notours"}))
       << "once its process is gone";
+  fs::remove(folder.Path() / ".brindset.D.new-version");
 }
 
 TEST_F(RewriteServices, ANewVersionTakesTheNameOnlyWhenCommitted) {
@@ -288,12 +297,7 @@ TEST_F(RewriteServices, TheProgramsOwnFilesAreItsOwnWhateverTheUmask) {
     int handle = -1;
     int code = files.CreateReplacement("A.DAT", handle).Value();
     struct stat st {};
-    bool seen = false;
-    for (const std::string& e : HiddenEntries(folder.Path())) {
-      if (e.size() > 4 && e.substr(e.size() - 4) == ".new") {
-        seen = stat((folder.Path() / e).c_str(), &st) == 0;
-      }
-    }
+    const bool seen = stat((folder.Path() / ".brindset.A.new-version").c_str(), &st) == 0;
     int written = code == 0 ? files.WriteFile(handle, "b").Value() : -1;
     int released = files.ReleaseFile("A.DAT").Value();
     umask(previous);
@@ -448,19 +452,24 @@ TEST_F(RewriteServices, AFaultsHandlerRemovesTheHiddenFilesAndNothingElse) {
 
 namespace {
 
-// A claim in a folder also sweeps the leftovers that killed runs left there
-// beside other files: a folder that the start's sweep never sees.
-TEST_F(RewriteServices, AClaimSweepsItsFoldersLeftovers) {
+// A claim in another folder sweeps what a killed run of its base left
+// there, and only that base's.
+TEST_F(RewriteServices, AClaimSweepsItsBasesLeftoversInItsFolder) {
   fs::create_directory(folder.Path() / "SUB");
   folder.Write("SUB/A.DAT", "a");
   folder.Write("SUB/B.DAT", "b");
-  folder.Write("SUB/.brindset.B.0123456789abcdef.new", "left by a killed run");
-  folder.Write("SUB/.brindset.A.0000000000000000.new", "left by a killed run");
+  for (const char* base : {"A", "B"}) {
+    folder.Write(std::string("SUB/.brindset.") + base + ".new-version", "left by a killed run");
+    folder.Write(std::string("SUB/.brindset.") + base + ".claim", "");
+  }
   EXPECT_EQ(files.ClaimFile("SUB\\A.DAT"), dos::kOk);
   EXPECT_EQ(SortedEntries(folder.Path() / "SUB"),
-            (std::vector<std::string>{".brindset.A.claim", "A.DAT", "B.DAT"}));
+            (std::vector<std::string>{".brindset.A.claim", ".brindset.B.claim",
+                                      ".brindset.B.new-version", "A.DAT", "B.DAT"}));
   EXPECT_EQ(files.ReleaseFile("SUB\\A.DAT"), dos::kOk);
-  EXPECT_EQ(SortedEntries(folder.Path() / "SUB"), (std::vector<std::string>{"A.DAT", "B.DAT"}));
+  EXPECT_EQ(
+      SortedEntries(folder.Path() / "SUB"),
+      (std::vector<std::string>{".brindset.B.claim", ".brindset.B.new-version", "A.DAT", "B.DAT"}));
 }
 
 // What no rename can replace is refused before anything is made for it: a
@@ -521,31 +530,6 @@ TEST_F(RewriteServices, TheNextRewriteLooksAtItsFolderAgain) {
   EXPECT_EQ(files.ReleaseFile("IM.DAT"), dos::kOk);
   EXPECT_EQ(SortedEntries(folder.Path()), (std::vector<std::string>{"AP", "IM.DAT"}));
   EXPECT_EQ(SortedEntries(folder.Path() / "AP"), std::vector<std::string>{"OLD.DAT"});
-}
-
-// The hidden names of a process and of the child it forks are drawn apart:
-// no two processes make the same names.
-TEST_F(RewriteServices, AForkedChildDrawsHiddenNamesOfItsOwn) {
-  const std::string first = fileclaim::RandomPart();
-  int pipeFds[2];
-  ASSERT_EQ(pipe(pipeFds), 0);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const std::string name = fileclaim::RandomPart();
-    _exit(write(pipeFds[1], name.data(), name.size()) == static_cast<ssize_t>(name.size()) ? 0 : 1);
-  }
-  close(pipeFds[1]);
-  char buffer[128];
-  const ssize_t got = read(pipeFds[0], buffer, sizeof buffer);
-  close(pipeFds[0]);
-  int status = -1;
-  waitpid(pid, &status, 0);
-  const std::string child(buffer, got > 0 ? static_cast<std::size_t>(got) : 0);
-  const std::string next = fileclaim::RandomPart();
-  EXPECT_EQ(status, 0);
-  EXPECT_EQ(child.size(), first.size()) << child;
-  EXPECT_NE(child, next) << "the child's name and the parent's next";
-  EXPECT_NE(first, next);
 }
 
 // A run of one user that was killed does not block another user of a shared

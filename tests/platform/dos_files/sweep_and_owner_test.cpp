@@ -28,6 +28,8 @@ constexpr uid_t kNobody = 65534;
 
 // ---- the sweep's negatives ----
 
+// The claim of a base sweeps what a killed run of that base left: a claim
+// file is left there as a kill leaves it, so that the sweep runs.
 struct Negative {
   const char* name;
   // Makes what must stay, in the working folder; false: cannot be made
@@ -36,17 +38,11 @@ struct Negative {
   // Compared before and after: what the row must keep.
   const char* entry;
   // A running instance holds this file's claim meanwhile and has made the
-  // entry as its own (nullptr: none).
+  // entry as its own (nullptr: none, and A.DAT is claimed).
   const char* heldBy;
 };
 
 void PrintTo(const Negative& n, std::ostream* os) { *os << n.name; }
-
-const char* const kHex = "0123456789abcdef";
-
-std::string Hidden(const std::string& base, const std::string& suffix) {
-  return ".brindset." + base + "." + kHex + suffix;
-}
 
 bool WriteRow(TempFolder& f, const std::string& name) {
   f.Write(name, "the operator's");
@@ -74,88 +70,85 @@ TEST_P(SweepNegatives, IsLeftAsItIs) {
   folder.Write("A.DAT", "a");
   if (!row.make(folder)) GTEST_SKIP() << "cannot be made here";
   std::unique_ptr<ClaimHolder> holder;
+  const std::string claimed = row.heldBy != nullptr ? row.heldBy : "A.DAT";
+  const std::string claim = fileclaim::ClaimName(fileclaim::BaseOfFile(claimed));
   if (row.heldBy != nullptr) {
     holder = std::make_unique<ClaimHolder>(row.heldBy, std::vector<std::string>{row.entry});
     ASSERT_EQ(holder->claimCode, 0);
+  } else {
+    folder.Write(claim, "");  // left by a killed run
   }
   const std::string before = Seen(folder.Path() / row.entry);
   ASSERT_NE(before, "<gone>");
-  files.SweepLeftovers();
-  EXPECT_EQ(files.ClaimFile("A.DAT"), dos::kOk) << "a claim in the same folder sweeps it too";
-  EXPECT_EQ(files.ReleaseFile("A.DAT"), dos::kOk);
+  EXPECT_EQ(files.ClaimFile(claimed), row.heldBy != nullptr ? dos::kSharingViolation : dos::kOk);
+  EXPECT_EQ(files.ReleaseFile(claimed), dos::kOk);
   EXPECT_EQ(Seen(folder.Path() / row.entry), before);
   EXPECT_EQ(folder.Read("A.DAT"), "a");
   if (holder) holder->Kill();
   fs::remove_all(folder.Path() / row.entry);
-  fs::remove(folder.Path() / ".brindset..claim");
+  fs::remove(folder.Path() / claim);
 }
 
 const Negative kNegatives[] = {
-    {"NotesBak", [](TempFolder& f) { return WriteRow(f, ".brindset.NOTES.bak"); },
-     ".brindset.NOTES.bak", nullptr},
-    {"TodoNew", [](TempFolder& f) { return WriteRow(f, ".brindset.TODO.new"); },
-     ".brindset.TODO.new", nullptr},
-    {"OldNotesBak", [](TempFolder& f) { return WriteRow(f, ".brindset.OLD.notes.bak"); },
-     ".brindset.OLD.notes.bak", nullptr},
-    {"OlderReleaseName", [](TempFolder& f) { return WriteRow(f, ".brindset.OLD.DAT.new"); },
-     ".brindset.OLD.DAT.new", nullptr},
-    {"LowerCaseBase", [](TempFolder& f) { return WriteRow(f, Hidden("old", ".bak")); },
-     ".brindset.old.0123456789abcdef.bak", nullptr},
-    {"FifteenDigits",
-     [](TempFolder& f) { return WriteRow(f, ".brindset.OLD.0123456789abcde.bak"); },
-     ".brindset.OLD.0123456789abcde.bak", nullptr},
-    {"SeventeenDigits",
-     [](TempFolder& f) { return WriteRow(f, ".brindset.OLD.0123456789abcdef0.bak"); },
-     ".brindset.OLD.0123456789abcdef0.bak", nullptr},
-    {"NoDotBeforeThePart",
-     [](TempFolder& f) { return WriteRow(f, ".brindset.OLDERX0123456789abcdef.bak"); },
-     ".brindset.OLDERX0123456789abcdef.bak", nullptr},
-    {"AnotherEnd", [](TempFolder& f) { return WriteRow(f, ".brindset.OLD.0123456789abcdef.txt"); },
-     ".brindset.OLD.0123456789abcdef.txt", nullptr},
-    {"UpperCaseHex",
-     [](TempFolder& f) { return WriteRow(f, ".brindset.OLD.0123456789ABCDEF.new"); },
-     ".brindset.OLD.0123456789ABCDEF.new", nullptr},
+    {"NotesBak", [](TempFolder& f) { return WriteRow(f, ".brindset.A.bak"); }, ".brindset.A.bak",
+     nullptr},
+    {"TodoNew", [](TempFolder& f) { return WriteRow(f, ".brindset.A.new"); }, ".brindset.A.new",
+     nullptr},
+    {"OldNotesBackup", [](TempFolder& f) { return WriteRow(f, ".brindset.A.notes.backup"); },
+     ".brindset.A.notes.backup", nullptr},
+    {"AnEarlierBuildsRandomName",
+     [](TempFolder& f) { return WriteRow(f, ".brindset.A.0123456789abcdef.new"); },
+     ".brindset.A.0123456789abcdef.new", nullptr},
+    {"LowerCaseBase", [](TempFolder& f) { return WriteRow(f, ".brindset.a.new-version"); },
+     ".brindset.a.new-version", nullptr},
+    {"AnotherEnd", [](TempFolder& f) { return WriteRow(f, ".brindset.A.new-version.txt"); },
+     ".brindset.A.new-version.txt", nullptr},
+    {"UpperCaseEnd", [](TempFolder& f) { return WriteRow(f, ".brindset.A.NEW-VERSION"); },
+     ".brindset.A.NEW-VERSION", nullptr},
     {"SysopNotesBak", [](TempFolder& f) { return WriteRow(f, "sysop-notes.bak"); },
      "sysop-notes.bak", nullptr},
     {"AnOperatorsNameOfTheSameEnd",
-     [](TempFolder& f) { return WriteRow(f, "SYSOP-NOTES.OLD.0123456789abcdef.bak"); },
-     "SYSOP-NOTES.OLD.0123456789abcdef.bak", nullptr},
+     [](TempFolder& f) { return WriteRow(f, "SYSOP-NOTES.A.backup"); }, "SYSOP-NOTES.A.backup",
+     nullptr},
+    {"AnotherBasesLeftover", [](TempFolder& f) { return WriteRow(f, ".brindset.B.new-version"); },
+     ".brindset.B.new-version", nullptr},
     {"AFolder",
-     [](TempFolder& f) { return fs::create_directory(f.Path() / Hidden("OLD", ".new")); },
-     ".brindset.OLD.0123456789abcdef.new", nullptr},
+     [](TempFolder& f) { return fs::create_directory(f.Path() / ".brindset.A.new-version"); },
+     ".brindset.A.new-version", nullptr},
     {"ASymlink",
      [](TempFolder& f) {
-       fs::create_symlink("A.DAT", f.Path() / Hidden("OLD", ".bak"));
+       fs::create_symlink("A.DAT", f.Path() / ".brindset.A.backup");
        return true;
      },
-     ".brindset.OLD.0123456789abcdef.bak", nullptr},
+     ".brindset.A.backup", nullptr},
     {"AFifo",
-     [](TempFolder& f) { return mkfifo((f.Path() / Hidden("OLD", ".new")).c_str(), 0644) == 0; },
-     ".brindset.OLD.0123456789abcdef.new", nullptr},
+     [](TempFolder& f) {
+       return mkfifo((f.Path() / ".brindset.A.new-version").c_str(), 0644) == 0;
+     },
+     ".brindset.A.new-version", nullptr},
     {"AnotherUsersFile",
      [](TempFolder& f) {
-       WriteRow(f, Hidden("OLD", ".new"));
+       WriteRow(f, ".brindset.A.new-version");
        return geteuid() == 0 &&
-              chown((f.Path() / Hidden("OLD", ".new")).c_str(), kNobody, kNobody) == 0;
+              chown((f.Path() / ".brindset.A.new-version").c_str(), kNobody, kNobody) == 0;
      },
-     ".brindset.OLD.0123456789abcdef.new", nullptr},
+     ".brindset.A.new-version", nullptr},
     {"AnotherUsersBackupWithASecondName",
      [](TempFolder& f) {
        WriteRow(f, "THEIRS.DAT");
-       fs::create_hard_link(f.Path() / "THEIRS.DAT", f.Path() / Hidden("OLD", ".bak"));
+       fs::create_hard_link(f.Path() / "THEIRS.DAT", f.Path() / ".brindset.A.backup");
        return geteuid() == 0 && chown((f.Path() / "THEIRS.DAT").c_str(), kNobody, kNobody) == 0;
      },
-     ".brindset.OLD.0123456789abcdef.bak", nullptr},
-    {"ALiveInstancesNewVersion", [](TempFolder&) { return true; },
-     ".brindset.LIVE.0123456789abcdef.new", "LIVE.DAT"},
-    {"ALiveInstancesBackup", [](TempFolder&) { return true; },
-     ".brindset.LIVE.0123456789abcdef.bak", "LIVE.DAT"},
+     ".brindset.A.backup", nullptr},
+    {"ALiveInstancesNewVersion", [](TempFolder&) { return true; }, ".brindset.A.new-version",
+     "A.DAT"},
+    {"ALiveInstancesBackup", [](TempFolder&) { return true; }, ".brindset.A.backup", "A.DAT"},
     {"TheEmptyBaseOfDotCnf",
      [](TempFolder& f) {
        f.Write(".CNF", "the configuration");
        return true;
      },
-     ".brindset..0123456789abcdef.new", ".CNF"},
+     ".brindset..new-version", ".CNF"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, SweepNegatives, ::testing::ValuesIn(kNegatives),
@@ -168,28 +161,33 @@ TEST(HiddenNames, OnlyTheExactShapeIsTheProgramsOwn) {
     bool own;
   };
   const Row rows[] = {
-      {".brindset.OLD.0123456789abcdef.new", true},
-      {".brindset.OLD.0123456789abcdef.bak", true},
-      {".brindset..0123456789abcdef.bak", true},
-      {"x.brindset.OLD.0123456789abcdef.bak", false},
-      {"SYSOP-NOTES.OLD.0123456789abcdef.bak", false},
-      {".brindset.OLD.0123456789abcdef.old", false},
+      {".brindset.OLD.new-version", true},
+      {".brindset.OLD.backup", true},
+      {".brindset..backup", true},
+      {".brindset.A.B.backup", true},
+      {"x.brindset.OLD.backup", false},
+      {"SYSOP-NOTES.OLD.backup", false},
+      {".brindset.OLD.0123456789abcdef.bak", false},
       {".brindset.NOTES.bak", false},
-      {".brindset.OLD.notes.bak", false},
+      {".brindset.OLD.notes.backup", false},
+      {".brindset.backup", false},
   };
   for (const Row& r : rows) {
     EXPECT_EQ(fileclaim::ParseHiddenName(r.entry).has_value(), r.own) << r.entry;
   }
 }
 
-// The base with no name is swept as any other once nobody holds it.
+// The base with no name is swept as any other once nobody holds it, and
+// only where a claim's name tells that a run was killed.
 TEST(SweepPositives, TheEmptyBaseIsABaseLikeAnyOther) {
   TempFolder folder;
   VirtualConsole console;
   ConsoleFiles files(console);
   folder.Write(".CNF", "the configuration");
-  folder.Write(Hidden("", ".new"), "left by a killed run");
-  files.SweepLeftovers();
+  folder.Write(".brindset..new-version", "left by a killed run");
+  folder.Write(".brindset..claim", "");
+  ASSERT_EQ(files.ClaimFile(".CNF"), dos::kOk);
+  ASSERT_EQ(files.ReleaseFile(".CNF"), dos::kOk);
   EXPECT_EQ(SortedEntries(folder.Path()), std::vector<std::string>{".CNF"});
 }
 

@@ -57,7 +57,7 @@ bool Measure(bool flushing, std::vector<double>& ms) {
 // ---- the cost against the folder's size ----
 
 constexpr int kOtherFiles = 100000;
-constexpr int kFolderRuns = 11;
+constexpr int kFolderRuns = 31;
 
 // The folder holds kOtherFiles empty files beside the command's own.
 void Crowd(const std::filesystem::path& folder) {
@@ -86,14 +86,28 @@ struct FolderRow {
   const char* name;
   std::string keys;
   std::vector<std::string> answers;  // the first one names the file
+  // Before each run, untimed, in the folder of the files: what the command
+  // needs there (a script to delete, no script where one is made).
+  void (*prepare)(const std::filesystem::path& home) = nullptr;
 };
+
+void NoNewScript(const std::filesystem::path& home) { std::filesystem::remove(home / "NEWS.DAT"); }
+
+void AScriptToDelete(const std::filesystem::path& home) {
+  std::ofstream(home / "GONE.DAT", std::ios::binary) << "#Going?\r\n";
+}
 
 std::vector<FolderRow> FolderRows() {
   std::vector<std::string> review = {"tale"};
   review.resize(1 + kLines);
   return {{"start and Q", "", {}},
           {"S (with the start)", "s", HandshakeForBios().answers},
-          {"C over 100 lines (with the start)", "c", review}};
+          {"C over 100 lines (with the start)", "c", review},
+          {"I of a new script (with the start)",
+           "i",
+           {"news", "", "welcome", "", "", "N", "Hello", "Your age?", "", "", "", "N"},
+           NoNewScript},
+          {"D (with the start)", "d", {"gone"}, AScriptToDelete}};
 }
 
 // The median time of the row in `folder`, its files there or, with
@@ -106,6 +120,7 @@ double RowMedian(const FolderRow& row, const std::filesystem::path& folder, bool
   std::ofstream(home / "DOOR.CNF", std::ios::binary) << Lines(HandshakeForBios().before);
   std::vector<double> ms;
   for (int run = 0; run < kFolderRuns; ++run) {
+    if (row.prepare != nullptr) row.prepare(home);
     const double t = TimedRun(row.keys, answers, onDrive ? folder.string() : std::string());
     if (t < 0) return -1;
     ms.push_back(t);
@@ -113,10 +128,13 @@ double RowMedian(const FolderRow& row, const std::filesystem::path& folder, bool
   return Median(ms);
 }
 
+constexpr double kFolderGoal = 1.2;
+
 void PrintRatio(const char* where, const FolderRow& row, double empty, double crowded) {
-  PrintMeasure(Format("%s, %s", row.name, where),
-               Format("%.2f ms empty, %.2f ms beside %d files: %.1f times", empty, crowded,
-                      kOtherFiles, crowded / empty));
+  PrintFigure(Format("%s, %s", row.name, where),
+              Format("%.3f ms empty, %.3f ms beside %d files: %.2f times", empty, crowded,
+                     kOtherFiles, crowded / empty),
+              Format("<= %.1f times", kFolderGoal), crowded <= kFolderGoal * empty);
 }
 
 // Each row in an empty folder, then beside kOtherFiles files: in the

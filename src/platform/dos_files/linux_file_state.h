@@ -3,6 +3,7 @@
 // and the claims this process holds, with their rewrites' hidden files.
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <map>
@@ -46,8 +47,9 @@ struct LinuxFileState {
     std::string entry;        // the file's entry there
     std::string claimEntry;   // the claim's entry there
     fileclaim::Held lock;     // the claim's file, its descriptor holding the lock
-    std::string part;         // the random part of this rewrite's hidden names
+    uid_t me = 0;             // the user the program runs as, asked once per claim
     Hidden newVersion;
+    struct stat newVersionSeen {};  // its owner, group and mode, as this process made them
     // The new version, while open: the command's handle on it, which the
     // command closes (CloseFile, the commit) or the release does.
     Descriptor replacement;
@@ -56,7 +58,12 @@ struct LinuxFileState {
     std::string backupName;            // as the program holds it
     Descriptor backupFolder;           // the older backup's folder, where it is not the file's
     std::string backupEntry;           // the older backup's entry, to be replaced
-    std::optional<mode_t> createMode;  // what the umask leaves of 0666, asked once
+    std::optional<mode_t> createMode;  // what the umask leaves of 0666, seen at the create
+    // What the claim's file was when first looked at, and whether no
+    // rename could replace it then.
+    bool fileLooked = false;
+    EntryFacts fileFacts;
+    bool fileBlocked = false;
     bool committed = false;
     bool backupLeft = false;  // the backup could not be removed: its new version stays too
     DosCode trouble;          // what the commit could not finish after the rename

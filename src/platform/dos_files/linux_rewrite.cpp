@@ -50,13 +50,6 @@
 
 namespace {
 
-// The mode of a file the program creates: what the umask leaves of 0666.
-mode_t CreateMode() {
-  mode_t mask = umask(0);
-  umask(mask);
-  return 0666 & ~mask;
-}
-
 DosCode CopyBytes(int from, int to) {
   char buffer[16384];
   for (;;) {
@@ -132,10 +125,10 @@ bool EntryFixed(int folderFd, const std::string& entry) {
 // put in place. `entry` gives what the check saw of it (not ok: it is not
 // there).
 bool CannotBeReplaced(FolderFacts& folderFacts, int folderFd, const std::string& name,
-                      EntryFacts& entry) {
+                      EntryFacts& entry, uid_t me) {
   entry = LookAt(folderFd, name.c_str(), 0);
   const EntryFacts& folder = entry.ok ? LookedAt(folderFacts, folderFd).facts : entry;
-  switch (ReplacingOf(folder, entry, geteuid())) {
+  switch (ReplacingOf(folder, entry, me)) {
     case Replacing::Allowed: return false;
     case Replacing::Refused: return true;
     case Replacing::AskAttributes: return EntryFixed(folderFd, name);
@@ -143,34 +136,23 @@ bool CannotBeReplaced(FolderFacts& folderFacts, int folderFd, const std::string&
   return true;
 }
 
-// The mode of a hidden file beside the file the check just saw, or, where
-// it saw none, what its path leads to.
-mode_t HiddenModeBeside(mode_t createMode, const EntryFacts& file, const std::string& path) {
+// The mode of the file the check just saw, or, where it saw none, of what
+// its path leads to: what a hidden file beside it may show of it.
+mode_t FileModeBeside(const EntryFacts& file, const std::string& path) {
   struct stat st {};
-  mode_t fileMode = 0;
-  if (file.ok && S_ISREG(file.mode)) {
-    fileMode = file.mode;
-  } else if (stat(path.c_str(), &st) == 0) {
-    fileMode = st.st_mode;
-  }
-  return HiddenMode(createMode, fileMode);
-}
-
-mode_t CreateModeOf(std::optional<mode_t>& known) {
-  if (!known) known = CreateMode();
-  return *known;
+  if (file.ok && S_ISREG(file.mode)) return file.mode;
+  return stat(path.c_str(), &st) == 0 ? st.st_mode : 0;
 }
 
 Descriptor OpenFolder(const std::string& folder) {
   return Descriptor(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
 }
 
-// Gives the open file `fd` the owner, group and mode of the file `old`
-// (a new version of it, or its copy): what could not be kept is in `kept`.
-bool CarryOwnership(int fd, const struct stat& old, CommitKept& kept) {
+// Gives the open file `fd`, which has the owner, group and mode `now`
+// (a new version made by this process), the owner, group and mode of the
+// file `old`: what could not be kept is in `kept`.
+bool CarryOwnership(int fd, const struct stat& now, const struct stat& old, CommitKept& kept) {
   const syscalls::Table& sys = syscalls::Calls();
-  struct stat now {};
-  if (fstat(fd, &now) != 0) return false;
   bool ownerKept = now.st_uid == old.st_uid;
   bool groupKept = now.st_gid == old.st_gid;
   if (!ownerKept || !groupKept) {
@@ -194,11 +176,12 @@ bool CarryOwnership(int fd, const struct stat& old, CommitKept& kept) {
 
 // Whether the older backup, in the folder `folderFd`, is one that the
 // commit may not replace (OlderBackupRefused).
-bool OlderBackupRefusedIn(FolderFacts& facts, int folderFd, const dospath::RealEntry& older) {
+bool OlderBackupRefusedIn(FolderFacts& facts, int folderFd, const dospath::RealEntry& older,
+                          uid_t me) {
   const bool folderRefuses = FolderRefusesRenames(facts, folderFd);
   EntryFacts entry;
   const bool blocked =
-      !folderRefuses && older.exists && CannotBeReplaced(facts, folderFd, older.entry, entry);
+      !folderRefuses && older.exists && CannotBeReplaced(facts, folderFd, older.entry, entry, me);
   return OlderBackupRefused(folderRefuses, older.exists, entry, blocked);
 }
 
@@ -269,18 +252,21 @@ DosCode LinuxRewriteFiles::CopyInto(const std::string& from, int folderFd, const
 // The hidden backup of the claim's file: a second name of it, or a copy.
 // What stands at its name already is not the program's (the claim's
 // sweep has seen to that): the rewrite is refused (80), nothing written.
-DosCode LinuxRewriteFiles::MakeHidden(Claim& claim, const std::string& source) {
+// A second name is the file the lookup saw; a copy is looked at.
+DosCode LinuxRewriteFiles::MakeHidden(Claim& claim, const dospath::RealEntry& source) {
   const std::string base = fileclaim::BaseOf(claim.claimEntry);
   const std::string entry = fileclaim::HiddenName(base, fileclaim::Kind::Backup);
-  const int linkErr = syscalls::Calls().linkat(AT_FDCWD, source.c_str(), claim.folderFd.Get(),
-                                               entry.c_str(), 0) == 0
-                          ? 0
-                          : errno;
-  DosCode code = HasNoLinks(linkErr) ? CopyInto(source, claim.folderFd.Get(), entry)
-                                     : DosCodeFromErrno(linkErr);
+  const std::string path = source.Path();
+  const int linkErr =
+      syscalls::Calls().linkat(AT_FDCWD, path.c_str(), claim.folderFd.Get(), entry.c_str(), 0) == 0
+          ? 0
+          : errno;
+  const bool copied = HasNoLinks(linkErr);
+  DosCode code = copied ? CopyInto(path, claim.folderFd.Get(), entry) : DosCodeFromErrno(linkErr);
   if (!code.Ok()) return code;
-  struct stat st {};
-  if (fstatat(claim.folderFd.Get(), entry.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+  struct stat st = source.seen.st;
+  if ((copied || !source.seen.known) &&
+      fstatat(claim.folderFd.Get(), entry.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
     return SystemResult(false);
   }
   claim.backup = Hidden{entry, st.st_dev, st.st_ino};
@@ -300,10 +286,7 @@ DosCode LinuxRewriteFiles::PrepareBackup(std::string_view from, std::string_view
   struct stat st = source.seen.st;
   if (!source.seen.known && lstat(source.Path().c_str(), &st) != 0) return SystemResult(false);
   EntryFacts file;
-  if (!S_ISREG(st.st_mode) ||
-      CannotBeReplaced(claim.folderFacts, claim.folderFd.Get(), claim.entry, file)) {
-    return dos::kAccessDenied;
-  }
+  if (!S_ISREG(st.st_mode) || FileCannotBeReplaced(claim, file)) return dos::kAccessDenied;
   dospath::RealEntry older = state_.Resolve(to, folders);
   if (older.code != dos::kOk) return older.code;
   if ((older.folder == claim.folder && older.entry == claim.entry) || claim.committed ||
@@ -327,9 +310,10 @@ DosCode LinuxRewriteFiles::PlaceBackup(Claim& claim, const dospath::RealEntry& s
   FolderFacts& facts = beside ? claim.folderFacts : elsewhere;
   // The new version is made first: while it is there, the next claim
   // knows the backup for one that waits for the commit.
-  DosCode code = OlderBackupRefusedIn(facts, olderFolder, older) ? dos::kAccessDenied
-                                                                 : MakeNewVersion(claim, file);
-  if (code == dos::kOk) code = MakeHidden(claim, source.Path());
+  DosCode code = OlderBackupRefusedIn(facts, olderFolder, older, claim.me)
+                     ? dos::kAccessDenied
+                     : MakeNewVersion(claim, file);
+  if (code == dos::kOk) code = MakeHidden(claim, source);
   if (code != dos::kOk) return code;
   claim.backupName = std::string(to);
   claim.backupFolder = std::move(opened);
@@ -370,6 +354,7 @@ DosCode LinuxRewriteFiles::TakeClaim(std::string_view name, const dospath::RealE
   Claim claim;
   claim.folder = file.folder;
   claim.entry = file.entry;
+  claim.me = geteuid();
   const std::string base = fileclaim::BaseOfFile(file.entry);
   claim.claimEntry = fileclaim::ClaimName(base);
   claim.folderFd = OpenFolder(file.folder);
@@ -418,7 +403,7 @@ DosCode LinuxRewriteFiles::CreateReplacement(std::string_view name, int& handle)
   EntryFacts file;
   const bool made = !claim.newVersion.entry.empty();
   if (claim.committed || claim.handedOut || (made && !claim.replacement.IsOpen()) ||
-      CannotBeReplaced(claim.folderFacts, claim.folderFd.Get(), claim.entry, file) ||
+      FileCannotBeReplaced(claim, file) ||
       FolderRefusesRenames(claim.folderFacts, claim.folderFd.Get())) {
     return dos::kAccessDenied;
   }
@@ -432,31 +417,48 @@ DosCode LinuxRewriteFiles::CreateReplacement(std::string_view name, int& handle)
 
 // The new version, empty, as readable as the file it stands beside.
 DosCode LinuxRewriteFiles::MakeNewVersion(Claim& claim, const EntryFacts& file) {
-  const std::string path = dospath::JoinPath(claim.folder, claim.entry);
-  return CreateHidden(claim, HiddenModeBeside(CreateModeOf(claim.createMode), file, path));
+  return CreateHidden(claim, FileModeBeside(file, dospath::JoinPath(claim.folder, claim.entry)));
 }
 
-// The new version under the rewrite's hidden name, with the mode `mode`
-// (given again only where the umask or the folder's defaults made
-// another). What stands at the name already is not the program's (the
+// The new version under the rewrite's hidden name. It is created with
+// 0666, so that the mode it has tells what the umask (or the folder's
+// default) leaves of it, the mode of a file made new; it is then given
+// the hidden mode beside a file of the mode `fileMode` where that is
+// another. What stands at the name already is not the program's (the
 // claim's sweep has seen to that): the rewrite is refused (80).
-DosCode LinuxRewriteFiles::CreateHidden(Claim& claim, mode_t mode) {
+DosCode LinuxRewriteFiles::CreateHidden(Claim& claim, mode_t fileMode) {
   std::string entry =
       fileclaim::HiddenName(fileclaim::BaseOf(claim.claimEntry), fileclaim::Kind::NewVersion);
   Descriptor fd(syscalls::Calls().openat(
       claim.folderFd.Get(), entry.c_str(),
-      O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, mode));
+      O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666));
   if (!fd.IsOpen()) return SystemResult(false);
   claim.newVersion.entry = entry;
   struct stat st {};
-  if (fstat(fd.Get(), &st) != 0 ||
-      ((st.st_mode & 07777) != mode && syscalls::Calls().fchmod(fd.Get(), mode) != 0)) {
-    return SystemResult(false);  // the entry goes with the claim
+  if (fstat(fd.Get(), &st) != 0) return SystemResult(false);  // the entry goes with the claim
+  claim.createMode = st.st_mode & 0666;
+  const mode_t mode = HiddenMode(*claim.createMode, fileMode);
+  if ((st.st_mode & 07777) != mode && syscalls::Calls().fchmod(fd.Get(), mode) != 0) {
+    return SystemResult(false);
   }
+  st.st_mode = (st.st_mode & ~07777) | mode;
   claim.newVersion = Hidden{entry, st.st_dev, st.st_ino, mode};
+  claim.newVersionSeen = st;
   claim.replacement = std::move(fd);
   PublishCrashRestore(&claim);
   return dos::kOk;
+}
+
+// What the claim's file is, asked once per claim: it is looked at again
+// at the commit.
+bool LinuxRewriteFiles::FileCannotBeReplaced(Claim& claim, EntryFacts& file) {
+  if (!claim.fileLooked) {
+    claim.fileBlocked = CannotBeReplaced(claim.folderFacts, claim.folderFd.Get(), claim.entry,
+                                         claim.fileFacts, claim.me);
+    claim.fileLooked = true;
+  }
+  file = claim.fileFacts;
+  return claim.fileBlocked;
 }
 
 // The new version takes the old file's owner, group and mode; a file made
@@ -465,9 +467,9 @@ bool LinuxRewriteFiles::GiveOwnership(Claim& claim, int handle, CommitKept& kept
   struct stat old {};
   if (fstatat(claim.folderFd.Get(), claim.entry.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0 &&
       S_ISREG(old.st_mode)) {
-    return CarryOwnership(handle, old, kept);
+    return CarryOwnership(handle, claim.newVersionSeen, old, kept);
   }
-  const mode_t final = CreateModeOf(claim.createMode);
+  const mode_t final = claim.createMode.value_or(0);
   return claim.newVersion.mode == final || syscalls::Calls().fchmod(handle, final) == 0;
 }
 

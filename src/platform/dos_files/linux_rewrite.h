@@ -39,11 +39,12 @@ class LinuxRewriteFiles : public RewriteFiles {
 
   DosCode TakeClaim(std::string_view name, const dospath::RealEntry& file);
   DosCode CopyInto(const std::string& from, int folderFd, const std::string& to);
-  DosCode MakeHidden(Claim& claim, const std::string& source);
+  DosCode MakeHidden(Claim& claim, const dospath::RealEntry& source);
+  bool FileCannotBeReplaced(Claim& claim, EntryFacts& file);
   DosCode PlaceBackup(Claim& claim, const dospath::RealEntry& source,
                       const dospath::RealEntry& older, std::string_view to, const EntryFacts& file);
   DosCode MakeNewVersion(Claim& claim, const EntryFacts& file);
-  DosCode CreateHidden(Claim& claim, mode_t mode);
+  DosCode CreateHidden(Claim& claim, mode_t fileMode);
   bool GiveOwnership(Claim& claim, int handle, CommitKept& kept);
   DosCode CommitSteps(Claim& claim, int handle, CommitKept& kept);
   void RenameBackup(Claim& claim, CommitKept& kept);

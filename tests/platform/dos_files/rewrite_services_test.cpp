@@ -452,6 +452,36 @@ TEST_F(RewriteServices, AFaultsHandlerRemovesTheHiddenFilesAndNothingElse) {
 
 namespace {
 
+// A fault after a commit whose backup kept its hidden name leaves that
+// name, the previous version's only one, and the claim's name beside it,
+// so that the next claim of the base puts the previous version in place.
+TEST_F(RewriteServices, AFaultWithThePreviousVersionHiddenKeepsTheClaimsName) {
+  folder.Write("S.DAT", "previous");
+  folder.Write("S.BAK", "older");
+  ASSERT_EQ(files.PrepareBackup("S.DAT", "S.BAK"), dos::kOk);
+  int handle = -1;
+  ASSERT_EQ(files.CreateReplacement("S.DAT", handle), dos::kOk);
+  ASSERT_EQ(files.WriteFile(handle, "new"), dos::kOk);
+  CommitKept kept;
+  {
+    FailingCall<&syscalls::Table::renameat> second(2, EIO);
+    FailingCall<&syscalls::Table::renameNoReplace> visible(1, EIO, -1);
+    ASSERT_EQ(files.CommitReplacement(handle, kept), dos::kOk);
+  }
+  ASSERT_TRUE(kept.previousHidden);
+  crash_restore::Run();
+  EXPECT_EQ(HiddenEntries(folder.Path()),
+            (std::vector<std::string>{".brindset.S.backup", ".brindset.S.claim"}));
+  EXPECT_EQ(files.ReleaseFile("S.DAT"), dos::kOk);
+  VirtualConsole next;
+  ConsoleFiles nextRun(next);
+  ASSERT_EQ(nextRun.ClaimFile("S.DAT"), dos::kOk);
+  ASSERT_EQ(nextRun.ReleaseFile("S.DAT"), dos::kOk);
+  EXPECT_EQ(SortedEntries(folder.Path()), (std::vector<std::string>{"S.BAK", "S.DAT"}));
+  EXPECT_EQ(folder.Read("S.BAK"), "previous");
+  EXPECT_EQ(folder.Read("S.DAT"), "new");
+}
+
 // A claim in another folder sweeps what a killed run of its base left
 // there, and only that base's.
 TEST_F(RewriteServices, AClaimSweepsItsBasesLeftoversInItsFolder) {

@@ -363,8 +363,10 @@ DosCode LinuxRewriteFiles::TakeClaim(std::string_view name, const dospath::RealE
   if (LookedAt(claim.folderFacts, claim.folderFd.Get()).fixed) return dos::kAccessDenied;
   claim.lock = fileclaim::Claim(claim.folderFd.Get(), claim.claimEntry);
   if (claim.lock.code != dos::kOk) return claim.lock.code;
-  // What a killed run of the base left: only where a claim's name was.
+  // What a killed run of the base left: only where a claim's name was. A
+  // claim created in the folder proves that it is not mounted read-only.
   if (!claim.lock.created) leftovers::SweepBase(claim.folderFd.Get(), base);
+  if (claim.lock.created) claim.folderFacts.readOnly = false;
   PublishCrashRestore(&state_.claims.emplace(std::string(name), std::move(claim)).first->second);
   return dos::kOk;
 }

@@ -10,8 +10,8 @@
 //      a second name of the file (or a flushed copy) under hidden names
 //      fixed by the base (killed: both hidden names go);
 //   2. written: the new version filled during the dialogue (the same);
-//   3. committing: the new version given the old file's owner, group and
-//      mode, flushed and closed (the same);
+//   3. committing: the new version given the owner, group and mode that
+//      the file had when the rewrite began, flushed and closed (the same);
 //   4. renamed: the new version's entry checked to be still the file
 //      written, and renamed over the file's name (killed: the name holds
 //      the new version; the hidden backup, now without its partner, is
@@ -85,6 +85,7 @@ EntryFacts LookAt(int dirFd, const char* path, int flags) {
   facts.ok = true;
   facts.dev = makedev(sx.stx_dev_major, sx.stx_dev_minor);
   facts.uid = sx.stx_uid;
+  facts.gid = sx.stx_gid;
   facts.mode = sx.stx_mode;
   if ((sx.stx_mask & STATX_MNT_ID) != 0) facts.mount = sx.stx_mnt_id;
   constexpr std::uint64_t kFixing = STATX_ATTR_IMMUTABLE | STATX_ATTR_APPEND;
@@ -463,12 +464,15 @@ bool LinuxRewriteFiles::FileCannotBeReplaced(Claim& claim, EntryFacts& file) {
   return claim.fileBlocked;
 }
 
-// The new version takes the old file's owner, group and mode; a file made
-// new, the mode the umask leaves.
+// The new version takes the owner, group and mode that the old file had
+// when the rewrite began; a file made new, the mode the umask leaves.
 bool LinuxRewriteFiles::GiveOwnership(Claim& claim, int handle, CommitKept& kept) {
-  struct stat old {};
-  if (fstatat(claim.folderFd.Get(), claim.entry.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0 &&
-      S_ISREG(old.st_mode)) {
+  const EntryFacts& file = claim.fileFacts;
+  if (claim.fileLooked && file.ok && S_ISREG(file.mode)) {
+    struct stat old {};
+    old.st_uid = file.uid;
+    old.st_gid = file.gid;
+    old.st_mode = file.mode;
     return CarryOwnership(handle, claim.newVersionSeen, old, kept);
   }
   const mode_t final = claim.createMode.value_or(0);

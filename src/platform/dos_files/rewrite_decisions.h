@@ -10,13 +10,14 @@
 #include <optional>
 
 // What the checks of a rewrite ask of an entry or a folder, all from one
-// statx: its file system, owner, type and mode, its mount, and whether
+// statx: its file system, owner, group, type and mode, its mount, and whether
 // its attributes fix its entries (immutable or append-only) where the file
 // system tells that there.
 struct EntryFacts {
   bool ok = false;  // it could be looked at
   dev_t dev = 0;
   uid_t uid = 0;
+  gid_t gid = 0;
   mode_t mode = 0;
   std::optional<unsigned long long> mount;
   std::optional<bool> fixed;

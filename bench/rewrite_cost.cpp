@@ -8,6 +8,9 @@
 // stick, a network folder) to measure there.
 #include "rewrite_cost.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -58,6 +61,7 @@ bool Measure(bool flushing, std::vector<double>& ms) {
 
 constexpr int kOtherFiles = 100000;
 constexpr int kFolderRuns = 31;
+constexpr int kEntryRuns = 2001;
 
 // The folder holds kOtherFiles empty files beside the command's own.
 void Crowd(const std::filesystem::path& folder) {
@@ -110,22 +114,46 @@ std::vector<FolderRow> FolderRows() {
           {"D (with the start)", "d", {"gone"}, AScriptToDelete}};
 }
 
-// The median time of the row in `folder`, its files there or, with
-// `onDrive`, in the drive folder `drive` (the working folder then empty).
-double RowMedian(const FolderRow& row, const std::filesystem::path& folder, bool onDrive) {
+// Where a row runs: the files in the working folder, or in the drive
+// folder C: (the working folder then `base`, empty).
+struct Place {
+  std::filesystem::path home;
+  bool onDrive;
+};
+
+// The row's files in the place's folder.
+void Furnish(const Place& place) {
+  std::ofstream(place.home / "TALE.DAT", std::ios::binary) << Script();
+  std::ofstream(place.home / "DOOR.CNF", std::ios::binary) << Lines(HandshakeForBios().before);
+}
+
+// One run of the row in the place, prepared untimed; -1 when it failed.
+double RunAt(const FolderRow& row, const Place& place, const std::filesystem::path& base) {
   std::vector<std::string> answers = row.answers;
-  if (onDrive && !answers.empty()) answers[0] = "c:" + answers[0];
-  const std::filesystem::path home = onDrive ? folder : std::filesystem::path(".");
-  std::ofstream(home / "TALE.DAT", std::ios::binary) << Script();
-  std::ofstream(home / "DOOR.CNF", std::ios::binary) << Lines(HandshakeForBios().before);
-  std::vector<double> ms;
+  if (place.onDrive && !answers.empty()) answers[0] = "c:" + answers[0];
+  if (row.prepare != nullptr) row.prepare(place.home);
+  std::filesystem::current_path(place.onDrive ? base : place.home);
+  const double t = TimedRun(row.keys, answers, place.onDrive ? place.home.string() : "");
+  std::filesystem::current_path(base);
+  return t;
+}
+
+// The medians of the row in an empty place and in a crowded one, their
+// runs taken in turn, so that what the disk does meanwhile falls on both
+// alike; false when a run failed.
+bool RowMedians(const FolderRow& row, const Place& empty, const Place& crowded,
+                const std::filesystem::path& base, double& emptyMs, double& crowdedMs) {
+  std::vector<double> times[2];
   for (int run = 0; run < kFolderRuns; ++run) {
-    if (row.prepare != nullptr) row.prepare(home);
-    const double t = TimedRun(row.keys, answers, onDrive ? folder.string() : std::string());
-    if (t < 0) return -1;
-    ms.push_back(t);
+    const double a = RunAt(row, empty, base);
+    const double b = RunAt(row, crowded, base);
+    if (a < 0 || b < 0) return false;
+    times[0].push_back(a);
+    times[1].push_back(b);
   }
-  return Median(ms);
+  emptyMs = Median(times[0]);
+  crowdedMs = Median(times[1]);
+  return true;
 }
 
 constexpr double kFolderGoal = 1.2;
@@ -163,26 +191,61 @@ void RunRewriteCost() {
   }
 }
 
-// Each row in an empty folder, then beside kOtherFiles files: in the
-// working folder, and in a drive folder (the working one empty then).
+// The file system's own part: one entry made and removed in the folder,
+// as a claim makes and removes its file; the median in microseconds.
+double EntryMadeAndRemovedUs(const std::filesystem::path& folder) {
+  const int folderFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folderFd < 0) return -1;
+  std::vector<double> us;
+  for (int run = 0; run < kEntryRuns; ++run) {
+    const long long start = NowNs();
+    const int fd = openat(folderFd, ".entry", O_RDONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0444);
+    const bool made = fd >= 0 && close(fd) == 0 && unlinkat(folderFd, ".entry", 0) == 0;
+    us.push_back(MillisSince(start) * 1000);
+    if (!made) break;
+  }
+  close(folderFd);
+  return static_cast<int>(us.size()) == kEntryRuns ? Median(us) : -1;
+}
+
+void PrintEntryCost(const Place places[4]) {
+  const double empty = EntryMadeAndRemovedUs(places[0].home);
+  const double crowded = EntryMadeAndRemovedUs(places[1].home);
+  if (empty <= 0 || crowded <= 0) {
+    PrintFailure("the file system's own", "an entry could not be made and removed");
+    return;
+  }
+  PrintMeasure("the file system's own: one entry made and removed",
+               Format("%.1f us empty, %.1f us beside %d files: %.2f times", empty, crowded,
+                      kOtherFiles, crowded / empty));
+}
+
+// Each row in an empty folder and beside kOtherFiles files, the runs in
+// turn: in the working folder, and in a drive folder (the working one
+// empty then).
 void RunFolderSizeCost() {
   PrintHeading("Cost against the folder's size (the working folder or a drive folder)");
-  TempFolder work;  // entered while it lives
-  TempFolder drive(TempFolder::Enter::No);
-  const std::vector<FolderRow> rows = FolderRows();
-  std::vector<double> times[4];  // working empty, drive empty, drive crowded, working crowded
-  for (const FolderRow& row : rows) times[0].push_back(RowMedian(row, work.Path(), false));
-  for (const FolderRow& row : rows) times[1].push_back(RowMedian(row, drive.Path(), true));
-  Crowd(drive.Path());
-  for (const FolderRow& row : rows) times[2].push_back(RowMedian(row, drive.Path(), true));
-  Crowd(work.Path());
-  for (const FolderRow& row : rows) times[3].push_back(RowMedian(row, work.Path(), false));
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    if (times[0][i] < 0 || times[1][i] < 0 || times[2][i] < 0 || times[3][i] < 0) {
-      PrintFailure(rows[i].name, "a run did not end as it should");
-      continue;
+  TempFolder base;  // entered while it lives, and empty
+  TempFolder folders[4] = {TempFolder(TempFolder::Enter::No), TempFolder(TempFolder::Enter::No),
+                           TempFolder(TempFolder::Enter::No), TempFolder(TempFolder::Enter::No)};
+  const Place places[4] = {{folders[0].Path(), false},
+                           {folders[1].Path(), false},
+                           {folders[2].Path(), true},
+                           {folders[3].Path(), true}};
+  for (const Place& place : places) Furnish(place);
+  Crowd(folders[1].Path());
+  Crowd(folders[3].Path());
+  PrintEntryCost(places);
+  for (const FolderRow& row : FolderRows()) {
+    for (int where = 0; where < 2; ++where) {
+      double empty = 0;
+      double crowded = 0;
+      const char* name = where == 0 ? "the working folder" : "a drive folder";
+      if (!RowMedians(row, places[2 * where], places[2 * where + 1], base.Path(), empty, crowded)) {
+        PrintFailure(Format("%s, %s", row.name, name), "a run did not end as it should");
+        continue;
+      }
+      PrintRatio(name, row, empty, crowded);
     }
-    PrintRatio("the working folder", rows[i], times[0][i], times[3][i]);
-    PrintRatio("a drive folder", rows[i], times[1][i], times[2][i]);
   }
 }

@@ -155,7 +155,7 @@ void CreateClaimedFile(Context& ctx, const Rewrite& claim) {
 }
 
 CommitEnd CommitAndNote(Context& ctx, Rewrite& rewrite, CommitKept& kept) {
-  if (CommitText(ctx.state.OutputFile, rewrite, kept) != dos::kOk) {
+  if (CommitText(ctx, ctx.state.OutputFile, rewrite, kept) != dos::kOk) {
     NoteKeptVersion(ctx, kept.newVersion);
     return CommitEnd::Failed;
   }

@@ -73,7 +73,7 @@ TEST_P(CrashConsistency, AStopAtAnyFileServiceLeavesAWholeVersion) {
   }
   EXPECT_TRUE(completed) << w.name << " never ran to its end";
   // Stops fell in the dialogue, and after the new version took the name.
-  EXPECT_GT(stoppedBefore, 20) << w.name;
+  EXPECT_GT(stoppedBefore, 10) << w.name;
   EXPECT_GT(stoppedAfter, 0) << w.name;
 }
 

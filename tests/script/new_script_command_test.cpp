@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "files/text_file.h"
 #include "script_command_support.h"
 #include "support/test_support.h"
 
@@ -63,7 +64,9 @@ TEST_F(NewScriptTest, ADialogueEndedAtOnceLeavesAnEmptyScript) {
   EXPECT_EQ(folder.Read("NEWS.DAT"), "");
 }
 
-TEST_F(NewScriptTest, EachLineIsWrittenWhenItsItemIsAccepted) {
+// A line is taken when its item is accepted, and reaches the file with the
+// rest at the close.
+TEST_F(NewScriptTest, EachLineIsTakenWhenItsItemIsAcceptedAndWrittenAtTheClose) {
   f.Answers({"news", "", "first"});
   Rewrite claim;
   OpenScriptForCreate(f.ctx, claim);
@@ -72,10 +75,13 @@ TEST_F(NewScriptTest, EachLineIsWrittenWhenItsItemIsAccepted) {
   f.ctx.state.ContinueLoop = true;
   f.Answers({"", "", "N"});
   CreateNextItems(f.ctx);
-  EXPECT_EQ(folder.Read("NEWS.DAT"), Lines({"%FIRST"})) << "before the file is closed";
+  EXPECT_EQ(f.ctx.state.OutputFile.pending, Lines({"%FIRST"})) << "taken";
+  EXPECT_EQ(folder.Read("NEWS.DAT"), "") << "before the file is closed";
   EXPECT_TRUE(f.ctx.state.QuestionMode);
   EXPECT_FALSE(f.ctx.state.QuestionPhase);
   EXPECT_TRUE(f.ctx.state.ContinueLoop);
+  EXPECT_EQ(CloseText(f.ctx, f.ctx.state.OutputFile), dos::kOk);
+  EXPECT_EQ(folder.Read("NEWS.DAT"), Lines({"%FIRST"}));
 }
 
 TEST_F(NewScriptTest, TheOverwriteQuestion) {

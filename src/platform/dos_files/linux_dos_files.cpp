@@ -1,8 +1,8 @@
 // The DOS file services on Linux files. Names are resolved by dos_path:
-// found case-insensitively, so that a new or deleted file takes the name of
-// an existing one that differs only in case; real_path follows their links
-// and refuses a link that leads out of the folder. Result codes are DOS
-// codes. The services that keep a file whole are in linux_rewrite.cpp.
+// found as given, in capitals or in small letters, so that a new or
+// deleted file takes the name of an existing one in one of those forms;
+// real_path follows their links and refuses a link that leads out of the
+// folder. Result codes are DOS codes. The services that keep a file whole are in linux_rewrite.cpp.
 #include "platform/dos_files/linux_dos_files.h"
 
 #include <fcntl.h>
@@ -28,16 +28,14 @@ int OpenRetrying(const std::string& path, int flags, mode_t mode = 0) {
   return fd;
 }
 
-// A text file is a regular file: a folder, a device or a pipe is refused.
-// The descriptor was opened without blocking with the status flags
-// `flags`; from here on it blocks (F_SETFL changes only the status flags,
-// so the flags it was opened with are the ones to give).
-DosCode KeepRegularFile(int fd, int flags) {
+// A text file is a regular file: a folder, a device or a pipe is refused,
+// by what its descriptor is. The descriptor was opened without blocking,
+// so that opening a pipe or a device never waits; on a regular file that
+// changes nothing (its reads and writes never wait), so it stays so.
+DosCode KeepRegularFile(int fd) {
   struct stat st {};
   if (fstat(fd, &st) != 0) return SystemResult(false);
-  if (!S_ISREG(st.st_mode)) return dos::kAccessDenied;
-  if (fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0) return SystemResult(false);
-  return dos::kOk;
+  return S_ISREG(st.st_mode) ? dos::kOk : dos::kAccessDenied;
 }
 
 // Never through a link at the last step: the path is a real one already,
@@ -46,7 +44,7 @@ DosCode OpenChecked(const std::string& path, int flags, int& handle) {
   const int opened = flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW;
   Descriptor fd(OpenRetrying(path, opened, 0666));
   if (!fd.IsOpen()) return errno == ELOOP ? dos::kAccessDenied : SystemResult(false);
-  DosCode code = KeepRegularFile(fd.Get(), opened);
+  DosCode code = KeepRegularFile(fd.Get());
   if (code != dos::kOk) return code;
   handle = fd.Release();
   return dos::kOk;
@@ -151,14 +149,16 @@ DosCode LinuxDosFiles::WriteFile(int handle, std::string_view bytes) {
     written += static_cast<std::size_t>(n);
   }
   if (written == bytes.size()) return dos::kOk;
-  // The part that got through is cut off again, so that the file ends
-  // after a whole line: the offset has moved by just that part, so the
-  // start is known without asking for it before every write.
-  if (written > 0) {
+  // What got through after its last whole line is cut off again, so that
+  // the file ends after a whole line: the offset has moved by just what got
+  // through, so the place is known without asking for it before every write.
+  const std::size_t lineEnd = bytes.substr(0, written).rfind(dos::kLineEnd);
+  const std::size_t whole = lineEnd == std::string_view::npos ? 0 : lineEnd + dos::kLineEnd.size();
+  if (written > whole) {
     const off_t end = lseek(handle, 0, SEEK_CUR);
-    const off_t start = end - static_cast<off_t>(written);
-    if (end >= 0 && syscalls::Calls().ftruncate(handle, start) == 0) {
-      (void)lseek(handle, start, SEEK_SET);
+    const off_t cut = end - static_cast<off_t>(written - whole);
+    if (end >= 0 && syscalls::Calls().ftruncate(handle, cut) == 0) {
+      (void)lseek(handle, cut, SEEK_SET);
     }
   }
   return dos::kDiskWriteError;

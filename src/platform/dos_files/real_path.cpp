@@ -97,8 +97,8 @@ RealEntry Resolve(const Location& loc, std::string_view newName, RealFolders& fo
   std::optional<RealEntry> at = EntryOf(JoinPath(loc.folder, spelledEntry), folders);
   if (!at) return Refused();
   at->exists = loc.existing.has_value();
-  // The lookup's lstat tells a link; an entry found by its case alone was
-  // not looked at yet.
+  // The lookup's lstat tells a link; a location made without a lookup is
+  // looked at here.
   const bool link = loc.seen.known ? loc.seen.IsLink() : at->exists && IsLink(at->Path());
   if (at->exists && link) {
     std::optional<std::string> target = RealPath(at->Path());

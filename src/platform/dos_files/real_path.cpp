@@ -125,6 +125,11 @@ bool StatFollowed(const RealEntry& file, struct stat& st) {
 
 bool PassesThrough(const Location& name, const Location& other) {
   if (!name.existing || !other.existing) return false;
+  // A name that its lookup saw as no link is its own entry: beside `other`
+  // it passes through it only by being it, which no real path need tell.
+  if (name.folder == other.folder && name.seen.known && !name.seen.IsLink()) {
+    return *name.existing == *other.existing;
+  }
   RealFolders folders;
   std::optional<RealEntry> target = EntryOf(JoinPath(other.folder, *other.existing), folders);
   std::optional<RealEntry> hop = EntryOf(JoinPath(name.folder, *name.existing), folders);

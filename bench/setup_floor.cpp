@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -27,20 +28,29 @@
 
 namespace {
 
-constexpr int kFewSetups = 1;
-constexpr int kManySetups = 11;
-constexpr int kTracedBoundMs = 120000;
-constexpr double kCallsGoal = 25;
-constexpr double kWritesGoal = 1;
-constexpr int kTmpfsSetups = 300;
-constexpr int kTmpfsRuns = 3;
-constexpr double kTmpfsGoal = 2.0;
+// The two traced runs (their S's), how long one may take, and the goals
+// per S: calls, and writes to files.
+struct Traced {
+  int few;
+  int many;
+  int boundMs;
+  double callsGoal;
+  double writesGoal;
+};
+constexpr Traced kTraced{1, 11, 120000, 25, 1};
+// The S's of one run on tmpfs, the runs, and the goal against the bare
+// rewrites.
+struct OnTmpfs {
+  int setups;
+  int runs;
+  double goal;
+};
+constexpr OnTmpfs kTmpfs{300, 3, 2.0};
 constexpr long kTmpfsMagic = 0x01021994;
 
 // What strace saw of a run: every call, and the writes to files (not to
 // the terminal or a pipe).
 struct TraceCount {
-  bool done = false;
   long calls = 0;
   long fileWrites = 0;
 };
@@ -93,7 +103,7 @@ TraceCount CountTrace(const std::string& file) {
 
 // `setups` S's with ENTER at every prompt, the configuration named on the
 // command line, the program under strace -f.
-TraceCount TracedSetups(int setups) {
+std::optional<TraceCount> TracedSetups(int setups) {
   ScratchFolder folder;
   ScratchFolder traces;
   folder.Write(kConfigFile, kConfig);
@@ -101,16 +111,15 @@ TraceCount TracedSetups(int setups) {
   for (int i = 0; i < setups * kSetupPrompts; ++i) answers += "\r\n";
   traces.Write("answers.txt", answers);
   const std::string trace = traces.Path() + "/trace.out";
-  TraceCount count;
   {
     DrainedRun run(folder.Path(), traces.Path() + "/answers.txt", {kConfigFile}, {},
                    {"strace", "-f", "-qq", "-o", trace});
-    if (!run.DrainUntilSeen(kMenuPrompt, 1, kTracedBoundMs)) return count;
+    if (!run.DrainUntilSeen(kMenuPrompt, 1, kTraced.boundMs)) return std::nullopt;
     run.Send(std::string(static_cast<std::size_t>(setups), 's') + "q");
-    if (run.DrainUntilExit(kTracedBoundMs) != 0) return count;
+    if (run.DrainUntilExit(kTraced.boundMs) != 0) return std::nullopt;
   }
-  count = CountTrace(trace);
-  count.done = folder.Read(kConfigFile) == kConfig && count.calls > 0;
+  const TraceCount count = CountTrace(trace);
+  if (folder.Read(kConfigFile) != kConfig || count.calls == 0) return std::nullopt;
   return count;
 }
 
@@ -120,21 +129,21 @@ void ReportCalls() {
     PrintMeasure(what, "not counted: no strace");
     return;
   }
-  const TraceCount few = TracedSetups(kFewSetups);
-  const TraceCount many = TracedSetups(kManySetups);
-  if (!few.done || !many.done) {
+  const std::optional<TraceCount> few = TracedSetups(kTraced.few);
+  const std::optional<TraceCount> many = TracedSetups(kTraced.many);
+  if (!few || !many) {
     PrintMeasure(what, "not counted: strace could not trace the program, or S did not end well");
     return;
   }
-  const double between = kManySetups - kFewSetups;
-  const double calls = static_cast<double>(many.calls - few.calls) / between;
-  const double writes = static_cast<double>(many.fileWrites - few.fileWrites) / between;
+  const double between = kTraced.many - kTraced.few;
+  const double calls = static_cast<double>(many->calls - few->calls) / between;
+  const double writes = static_cast<double>(many->fileWrites - few->fileWrites) / between;
   PrintFigure(what,
-              Format("%.1f (%ld calls for %d S, %ld for %d)", calls, many.calls, kManySetups,
-                     few.calls, kFewSetups),
-              "<= 25", calls <= kCallsGoal);
+              Format("%.1f (%ld calls for %d S, %ld for %d)", calls, many->calls, kTraced.many,
+                     few->calls, kTraced.few),
+              "<= 25", calls <= kTraced.callsGoal);
   PrintFigure("  writes to files per S", Format("%.1f", writes), "1 (the new version)",
-              writes <= kWritesGoal);
+              writes <= kTraced.writesGoal);
 }
 
 // A folder of its own on tmpfs, entered while it lives; none (`Made()`
@@ -173,18 +182,18 @@ class TmpfsFolder {
   std::string why_;
 };
 
-// kTmpfsSetups S's in one run of the program in the working folder, in
+// The S's of a tmpfs run in one run of the program in the working folder, in
 // process: seconds, or -1 when it did not end with the file as it was.
 double InProcessSetups() {
   std::ofstream(kConfigFile, std::ios::binary) << kConfig;
   VirtualConsole console;
   ConsoleFiles files(console);
   Context ctx(console, files);
-  for (int i = 0; i < kTmpfsSetups; ++i) {
+  for (int i = 0; i < kTmpfs.setups; ++i) {
     console.AddInputLine("CFG");
     for (int prompt = 0; prompt < kSetupPrompts; ++prompt) console.AddInputLine("");
   }
-  console.TypeKeys(std::string(kTmpfsSetups, 's') + "q");
+  console.TypeKeys(std::string(kTmpfs.setups, 's') + "q");
   const long long start = NowNs();
   const RunResult r = RunProgram(ctx);
   const double seconds = MillisSince(start) / 1000.0;
@@ -200,14 +209,14 @@ double BareSetups() {
   if (folderFd < 0) return -1;
   const long long start = NowNs();
   bool done = true;
-  for (int i = 0; i < kTmpfsSetups && done; ++i) done = BareRewrite(folderFd);
+  for (int i = 0; i < kTmpfs.setups && done; ++i) done = BareRewrite(folderFd);
   const double seconds = MillisSince(start) / 1000.0;
   close(folderFd);
   return done ? seconds : -1;
 }
 
 void ReportTmpfs() {
-  const std::string what = Format("S %d times on tmpfs, virtual console", kTmpfsSetups);
+  const std::string what = Format("S %d times on tmpfs, virtual console", kTmpfs.setups);
   const TmpfsFolder folder;
   if (!folder.Made()) {
     PrintMeasure(what, "not measured: " + folder.Why());
@@ -216,7 +225,7 @@ void ReportTmpfs() {
   std::vector<double> ratios;
   double s = 0;
   double bare = 0;
-  for (int run = 0; run < kTmpfsRuns; ++run) {
+  for (int run = 0; run < kTmpfs.runs; ++run) {
     s = InProcessSetups();
     bare = BareSetups();
     if (s <= 0 || bare <= 0) {
@@ -227,9 +236,9 @@ void ReportTmpfs() {
   }
   PrintFigure(what,
               Format("%s times the bare rewrites; last run %.1f ms against %.1f ms per 100",
-                     Spread(ratios).c_str(), s * 1000 * 100 / kTmpfsSetups,
-                     bare * 1000 * 100 / kTmpfsSetups),
-              "<= 2 times in every run", Percentile(ratios, 1) <= kTmpfsGoal);
+                     Spread(ratios).c_str(), s * 1000 * 100 / kTmpfs.setups,
+                     bare * 1000 * 100 / kTmpfs.setups),
+              "<= 2 times in every run", Percentile(ratios, 1) <= kTmpfs.goal);
 }
 
 }  // namespace

@@ -122,11 +122,13 @@ void TellOwnerChange(Context& ctx, const CommitKept& kept) {
 
 Rewrite BeginRewrite(Context& ctx, ClaimRefusal refusal) {
   ProgramState& s = ctx.state;
-  if (RefuseSpecialFile(ctx)) return Rewrite();
   const std::string name = s.CurrentFileName.Str();
   Rewrite rewrite = BeginRewrite(ctx.rewrites, name, RewriteHooksFor(ctx, name));
   s.LastIoResult = rewrite.ClaimCode();
   if (s.LastIoResult == dos::kOk) return rewrite;
+  // No claim is taken for a device, a FIFO or a socket (5): only then is
+  // the name asked about, to report it as a file that cannot be opened.
+  if (s.LastIoResult == dos::kAccessDenied && RefuseSpecialFile(ctx)) return Rewrite();
   if (refusal == ClaimRefusal::AsBackup) {
     ReportBackupFailure(ctx);
   } else if (s.LastIoResult != dos::kPathNotFound) {

@@ -25,6 +25,20 @@ DosCode CommitText(Context& ctx, TextFile& file, Rewrite& rewrite, CommitKept& k
 // rewrite is put back, or the run is ending); its gathered lines are still
 // written, and what the write and the close report changes nothing.
 void AbandonText(Context& ctx, TextFile& file);
+// However the scope ends, the file's gathered lines are written and it is
+// closed, as AbandonText does: for a file written under its own name while
+// a claim on it is held, so that its lines reach it before the claim goes.
+class LinesWrittenAtEnd {
+ public:
+  LinesWrittenAtEnd(Context& ctx, TextFile& file) : ctx_(ctx), file_(file) {}
+  ~LinesWrittenAtEnd() { AbandonText(ctx_, file_); }
+  LinesWrittenAtEnd(const LinesWrittenAtEnd&) = delete;
+  LinesWrittenAtEnd& operator=(const LinesWrittenAtEnd&) = delete;
+
+ private:
+  Context& ctx_;
+  TextFile& file_;
+};
 // Closing a file that is not open gives 103. The lines still gathered are
 // written first: a failure closes the file and halts as WriteTextLine does.
 DosCode CloseText(Context& ctx, TextFile& file);

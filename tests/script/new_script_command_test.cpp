@@ -9,6 +9,7 @@
 
 #include "files/text_file.h"
 #include "script_command_support.h"
+#include "support/system_call_faults.h"
 #include "support/test_support.h"
 
 namespace {
@@ -82,6 +83,23 @@ TEST_F(NewScriptTest, EachLineIsTakenWhenItsItemIsAcceptedAndWrittenAtTheClose) 
   EXPECT_TRUE(f.ctx.state.ContinueLoop);
   EXPECT_EQ(CloseText(f.ctx, f.ctx.state.OutputFile), dos::kOk);
   EXPECT_EQ(folder.Read("NEWS.DAT"), Lines({"%FIRST"}));
+}
+
+// I cut short (its input ends) keeps the lines accepted so far, and they
+// reach the script while its claim is still held: no other Brindset can
+// have begun on it in between.
+TEST_F(NewScriptTest, ALineAcceptedBeforeTheEndOfInputReachesTheScriptUnderItsClaim) {
+  f.Answers({"news", "", "welcome", "a comment"});
+  const FailingCall<&syscalls::Table::write> writes(0, 0);
+  bool claimed = false;
+  FailingCall<&syscalls::Table::write>::Before(
+      [&](int) { claimed = std::filesystem::exists(folder.Path() / ".brindset.NEWS.claim"); });
+  const RunResult r = f.RunMenu("i");
+  EXPECT_EQ(r.status, 1) << "input ended: " << r.message;
+  EXPECT_EQ(folder.Read("NEWS.DAT"), Lines({"%WELCOME", "&a comment"}));
+  EXPECT_EQ(writes.Calls(), 1) << "in one write";
+  EXPECT_TRUE(claimed) << "written while the claim was held";
+  EXPECT_FALSE(folder.Exists(".brindset.NEWS.claim")) << "the claim went after";
 }
 
 TEST_F(NewScriptTest, TheOverwriteQuestion) {

@@ -310,6 +310,31 @@ TEST_F(DosFileServices, CreatedFilesHaveMode0666LessTheUmaskAndHandlesCloseOnExe
   static_cast<void>(files.CloseFile(handle));
 }
 
+// A folder that other users may search but not read: a name in it is still
+// found, in small letters here, by looking at that name; a listing of the
+// folder, which that user may not make, would find nothing.
+TEST_F(DosFileServices, ANameIsFoundInAFolderThatCannotBeListed) {
+  Folder("closed");
+  folder.Write("closed/file.dat", "found by its name");
+  fs::permissions(folder.Path(), fs::perms(0755));
+  fs::permissions(folder.Path() / "closed", fs::perms(0711));
+  const ChildResult child = RunObserved([] {
+    BecomeNobody();
+    VirtualConsole c;
+    ConsoleFiles cf(c);
+    const ReadResult got = ReadWhole(cf, "CLOSED\\FILE.DAT");
+    Observation o;
+    o.status = got.code;
+    o.message = got.bytes;
+    return o;
+  });
+  if (child.exitStatus == kSkipped) GTEST_SKIP() << child.reply;
+  ASSERT_EQ(child.exitStatus, 0) << child.reply;
+  const Observation o = Decode(child.reply);
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(o.message, "found by its name");
+}
+
 TEST_F(DosFileServices, ABackupFindsTheFileAndTouchesNoOtherBeforeTheCommit) {
   struct Row {
     const char* name;

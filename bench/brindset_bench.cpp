@@ -10,6 +10,7 @@
 #include "review_throughput.h"
 #include "rewrite_cost.h"
 #include "screen_bytes.h"
+#include "setup_floor.h"
 #include "start_time.h"
 #include "wakeups.h"
 
@@ -21,11 +22,11 @@ struct Group {
 };
 
 constexpr Group kGroups[] = {
-    {"bytes", RunScreenBytes},     {"start", RunStartTime},
-    {"echo", RunEchoLatency},      {"review", RunReviewThroughput},
-    {"setup", RunSetupThroughput}, {"cpu", RunCpuUse},
-    {"wake", RunWakeUps},          {"check", RunCheckSpeed},
-    {"rewrite", RunRewriteCost},   {"folder", RunFolderSizeCost},
+    {"bytes", RunScreenBytes},   {"start", RunStartTime},
+    {"echo", RunEchoLatency},    {"review", RunReviewThroughput},
+    {"setup", RunSetup},         {"cpu", RunCpuUse},
+    {"wake", RunWakeUps},        {"check", RunCheckSpeed},
+    {"rewrite", RunRewriteCost}, {"folder", RunFolderSizeCost},
 };
 
 bool Chosen(const char* name, int argc, char** argv) {

@@ -144,18 +144,12 @@ Figures CheckThroughTheProgram(const ScratchFolder& folder) {
   return RunProgram(folder, {BRINDSET_BINARY, "--check", "BIG.DAT"});
 }
 
-// The program's peak resident size, in KiB, read when it exits: the
-// child is traced from its exec, so that it stops at its exit while its
-// memory is still there. -1 when it could not be read or the run failed.
-long FreshPeakKiB(const ScratchFolder& folder, const char* mode) {
-  const pid_t pid = fork();
-  if (pid == 0) {
-    IntoFolderQuietly(folder);
-    if (ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) _exit(127);
-    execl(BRINDSET_BINARY, BRINDSET_BINARY, mode, "BIG.DAT", static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  int status = 0;
+// The peak resident size, in KiB, of a child that asked to be traced
+// before its exec, read when it stops at its exit while its memory is
+// still there: the program's own, for the exec started it afresh (the
+// rusage of a forked child carries the forking process's size across the
+// exec). `status` is its exit status; -1 when the peak could not be read.
+long PeakAtExit(pid_t pid, int& status) {
   if (waitpid(pid, &status, 0) != pid || !WIFSTOPPED(status)) return -1;  // at its exec
   ptrace(PTRACE_SETOPTIONS, pid, nullptr, PTRACE_O_TRACEEXIT);
   long peak = -1;
@@ -168,6 +162,21 @@ long FreshPeakKiB(const ScratchFolder& folder, const char* mode) {
     }
   }
   if (!WIFEXITED(status)) waitpid(pid, &status, 0);
+  return peak;
+}
+
+// The program's peak resident size, in KiB, read when it exits; -1 when
+// it could not be read or the run failed.
+long FreshPeakKiB(const ScratchFolder& folder, const char* mode) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    IntoFolderQuietly(folder);
+    if (ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) _exit(127);
+    execl(BRINDSET_BINARY, BRINDSET_BINARY, mode, "BIG.DAT", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  const long peak = PeakAtExit(pid, status);
   return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? peak : -1;
 }
 
@@ -220,7 +229,7 @@ struct ChainRun {
 };
 
 // The program on the chain under the address-space limit, its report to a
-// file beside the chain.
+// file beside the chain; its peak memory its own, read at its exit.
 ChainRun ChainThroughTheProgram(const ScratchFolder& folder) {
   ChainRun run;
   const std::string report = folder.Path() + "/REPORT.TXT";
@@ -229,7 +238,8 @@ ChainRun ChainThroughTheProgram(const ScratchFolder& folder) {
   if (pid == 0) {
     const int out = open(report.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     const struct rlimit limit = {kChainAddressSpace, kChainAddressSpace};
-    if (chdir(folder.Path().c_str()) != 0 || out < 0 || setrlimit(RLIMIT_AS, &limit) != 0) {
+    if (chdir(folder.Path().c_str()) != 0 || out < 0 || setrlimit(RLIMIT_AS, &limit) != 0 ||
+        ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) {
       _exit(127);
     }
     dup2(out, 1);
@@ -238,11 +248,9 @@ ChainRun ChainThroughTheProgram(const ScratchFolder& folder) {
     _exit(127);
   }
   int status = 0;
-  struct rusage usage {};
-  wait4(pid, &status, 0, &usage);
+  run.peakKiB = PeakAtExit(pid, status);
   run.seconds = MillisSince(start) / 1000.0;
-  run.done = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  run.peakKiB = usage.ru_maxrss;
+  run.done = WIFEXITED(status) && WEXITSTATUS(status) == 0 && run.peakKiB >= 0;
   struct stat st {};
   run.outputBytes = stat(report.c_str(), &st) == 0 ? static_cast<long>(st.st_size) : -1;
   return run;
@@ -276,7 +284,7 @@ void RunChain() {
               program.seconds < kGoalSeconds);
   PrintFigure("  its report", Format("%ld bytes", program.outputBytes), "under 1 MB",
               program.outputBytes >= 0 && program.outputBytes < kChainOutputGoal);
-  PrintMeasure("  its peak memory, ru_maxrss", Format("%ld KiB", program.peakKiB));
+  PrintMeasure("  its peak memory, VmHWM at its exit", Format("%ld KiB", program.peakKiB));
 }
 
 // The fastest of three runs of each, side by side, and the spread of the

@@ -19,6 +19,7 @@
 #include "platform/virtual/virtual_console.h"
 #include "pty_drain.h"
 #include "review_scripts.h"
+#include "setup_run.h"
 #include "support/console_files.h"
 
 namespace {
@@ -31,8 +32,6 @@ constexpr const char* kScriptName = "BIG";
 constexpr const char* kScriptFile = "BIG.DAT";
 constexpr const char* kBackupFile = "BIG.BAK";
 constexpr const char* kAnswersFile = "answers.txt";
-// The menu's prompt: when it comes, the program is ready.
-constexpr const char* kMenuPrompt = "Please Enter Your Choice ===>";
 
 struct ReviewFigures {
   bool done = false;
@@ -239,13 +238,6 @@ constexpr const char* kFailedReview =
 // S again and again on one configuration, ENTER at every prompt: the menu
 // keys typed at once, the answers from redirected standard input.
 constexpr int kSetups = 2000;
-constexpr int kSetupPrompts = 17;
-constexpr const char* kConfigFile = "CFG.CNF";
-constexpr const char* kConfig =
-    "INTERRUPT\r\nLantern Harbor\r\nYES\r\nYES\r\nYES\r\nWELCOME\r\nCLOSE\r\n"
-    "C:\\PCB\\DOORS\\BRINDLEX\\BRINDLEX.LOG\r\nBASIC.DAT\r\n0\r\n"
-    "~\r\n~\r\n~\r\n~\r\n~\r\n~\r\nWould you like to continue with registration?\r\n";
-constexpr const char* kBackupOfConfig = "CFG.BAK";
 constexpr double kCatRatioGoal = 3.0;
 
 struct SetupFigures {
@@ -275,27 +267,6 @@ SetupFigures SetupOnPty() {
   figures.bytes = output.size();
   figures.catSeconds = CatSeconds(output);
   return figures;
-}
-
-bool WriteWhole(int fd, std::string_view bytes) {
-  return write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
-}
-
-// One rewrite that keeps one backup generation and survives a power loss,
-// done directly with the fewest calls: the file read, a new version created
-// exclusively beside it, written and flushed, the file linked as the hidden
-// backup, both renamed into place, the folder flushed.
-bool BareRewrite(int folderFd) {
-  char buffer[512];
-  const int old = openat(folderFd, kConfigFile, O_RDONLY | O_CLOEXEC);
-  const bool gotOld = old >= 0 && read(old, buffer, sizeof buffer) > 0;
-  if (old >= 0) close(old);
-  const int fresh = openat(folderFd, ".new", O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-  if (fresh < 0) return false;
-  const bool written = gotOld && WriteWhole(fresh, kConfig) && fsync(fresh) == 0;
-  return close(fresh) == 0 && written && linkat(folderFd, kConfigFile, folderFd, ".bak", 0) == 0 &&
-         renameat(folderFd, ".new", folderFd, kConfigFile) == 0 &&
-         renameat(folderFd, ".bak", folderFd, kBackupOfConfig) == 0 && fsync(folderFd) == 0;
 }
 
 // As many bare rewrites as S makes, in a folder of the same file system:

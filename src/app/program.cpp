@@ -32,7 +32,10 @@ RunResult RunProgram(Context& ctx) {
     StartUp(ctx);
     return Ending(ctx, RunMainLoop(ctx), {});
   } catch (const ProgramExit& exit) {
-    // The command's rewrite has put its files back on the way here.
+    // The command's rewrite has put its files back on the way here. A
+    // file written under its own name keeps the lines gathered for it; the
+    // run ends with its own error whatever their write gives.
+    AbandonText(ctx, ctx.state.OutputFile);
     CloseCommandFiles(ctx);  // every way out leaves no file open
     return Ending(ctx, exit.status, exit.message, exit.note);
   }

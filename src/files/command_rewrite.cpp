@@ -122,11 +122,13 @@ void TellOwnerChange(Context& ctx, const CommitKept& kept) {
 
 Rewrite BeginRewrite(Context& ctx, ClaimRefusal refusal) {
   ProgramState& s = ctx.state;
-  if (RefuseSpecialFile(ctx)) return Rewrite();
   const std::string name = s.CurrentFileName.Str();
   Rewrite rewrite = BeginRewrite(ctx.rewrites, name, RewriteHooksFor(ctx, name));
   s.LastIoResult = rewrite.ClaimCode();
   if (s.LastIoResult == dos::kOk) return rewrite;
+  // No claim is taken for a device, a FIFO or a socket (5): only then is
+  // the name asked about, to report it as a file that cannot be opened.
+  if (s.LastIoResult == dos::kAccessDenied && RefuseSpecialFile(ctx)) return Rewrite();
   if (refusal == ClaimRefusal::AsBackup) {
     ReportBackupFailure(ctx);
   } else if (s.LastIoResult != dos::kPathNotFound) {
@@ -155,7 +157,7 @@ void CreateClaimedFile(Context& ctx, const Rewrite& claim) {
 }
 
 CommitEnd CommitAndNote(Context& ctx, Rewrite& rewrite, CommitKept& kept) {
-  if (CommitText(ctx.state.OutputFile, rewrite, kept) != dos::kOk) {
+  if (CommitText(ctx, ctx.state.OutputFile, rewrite, kept) != dos::kOk) {
     NoteKeptVersion(ctx, kept.newVersion);
     return CommitEnd::Failed;
   }

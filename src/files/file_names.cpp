@@ -41,7 +41,8 @@ void AskNameOnce(Context& ctx) {
 }
 
 // A file that cannot be read cannot be backed up, nor read back: it is
-// refused before the older backup goes (also a link out of the folder).
+// refused before anything takes a name (a link out of the folder is
+// refused by the backup itself).
 DosCode ProbeFile(Context& ctx, std::string_view name) {
   int handle = -1;
   DosCode code = ctx.files.OpenForReading(name, handle);
@@ -85,9 +86,9 @@ DosCode BackupFile(Context& ctx, Rewrite& rewrite, std::string_view name) {
     return dos::kAccessDenied;
   }
   if (ctx.files.FindFirst(file, kOrdinaryFiles) != dos::kOk) return dos::kFileNotFound;
-  DosCode code = ProbeFile(ctx, file);
-  if (code != dos::kOk) return code;
-  return rewrite.PrepareBackup(backup);
+  const DosCode code = rewrite.PrepareBackup(backup);
+  // The backup waits under its hidden name: opening it reads the file.
+  return code.Ok() ? ProbeFile(ctx, backup) : code;
 }
 
 void MakeBackup(Context& ctx, Rewrite& rewrite) {

@@ -7,6 +7,11 @@
 namespace {
 
 constexpr int kEnd = -1;
+// The lines written to a file are gathered and given to the system in one
+// write when the file is closed or committed; a file that grows past this
+// much goes in runs of about this size.
+constexpr std::size_t kWriteRun = std::size_t{1} << 16;
+constexpr const char* kWritePlace = "WriteTextLine";
 
 void Reset(TextFile& file) {
   file.mode = TextFile::Mode::Closed;
@@ -14,14 +19,34 @@ void Reset(TextFile& file) {
   file.bufferPos = 0;
   file.bufferLen = 0;
   file.atEnd = false;
+  file.pending.clear();
+}
+
+// The gathered lines go to the system, and are gone from the file's
+// gathering whatever the write gives: a write that fails is not tried
+// again.
+DosCode WritePending(Context& ctx, TextFile& file) {
+  if (file.mode != TextFile::Mode::Writing || file.pending.empty()) return dos::kOk;
+  const std::string bytes = std::move(file.pending);
+  file.pending.clear();
+  return ctx.files.WriteFile(file.handle, bytes);
+}
+
+// A failed write halts as the line's own write would have.
+void WritePendingOrHalt(Context& ctx, TextFile& file) {
+  if (WritePending(ctx, file) != dos::kOk) HaltWithRuntimeError(dos::kDiskWriteError, kWritePlace);
 }
 
 }  // namespace
 
 // What the close of a file whose bytes no longer count reports changes
-// nothing: its handle is gone either way.
+// nothing: its handle is gone either way. Its gathered lines still go to
+// the file first (a script that I writes under its own name keeps the
+// lines written before the program was cut short, as they were written).
 void AbandonText(Context& ctx, TextFile& file) {
   if (file.mode != TextFile::Mode::Closed) {
+    const DosCode written = WritePending(ctx, file);
+    static_cast<void>(written);
     const DosCode closed = ctx.files.CloseFile(file.handle);
     static_cast<void>(closed);
   }
@@ -104,9 +129,10 @@ DosCode CreateTextReplacement(Context& ctx, TextFile& file, Rewrite& rewrite) {
   return dos::kOk;
 }
 
-DosCode CommitText(TextFile& file, Rewrite& rewrite, CommitKept& kept) {
+DosCode CommitText(Context& ctx, TextFile& file, Rewrite& rewrite, CommitKept& kept) {
   kept = CommitKept{};
   if (file.mode != TextFile::Mode::Writing) return dos::kFileNotOpen;
+  WritePendingOrHalt(ctx, file);
   DosCode code = rewrite.Commit(file.handle, kept);
   Reset(file);  // the handle is closed either way
   return code;
@@ -114,8 +140,10 @@ DosCode CommitText(TextFile& file, Rewrite& rewrite, CommitKept& kept) {
 
 DosCode CloseText(Context& ctx, TextFile& file) {
   if (file.mode == TextFile::Mode::Closed) return dos::kFileNotOpen;
+  const DosCode written = WritePending(ctx, file);
   DosCode code = ctx.files.CloseFile(file.handle);
   Reset(file);
+  if (written != dos::kOk) HaltWithRuntimeError(dos::kDiskWriteError, kWritePlace);
   return code;
 }
 
@@ -146,11 +174,8 @@ bool TextAtEnd(Context& ctx, TextFile& file) {
 }
 
 void WriteTextLine(Context& ctx, TextFile& file, std::string_view text) {
-  if (file.mode != TextFile::Mode::Writing)
-    HaltWithRuntimeError(dos::kFileNotOpen, "WriteTextLine");
-  std::string bytes(text);
-  bytes += "\r\n";
-  if (ctx.files.WriteFile(file.handle, bytes) != dos::kOk) {
-    HaltWithRuntimeError(dos::kDiskWriteError, "WriteTextLine");
-  }
+  if (file.mode != TextFile::Mode::Writing) HaltWithRuntimeError(dos::kFileNotOpen, kWritePlace);
+  file.pending.append(text);
+  file.pending.append(dos::kLineEnd);
+  if (file.pending.size() >= kWriteRun) WritePendingOrHalt(ctx, file);
 }

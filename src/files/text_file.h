@@ -16,14 +16,31 @@ DosCode CreateTextForWriting(Context& ctx, TextFile& file, std::string_view name
 // The new version of the rewrite's file, written beside it under a hidden
 // name until CommitText puts it in place.
 DosCode CreateTextReplacement(Context& ctx, TextFile& file, Rewrite& rewrite);
-// Flushes the new version, gives it the file's name in one step and closes
+// Writes the lines still gathered (a failure halts as WriteTextLine does),
+// flushes the new version, gives it the file's name in one step and closes
 // it; on a failure the file keeps its previous version, and `kept` names
 // where the new version was kept (empty: nowhere).
-DosCode CommitText(TextFile& file, Rewrite& rewrite, CommitKept& kept);
+DosCode CommitText(Context& ctx, TextFile& file, Rewrite& rewrite, CommitKept& kept);
 // Closes a file whose bytes no longer count (it is opened again, or its
-// rewrite is put back); what the close reports changes nothing.
+// rewrite is put back, or the run is ending); its gathered lines are still
+// written, and what the write and the close report changes nothing.
 void AbandonText(Context& ctx, TextFile& file);
-// Closing a file that is not open gives 103.
+// However the scope ends, the file's gathered lines are written and it is
+// closed, as AbandonText does: for a file written under its own name while
+// a claim on it is held, so that its lines reach it before the claim goes.
+class LinesWrittenAtEnd {
+ public:
+  LinesWrittenAtEnd(Context& ctx, TextFile& file) : ctx_(ctx), file_(file) {}
+  ~LinesWrittenAtEnd() { AbandonText(ctx_, file_); }
+  LinesWrittenAtEnd(const LinesWrittenAtEnd&) = delete;
+  LinesWrittenAtEnd& operator=(const LinesWrittenAtEnd&) = delete;
+
+ private:
+  Context& ctx_;
+  TextFile& file_;
+};
+// Closing a file that is not open gives 103. The lines still gathered are
+// written first: a failure closes the file and halts as WriteTextLine does.
 DosCode CloseText(Context& ctx, TextFile& file);
 // What a LF that no CR stands before is to a line: an ordinary character
 // in the files the door reads, a line end in a questionnaire (which the
@@ -36,6 +53,8 @@ enum class LoneLf { Text, EndsLine };
 std::string ReadTextLine(Context& ctx, TextFile& file, std::size_t width, LoneLf lf = LoneLf::Text);
 // True at the physical end or at a Ctrl-Z.
 bool TextAtEnd(Context& ctx, TextFile& file);
-// Writes the text and CR LF, checked at once; a line reaches the file
-// whole or not at all.
+// Adds the text and CR LF to the file's gathered lines, which go to the
+// system in one write at the close or the commit (in runs when the file is
+// large). A line reaches the file whole or not at all: a write that fails
+// leaves the whole lines that got through and halts with 101.
 void WriteTextLine(Context& ctx, TextFile& file, std::string_view text);

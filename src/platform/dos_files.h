@@ -54,6 +54,8 @@ inline constexpr DosCode kFileExists{80};
 inline constexpr DosCode kDiskReadError{100};
 inline constexpr DosCode kDiskWriteError{101};
 inline constexpr DosCode kFileNotOpen{103};
+// What ends a line of a text file.
+inline constexpr std::string_view kLineEnd = "\r\n";
 // Search attributes besides read-only and archive.
 inline constexpr int kHiddenAttribute = 2;
 inline constexpr int kDirectoryAttribute = 16;
@@ -73,8 +75,9 @@ class DosFiles {
   virtual DosCode CreateForWriting(std::string_view name, int& handle) = 0;
   // Reads up to `size` bytes; `got` 0 at the end of the file.
   virtual DosCode ReadFile(int handle, char* buffer, int size, int& got) = 0;
-  // Writes all bytes or none: after a short write (a full disk, a size
-  // limit) the file is cut back to where it was, and the result is 101.
+  // Writes whole lines: after a short write (a full disk, a size limit)
+  // the file is cut back to the end of the last whole line (kLineEnd) that
+  // got through, or to where it was when none did, and the result is 101.
   virtual DosCode WriteFile(int handle, std::string_view bytes) = 0;
   virtual DosCode CloseFile(int handle) = 0;
   // Deletes the name (a link inside the folder goes as a name: the file it

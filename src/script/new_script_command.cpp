@@ -133,13 +133,17 @@ void AskMoreItems(Context& ctx) {
   if (!s.BulletinMode && !s.QuestionMode) s.ContinueLoop = false;
 }
 
-// The script is written under its own name line by line; the claim on it
-// goes when the command ends, however it ends.
+// The script is written under its own name, its lines gathered; the claim
+// on it goes when the command ends, however it ends, and the lines reach
+// the script before it goes (at the close, which halts when their write
+// fails, or, when the command is cut short, as it ends).
 void RunNewScriptCommand(Context& ctx) {
   Rewrite claim;
+  const LinesWrittenAtEnd written(ctx, ctx.state.OutputFile);
   OpenScriptForCreate(ctx, claim);
   if (ctx.state.AbortToMenu) return;
   ctx.state.QuestionPhase = false;
   ctx.state.ContinueLoop = true;
   while (ctx.state.ContinueLoop) CreateNextItems(ctx);
+  ctx.state.LastIoResult = CloseText(ctx, ctx.state.OutputFile);
 }

@@ -43,7 +43,8 @@ struct TextFile {
   char buffer[512] = {};
   int bufferPos = 0;
   int bufferLen = 0;
-  bool atEnd = false;  // the physical end was met
+  bool atEnd = false;   // the physical end was met
+  std::string pending;  // lines written, not yet given to the system
 };
 
 struct ScreenDriverState {

@@ -12,6 +12,7 @@
 
 #include "support/fault_console.h"
 #include "support/row_names.h"
+#include "support/system_call_faults.h"
 #include "support/test_support.h"
 
 namespace {
@@ -73,11 +74,27 @@ TEST_P(CrashConsistency, AStopAtAnyFileServiceLeavesAWholeVersion) {
   }
   EXPECT_TRUE(completed) << w.name << " never ran to its end";
   // Stops fell in the dialogue, and after the new version took the name.
-  EXPECT_GT(stoppedBefore, 20) << w.name;
+  EXPECT_GT(stoppedBefore, 10) << w.name;
   EXPECT_GT(stoppedAfter, 0) << w.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, CrashConsistency, ::testing::ValuesIn(Rewrites()), ByRowName());
+
+// The new version's lines are gathered and go to the system in one write:
+// a return to a write per line (30 for C, 17 for S) fails here.
+class OneWrite : public ::testing::TestWithParam<RewriteCase> {};
+
+TEST_P(OneWrite, TheNewVersionGoesToTheSystemInOneWrite) {
+  const RewriteCase& w = GetParam();
+  TempFolder folder;
+  folder.Write(w.file, w.before);
+  const FailingCall<&syscalls::Table::write> writes(0, 0);  // counts, never fails
+  EXPECT_EQ(RunCommand(w).status, 0) << w.name;
+  EXPECT_EQ(folder.Read(w.file), w.after) << w.name;
+  EXPECT_EQ(writes.Calls(), 1) << w.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, OneWrite, ::testing::ValuesIn(Rewrites()), ByRowName());
 
 // The start reads no folder: what a killed run left is taken by the next
 // claim of its base, and only that.

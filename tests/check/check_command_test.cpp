@@ -147,17 +147,17 @@ TEST(CheckCommand, NamedFilesAreCheckedAloneAndAConfigurationWithItsScripts) {
 TEST(CheckCommand, NamesAreFoundFromTheFileThatHoldsThem) {
   TempFolder folder;
   std::filesystem::create_directories(folder.Path() / "door" / "s");
-  std::filesystem::create_directories(folder.Path() / "drive" / "Bb");
+  std::filesystem::create_directories(folder.Path() / "drive" / "bb");
   folder.Write("door/BRINDLEX.CNF", ConfigFor("S\\FIRST.DAT", "brindlex.cnf"));
   folder.Write("door/s/FIRST.DAT", Lines({"#Q", Branch("D:\\BB\\NX.DAT")}));
-  folder.Write("drive/Bb/nx.dat", Lines({"#Q", Branch("LAST.DAT")}));
-  folder.Write("drive/Bb/LAST.DAT", Lines({"#Q", "$", "", "#unread"}));
+  folder.Write("drive/bb/nx.dat", Lines({"#Q", Branch("LAST.DAT")}));
+  folder.Write("drive/bb/LAST.DAT", Lines({"#Q", "$", "", "#unread"}));
   folder.Write("door/LAST.DAT", Lines({"#Q", kCheck}));  // not the one meant
   const ModeRun run = RunCheck({"DOOR\\brindlex.cnf"}, {{"BRINDSET_DRIVE_D", "drive"}});
   EXPECT_EQ(run.out,
-            "drive/Bb/LAST.DAT:2: warning: \"$\" line of 0 fields, not thirteen: the missing ones "
+            "drive/bb/LAST.DAT:2: warning: \"$\" line of 0 fields, not thirteen: the missing ones "
             "take their defaults [field-count]\n"
-            "drive/Bb/LAST.DAT:3: error: empty line: the review and the door stop here; 1 line "
+            "drive/bb/LAST.DAT:3: error: empty line: the review and the door stop here; 1 line "
             "after it is never read [script-stops]\n"
             "checked 4 files: 1 error, 1 warning, 0 notes\n");
   const ModeRun unset = RunCheck({"door/BRINDLEX.CNF"});

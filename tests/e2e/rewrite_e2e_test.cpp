@@ -528,10 +528,13 @@ TEST(RewriteOnTerminal, InputThatEndsAtTheOverwriteQuestionDestroysNothing) {
 
 // A file-size limit in the middle of the second line: the first stays
 // whole and nothing of the second is there.
+// I's lines go to the file in one write when the script is done: the write
+// that passes the size limit leaves the whole lines that fitted.
 TEST(RewriteOnTerminal, AFailedWriteLeavesOnlyWholeLines) {
   ScratchFolder folder;
   ScratchFolder inputs;
-  inputs.Write("answers.txt", Lines({"news", "", "welcome", "a comment that will not fit"}));
+  inputs.Write("answers.txt",
+               Lines({"news", "", "welcome", "a comment that will not fit", "", "N", "", "", "N"}));
   PtyOptions options;
   options.workingDirectory = folder.Path();
   options.stdinFile = inputs.Path() + "/answers.txt";

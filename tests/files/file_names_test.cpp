@@ -314,7 +314,7 @@ TEST(BackupFile, TheBackupWaitsBesideTheFileAndTakesItsNameInTheCommit) {
       ASSERT_EQ(CreateTextReplacement(f.ctx, out, rewrite), dos::kOk) << r.name;
       ASSERT_EQ(f.files.WriteFile(out.handle, "v2"), dos::kOk) << r.name;
       CommitKept kept;
-      EXPECT_EQ(CommitText(out, rewrite, kept), dos::kOk) << r.name;
+      EXPECT_EQ(CommitText(f.ctx, out, rewrite, kept), dos::kOk) << r.name;
     }
     rewrite.End();
     EXPECT_EQ(left, "") << r.name << ": every clean-up was done";

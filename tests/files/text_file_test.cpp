@@ -16,6 +16,7 @@
 
 #include "support/console_files.h"
 #include "support/row_names.h"
+#include "support/system_call_faults.h"
 #include "support/test_support.h"
 
 namespace {
@@ -187,21 +188,45 @@ TEST(TextFileReading, AFailedReadHaltsWith100) {
   static_cast<void>(CloseText(ctx, file));
 }
 
-TEST(TextFileWriting, EachLineReachesTheFileAtOnceWithCrLf) {
+// The lines are gathered and reach the file at its close, each with CR
+// LF, in one write: a return to one write per line fails here.
+TEST(TextFileWriting, TheLinesReachTheFileInOneWriteAtTheCloseWithCrLf) {
   TempFolder folder;
   Fixture f;
   folder.Write("OUT.TXT", "old contents that must go");
   TextFile file;
   ASSERT_EQ(CreateTextForWriting(f.ctx, file, "OUT.TXT"), dos::kOk);
   EXPECT_EQ(folder.Read("OUT.TXT"), "") << "creating empties the file";
+  const FailingCall<&syscalls::Table::write> writes(0, 0);  // counts, never fails
   WriteTextLine(f.ctx, file, "first");
-  EXPECT_EQ(folder.Read("OUT.TXT"), "first\r\n") << "before the file is closed";
   WriteTextLine(f.ctx, file, "");
   WriteTextLine(f.ctx, file, std::string("\x80\xff", 2));
-  EXPECT_EQ(folder.Read("OUT.TXT"), "first\r\n\r\n\x80\xff\r\n");
+  EXPECT_EQ(folder.Read("OUT.TXT"), "") << "before the file is closed";
   EXPECT_EQ(CloseText(f.ctx, file), dos::kOk);
+  EXPECT_EQ(folder.Read("OUT.TXT"), "first\r\n\r\n\x80\xff\r\n");
+  EXPECT_EQ(writes.Calls(), 1) << "one write for the whole file";
 }
 
+// A file far larger than one run of writes goes in big runs, never a line
+// at a time, and whole.
+TEST(TextFileWriting, ALargeFileGoesInBigRuns) {
+  TempFolder folder;
+  Fixture f;
+  TextFile file;
+  ASSERT_EQ(CreateTextForWriting(f.ctx, file, "BIG.TXT"), dos::kOk);
+  const FailingCall<&syscalls::Table::write> writes(0, 0);
+  const std::string line(98, 'x');  // 100 bytes with CR LF
+  constexpr int kLines = 5000;      // 500,000 bytes
+  for (int i = 0; i < kLines; ++i) WriteTextLine(f.ctx, file, line);
+  EXPECT_EQ(CloseText(f.ctx, file), dos::kOk);
+  EXPECT_EQ(std::filesystem::file_size(folder.Path() / "BIG.TXT"), 100u * kLines);
+  EXPECT_GE(writes.Calls(), 2) << "not held whole until the close";
+  EXPECT_LE(writes.Calls(), 10) << "runs of tens of kilobytes";
+}
+
+// The write of the gathered lines that passes the size limit leaves the
+// whole lines that fitted, and the close halts with 101 as a line's write
+// did, the file closed.
 TEST(TextFileWriting, AWriteBeyondTheFileSizeLimitHaltsWith101) {
   TempFolder folder;
   int status = RunInChild([] {
@@ -211,13 +236,19 @@ TEST(TextFileWriting, AWriteBeyondTheFileSizeLimitHaltsWith101) {
     if (CreateTextForWriting(f.ctx, file, "BIG.TXT") != dos::kOk) return 1;
     rlimit limit{10, 10};
     if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return kSkipped;
-    return HaltStatus([&] {
-      WriteTextLine(f.ctx, file, "1234");  // 6 bytes: under the limit
-      WriteTextLine(f.ctx, file, "this one is too long");
-    });
+    std::string message;
+    const int halted = HaltStatus(
+        [&] {
+          WriteTextLine(f.ctx, file, "1234");  // 6 bytes: under the limit
+          WriteTextLine(f.ctx, file, "this one is too long");
+          static_cast<void>(CloseText(f.ctx, file));
+        },
+        &message);
+    if (file.mode != TextFile::Mode::Closed) return 2;
+    return message == "Runtime error 101 at WriteTextLine.\r\n" ? halted : 3;
   });
   if (status == kSkipped) GTEST_SKIP() << "the file-size limit cannot be set";
-  EXPECT_EQ(status, 101);
+  EXPECT_EQ(status, 101) << "2: the file was left open, 3: another message";
   EXPECT_EQ(folder.Read("BIG.TXT"), "1234\r\n") << "the line that did not fit is not there at all";
 }
 

@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "files/text_file.h"
 #include "script_command_support.h"
+#include "support/system_call_faults.h"
 #include "support/test_support.h"
 
 namespace {
@@ -63,7 +65,9 @@ TEST_F(NewScriptTest, ADialogueEndedAtOnceLeavesAnEmptyScript) {
   EXPECT_EQ(folder.Read("NEWS.DAT"), "");
 }
 
-TEST_F(NewScriptTest, EachLineIsWrittenWhenItsItemIsAccepted) {
+// A line is taken when its item is accepted, and reaches the file with the
+// rest at the close.
+TEST_F(NewScriptTest, EachLineIsTakenWhenItsItemIsAcceptedAndWrittenAtTheClose) {
   f.Answers({"news", "", "first"});
   Rewrite claim;
   OpenScriptForCreate(f.ctx, claim);
@@ -72,10 +76,30 @@ TEST_F(NewScriptTest, EachLineIsWrittenWhenItsItemIsAccepted) {
   f.ctx.state.ContinueLoop = true;
   f.Answers({"", "", "N"});
   CreateNextItems(f.ctx);
-  EXPECT_EQ(folder.Read("NEWS.DAT"), Lines({"%FIRST"})) << "before the file is closed";
+  EXPECT_EQ(f.ctx.state.OutputFile.pending, Lines({"%FIRST"})) << "taken";
+  EXPECT_EQ(folder.Read("NEWS.DAT"), "") << "before the file is closed";
   EXPECT_TRUE(f.ctx.state.QuestionMode);
   EXPECT_FALSE(f.ctx.state.QuestionPhase);
   EXPECT_TRUE(f.ctx.state.ContinueLoop);
+  EXPECT_EQ(CloseText(f.ctx, f.ctx.state.OutputFile), dos::kOk);
+  EXPECT_EQ(folder.Read("NEWS.DAT"), Lines({"%FIRST"}));
+}
+
+// I cut short (its input ends) keeps the lines accepted so far, and they
+// reach the script while its claim is still held: no other Brindset can
+// have begun on it in between.
+TEST_F(NewScriptTest, ALineAcceptedBeforeTheEndOfInputReachesTheScriptUnderItsClaim) {
+  f.Answers({"news", "", "welcome", "a comment"});
+  const FailingCall<&syscalls::Table::write> writes(0, 0);
+  bool claimed = false;
+  FailingCall<&syscalls::Table::write>::Before(
+      [&](int) { claimed = std::filesystem::exists(folder.Path() / ".brindset.NEWS.claim"); });
+  const RunResult r = f.RunMenu("i");
+  EXPECT_EQ(r.status, 1) << "input ended: " << r.message;
+  EXPECT_EQ(folder.Read("NEWS.DAT"), Lines({"%WELCOME", "&a comment"}));
+  EXPECT_EQ(writes.Calls(), 1) << "in one write";
+  EXPECT_TRUE(claimed) << "written while the claim was held";
+  EXPECT_FALSE(folder.Exists(".brindset.NEWS.claim")) << "the claim went after";
 }
 
 TEST_F(NewScriptTest, TheOverwriteQuestion) {

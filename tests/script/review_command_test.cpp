@@ -243,7 +243,7 @@ auto MiddleRows() {
     int status;
   };
   return std::vector<Row>{
-      {"a write fails", 2, -1, -1, 101},
+      {"a write fails", 0, -1, -1, 101},
       {"a read fails", -1, 0, -1, 100},
       {"an interrupt", -1, -1, 9, 255},
   };
@@ -252,9 +252,11 @@ auto MiddleRows() {
 using ReviewEndInTheMiddle = RowTest<decltype(MiddleRows())::value_type, ReviewTest>;
 
 TEST_P(ReviewEndInTheMiddle, PutsTheScriptBack) {
+  // Long enough that the new version is written in more than one run: the
+  // first run goes out in the middle of the review.
   std::vector<std::string> lines;
-  lines.reserve(200);
-  for (int i = 0; i < 200; ++i) lines.push_back("#Question number " + std::to_string(i));
+  lines.reserve(4000);
+  for (int i = 0; i < 4000; ++i) lines.push_back("#Question number " + std::to_string(i));
   const std::string script = Lines(lines);
   folder.Write("BASIC.DAT", script);
   f.files.writesBeforeFailure = row.writes;

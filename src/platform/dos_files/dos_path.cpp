@@ -18,6 +18,14 @@ namespace {
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
+std::string LowerCaseCopy(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
+  }
+  return out;
+}
+
 bool IsFolder(const std::string& path) {
   struct stat st {};
   return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
@@ -170,14 +178,17 @@ std::vector<std::string> FolderEntriesAt(int folderFd, std::string_view prefix) 
 
 std::optional<std::string> FindEntry(const std::string& folder, std::string_view part,
                                      EntrySeen* seen) {
-  struct stat st {};
-  if (lstat(JoinPath(folder, part).c_str(), &st) == 0) {
-    if (seen != nullptr) *seen = EntrySeen{true, st};
-    return std::string(part);
-  }
-  if (errno != ENOENT) return std::nullopt;
-  for (const std::string& entry : FolderEntries(folder)) {
-    if (SameIgnoringCase(entry, part)) return entry;
+  // Each form is one lstat of that name: the folder is never listed.
+  const std::string forms[] = {std::string(part), UpperCaseCopy(part), LowerCaseCopy(part)};
+  for (std::size_t i = 0; i < std::size(forms); ++i) {
+    const std::string& form = forms[i];
+    if (std::find(forms, forms + i, form) != forms + i) continue;  // asked already
+    struct stat st {};
+    if (lstat(JoinPath(folder, form).c_str(), &st) == 0) {
+      if (seen != nullptr) *seen = EntrySeen{true, st};
+      return form;
+    }
+    if (errno != ENOENT) return std::nullopt;
   }
   return std::nullopt;
 }

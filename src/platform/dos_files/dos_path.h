@@ -2,8 +2,9 @@
 // and "/" separate its parts, "X:" at its start names the folder that the
 // variable BRINDSET_DRIVE_X holds, "." is dropped and ".." takes back the
 // part before it (never climbing above a root). Each part is then found in
-// its folder case-insensitively, an exact match first. Nothing else is
-// done to a name: no shell, no expansion, no globbing.
+// its folder as given, in capitals or in small letters, in that order,
+// each form by one look at that entry: a folder is never listed to find a
+// name. Nothing else is done to a name: no shell, no expansion, no globbing.
 #pragma once
 
 #include <sys/stat.h>
@@ -46,16 +47,17 @@ std::vector<std::string> FolderEntries(const std::string& folder);
 std::vector<std::string> FolderEntriesAt(int folderFd, std::string_view prefix = {});
 
 // What the lookup of an entry saw of it (its lstat), so that the service
-// that made the lookup need not ask again: known only when the exact name
-// was there.
+// that made the lookup need not ask again: known whenever the entry
+// was found.
 struct EntrySeen {
   bool known = false;
   struct stat st {};
   bool IsLink() const { return known && S_ISLNK(st.st_mode); }
 };
 
-// The entry of `folder` that `part` names: the exact name when it exists,
-// otherwise the first entry in byte order that differs only in case.
+// The entry of `folder` that `part` names: the name as given when it
+// exists, otherwise the name in capitals, otherwise in small letters (a to
+// z only). A name in any other mixture of cases is not found.
 std::optional<std::string> FindEntry(const std::string& folder, std::string_view part,
                                      EntrySeen* seen = nullptr);
 std::string JoinPath(const std::string& folder, std::string_view entry);

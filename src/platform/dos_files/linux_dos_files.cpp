@@ -1,8 +1,8 @@
 // The DOS file services on Linux files. Names are resolved by dos_path:
-// found case-insensitively, so that a new or deleted file takes the name of
-// an existing one that differs only in case; real_path follows their links
-// and refuses a link that leads out of the folder. Result codes are DOS
-// codes. The services that keep a file whole are in linux_rewrite.cpp.
+// found as given, in capitals or in small letters, so that a new or
+// deleted file takes the name of an existing one in one of those forms;
+// real_path follows their links and refuses a link that leads out of the
+// folder. Result codes are DOS codes. The services that keep a file whole are in linux_rewrite.cpp.
 #include "platform/dos_files/linux_dos_files.h"
 
 #include <fcntl.h>
@@ -20,33 +20,32 @@
 
 namespace {
 
-int OpenRetrying(const std::string& path, int flags, mode_t mode = 0) {
+int OpenRetrying(int folderFd, const std::string& path, int flags, mode_t mode = 0) {
   int fd = -1;
   do {
-    fd = syscalls::Calls().openat(AT_FDCWD, path.c_str(), flags, mode);
+    fd = syscalls::Calls().openat(folderFd, path.c_str(), flags, mode);
   } while (fd < 0 && errno == EINTR);
   return fd;
 }
 
-// A text file is a regular file: a folder, a device or a pipe is refused.
-// The descriptor was opened without blocking with the status flags
-// `flags`; from here on it blocks (F_SETFL changes only the status flags,
-// so the flags it was opened with are the ones to give).
-DosCode KeepRegularFile(int fd, int flags) {
+// A text file is a regular file: a folder, a device or a pipe is refused,
+// by what its descriptor is. The descriptor was opened without blocking,
+// so that opening a pipe or a device never waits; on a regular file that
+// changes nothing (its reads and writes never wait), so it stays so.
+DosCode KeepRegularFile(int fd) {
   struct stat st {};
   if (fstat(fd, &st) != 0) return SystemResult(false);
-  if (!S_ISREG(st.st_mode)) return dos::kAccessDenied;
-  if (fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0) return SystemResult(false);
-  return dos::kOk;
+  return S_ISREG(st.st_mode) ? dos::kOk : dos::kAccessDenied;
 }
 
 // Never through a link at the last step: the path is a real one already,
-// and a link put there meanwhile is refused.
-DosCode OpenChecked(const std::string& path, int flags, int& handle) {
+// and a link put there meanwhile is refused. A path that is no absolute
+// one starts in the folder open as `folderFd`.
+DosCode OpenChecked(const std::string& path, int flags, int& handle, int folderFd = AT_FDCWD) {
   const int opened = flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW;
-  Descriptor fd(OpenRetrying(path, opened, 0666));
+  Descriptor fd(OpenRetrying(folderFd, path, opened, 0666));
   if (!fd.IsOpen()) return errno == ELOOP ? dos::kAccessDenied : SystemResult(false);
-  DosCode code = KeepRegularFile(fd.Get(), opened);
+  DosCode code = KeepRegularFile(fd.Get());
   if (code != dos::kOk) return code;
   handle = fd.Release();
   return dos::kOk;
@@ -74,11 +73,13 @@ bool IsReadOnlyFile(const struct stat& st) {
 }
 
 // Emptying a file with other names would empty those too (a backup that
-// is a link of it): the name gets a new file of its own instead.
-DosCode EmptyInPlace(const std::string& path, bool& fresh) {
-  struct stat st {};
-  fresh = lstat(path.c_str(), &st) != 0;
-  if (fresh) return errno == ENOENT ? dos::kOk : SystemResult(false);
+// is a link of it): the name gets a new file of its own instead. What the
+// lookup saw of the entry is what it is; a new name was not there.
+DosCode EmptyInPlace(const dospath::RealEntry& file, bool& fresh) {
+  const std::string path = file.Path();
+  struct stat st = file.seen.st;
+  fresh = !file.exists || (!file.seen.known && lstat(path.c_str(), &st) != 0);
+  if (fresh) return !file.exists || errno == ENOENT ? dos::kOk : SystemResult(false);
   if (!S_ISREG(st.st_mode) || IsReadOnlyFile(st)) return dos::kAccessDenied;
   if (st.st_nlink <= 1) return dos::kOk;
   if (syscalls::Calls().unlinkat(AT_FDCWD, path.c_str(), 0) != 0) return dos::kAccessDenied;
@@ -107,9 +108,10 @@ DosCode LinuxDosFiles::FindFirst(std::string_view name, int attributeMask) {
 
 DosCode LinuxDosFiles::OpenForReading(std::string_view name, int& handle) {
   handle = -1;
-  // A backup that waits for its name is read where it waits.
+  // A backup that waits for its name is read where it waits, in the
+  // folder that the claim holds open.
   if (LinuxFileState::Claim* claim = state_.ClaimOfBackup(name)) {
-    return OpenChecked(dospath::JoinPath(claim->folder, claim->backup.entry), O_RDONLY, handle);
+    return OpenChecked(claim->backup.entry, O_RDONLY, handle, claim->folderFd.Get());
   }
   dospath::Location loc = state_.LocateFile(name);
   if (loc.code != dos::kOk) return loc.code;
@@ -125,12 +127,11 @@ DosCode LinuxDosFiles::CreateForWriting(std::string_view name, int& handle) {
   handle = -1;
   dospath::RealEntry file = state_.Resolve(name);
   if (file.code != dos::kOk) return file.code;
-  const std::string path = file.Path();
   bool fresh = false;
-  DosCode code = EmptyInPlace(path, fresh);
+  DosCode code = EmptyInPlace(file, fresh);
   if (code != dos::kOk) return code;
   // A new file never follows whatever may have been put at its name.
-  return OpenChecked(path, O_WRONLY | O_CREAT | (fresh ? O_EXCL : O_TRUNC), handle);
+  return OpenChecked(file.Path(), O_WRONLY | O_CREAT | (fresh ? O_EXCL : O_TRUNC), handle);
 }
 
 DosCode LinuxDosFiles::ReadFile(int handle, char* buffer, int size, int& got) {
@@ -151,14 +152,16 @@ DosCode LinuxDosFiles::WriteFile(int handle, std::string_view bytes) {
     written += static_cast<std::size_t>(n);
   }
   if (written == bytes.size()) return dos::kOk;
-  // The part that got through is cut off again, so that the file ends
-  // after a whole line: the offset has moved by just that part, so the
-  // start is known without asking for it before every write.
-  if (written > 0) {
+  // What got through after its last whole line is cut off again, so that
+  // the file ends after a whole line: the offset has moved by just what got
+  // through, so the place is known without asking for it before every write.
+  const std::size_t lineEnd = bytes.substr(0, written).rfind(dos::kLineEnd);
+  const std::size_t whole = lineEnd == std::string_view::npos ? 0 : lineEnd + dos::kLineEnd.size();
+  if (written > whole) {
     const off_t end = lseek(handle, 0, SEEK_CUR);
-    const off_t start = end - static_cast<off_t>(written);
-    if (end >= 0 && syscalls::Calls().ftruncate(handle, start) == 0) {
-      (void)lseek(handle, start, SEEK_SET);
+    const off_t cut = end - static_cast<off_t>(written - whole);
+    if (end >= 0 && syscalls::Calls().ftruncate(handle, cut) == 0) {
+      (void)lseek(handle, cut, SEEK_SET);
     }
   }
   return dos::kDiskWriteError;
@@ -182,7 +185,7 @@ DosCode LinuxDosFiles::DeleteFile(std::string_view name) {
   if (file.code != dos::kOk) return file.code;
   if (!loc.existing) return dos::kFileNotFound;
   struct stat st {};
-  if (stat(loc.Path().c_str(), &st) == 0 && IsReadOnlyFile(st)) return dos::kAccessDenied;
+  if (dospath::StatFollowed(file, st) && IsReadOnlyFile(st)) return dos::kAccessDenied;
   return syscalls::Calls().unlinkat(AT_FDCWD, loc.Path().c_str(), 0) == 0 ? dos::kOk
                                                                           : SystemResult(false);
 }

@@ -1,5 +1,5 @@
 // The DOS file services on real Linux files. Names are DOS names: found
-// case-insensitively, "\" as a separator, a drive letter X: mapped by
+// as given, in capitals or in small letters, "\" as a separator, a drive letter X: mapped by
 // BRINDSET_DRIVE_X (through the state's lookup).
 #pragma once
 

@@ -97,8 +97,8 @@ RealEntry Resolve(const Location& loc, std::string_view newName, RealFolders& fo
   std::optional<RealEntry> at = EntryOf(JoinPath(loc.folder, spelledEntry), folders);
   if (!at) return Refused();
   at->exists = loc.existing.has_value();
-  // The lookup's lstat tells a link; an entry found by its case alone was
-  // not looked at yet.
+  // The lookup's lstat tells a link; a location made without a lookup is
+  // looked at here.
   const bool link = loc.seen.known ? loc.seen.IsLink() : at->exists && IsLink(at->Path());
   if (at->exists && link) {
     std::optional<std::string> target = RealPath(at->Path());
@@ -125,6 +125,11 @@ bool StatFollowed(const RealEntry& file, struct stat& st) {
 
 bool PassesThrough(const Location& name, const Location& other) {
   if (!name.existing || !other.existing) return false;
+  // A name that its lookup saw as no link is its own entry: beside `other`
+  // it passes through it only by being it, which no real path need tell.
+  if (name.folder == other.folder && name.seen.known && !name.seen.IsLink()) {
+    return *name.existing == *other.existing;
+  }
   RealFolders folders;
   std::optional<RealEntry> target = EntryOf(JoinPath(other.folder, *other.existing), folders);
   std::optional<RealEntry> hop = EntryOf(JoinPath(name.folder, *name.existing), folders);

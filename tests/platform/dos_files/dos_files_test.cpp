@@ -112,12 +112,20 @@ TEST(DosPattern, StarAnyRunQuestionOneCharacterLettersInEitherCase) {
   }
 }
 
-TEST_F(DosFileServices, NamesAreFoundCaseInsensitivelyExactFirstAndResultsAreDosCodes) {
+// Each part of a name is found as given, else in capitals, else in small
+// letters, each form by its own look: an entry in any other mixture of
+// cases is not found, which a listing of the folder would find.
+TEST_F(DosFileServices, NamesAreFoundAsGivenInCapitalsOrSmallLettersAndResultsAreDosCodes) {
   folder.Write("basic.dat", "lower");
   folder.Write("Mixed.DAT", "mixed");
   folder.Write("MIXED.DAT", "upper");
+  folder.Write("Only.Mixed", "only mixed");
+  folder.Write("both.dat", "small");
+  folder.Write("BOTH.DAT", "capitals");
   Folder("sub/dir");
   folder.Write("sub/dir/file.txt", "deep");
+  Folder("MiXeD");
+  folder.Write("MiXeD/in.txt", "in a mixed folder");
   Folder("srv/pcb/gen");
   folder.Write("srv/pcb/gen/q1", "drive");
   folder.Write("srv/top.txt", "top");
@@ -134,11 +142,16 @@ TEST_F(DosFileServices, NamesAreFoundCaseInsensitivelyExactFirstAndResultsAreDos
   };
   const std::vector<Row> rows = {
       {"exact name", "basic.dat", 0, "lower"},
-      {"found in another case", "BASIC.DAT", 0, "lower"},
+      {"found in small letters", "BASIC.DAT", 0, "lower"},
       {"exact match first", "MIXED.DAT", 0, "upper"},
       {"exact match first, other case", "Mixed.DAT", 0, "mixed"},
-      {"no exact match: first in byte order", "mixed.dat", 0, "upper"},
-      {"backslash folders, each found in any case", "SUB\\DIR\\FILE.TXT", 0, "deep"},
+      {"no exact match: found in capitals", "mixed.dat", 0, "upper"},
+      {"capitals before small letters", "Both.Dat", 0, "capitals"},
+      {"another mixture of cases is not found", "ONLY.MIXED", 2, ""},
+      {"the mixture as given is found", "Only.Mixed", 0, "only mixed"},
+      {"a folder in another mixture of cases is path not found", "MIXED\\IN.TXT", 3, ""},
+      {"a folder found as given", "MiXeD\\in.txt", 0, "in a mixed folder"},
+      {"backslash folders, each found in small letters", "SUB\\DIR\\FILE.TXT", 0, "deep"},
       {"slash folders", "sub/dir/FILE.TXT", 0, "deep"},
       {"a missing folder is path not found", "SUB\\NOPE\\FILE.TXT", 3, ""},
       {"a missing file is file not found", "SUB\\DIR\\NOPE.TXT", 2, ""},
@@ -297,6 +310,31 @@ TEST_F(DosFileServices, CreatedFilesHaveMode0666LessTheUmaskAndHandlesCloseOnExe
   static_cast<void>(files.CloseFile(handle));
 }
 
+// A folder that other users may search but not read: a name in it is still
+// found, in small letters here, by looking at that name; a listing of the
+// folder, which that user may not make, would find nothing.
+TEST_F(DosFileServices, ANameIsFoundInAFolderThatCannotBeListed) {
+  Folder("closed");
+  folder.Write("closed/file.dat", "found by its name");
+  fs::permissions(folder.Path(), fs::perms(0755));
+  fs::permissions(folder.Path() / "closed", fs::perms(0711));
+  const ChildResult child = RunObserved([] {
+    BecomeNobody();
+    VirtualConsole c;
+    ConsoleFiles cf(c);
+    const ReadResult got = ReadWhole(cf, "CLOSED\\FILE.DAT");
+    Observation o;
+    o.status = got.code;
+    o.message = got.bytes;
+    return o;
+  });
+  if (child.exitStatus == kSkipped) GTEST_SKIP() << child.reply;
+  ASSERT_EQ(child.exitStatus, 0) << child.reply;
+  const Observation o = Decode(child.reply);
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(o.message, "found by its name");
+}
+
 TEST_F(DosFileServices, ABackupFindsTheFileAndTouchesNoOtherBeforeTheCommit) {
   struct Row {
     const char* name;
@@ -306,12 +344,16 @@ TEST_F(DosFileServices, ABackupFindsTheFileAndTouchesNoOtherBeforeTheCommit) {
     std::vector<std::string> after;
   };
   const std::vector<Row> rows = {
-      {"found in another case, new name as held",
+      {"found in small letters, new name as held",
        "BASIC.DAT",
        "BASIC.BAK",
        0,
        {"basic.dat", "x.bak"}},
-      {"an existing older backup in another case", "BASIC.DAT", "X.BAK", 0, {"basic.dat", "x.bak"}},
+      {"an existing older backup in small letters",
+       "BASIC.DAT",
+       "X.BAK",
+       0,
+       {"basic.dat", "x.bak"}},
       {"an existing older backup", "BASIC.DAT", "x.bak", 0, {"basic.dat", "x.bak"}},
       {"the same file in another case", "basic.dat", "BASIC.DAT", 5, {"basic.dat", "x.bak"}},
       {"a missing file", "NOSUCH.DAT", "NEW.DAT", 2, {"basic.dat", "x.bak"}},
@@ -342,7 +384,7 @@ TEST_F(DosFileServices, DeleteFindsTheFileAndRefusesFoldersAndPatterns) {
     std::vector<std::string> after;
   };
   const std::vector<Row> rows = {
-      {"found in another case", "BASIC.DAT", 0, {"MIXED.DAT", "Mixed.DAT", "adir"}},
+      {"found in small letters", "BASIC.DAT", 0, {"MIXED.DAT", "Mixed.DAT", "adir"}},
       {"exact match first", "Mixed.DAT", 0, {"MIXED.DAT", "adir", "basic.dat"}},
       {"a missing file", "NOSUCH.DAT", 2, {"MIXED.DAT", "Mixed.DAT", "adir", "basic.dat"}},
       {"a folder", "ADIR", 5, {"MIXED.DAT", "Mixed.DAT", "adir", "basic.dat"}},

@@ -18,6 +18,7 @@
 
 #include "app/program.h"
 #include "bench_support.h"
+#include "setup_run.h"
 #include "support/console_files.h"
 #include "support/test_support.h"
 
@@ -191,33 +192,58 @@ void RunRewriteCost() {
   }
 }
 
-// The file system's own part: one entry made and removed in the folder,
-// as a claim makes and removes its file; the median in microseconds.
-double EntryMadeAndRemovedUs(const std::filesystem::path& folder) {
-  const int folderFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (folderFd < 0) return -1;
-  std::vector<double> us;
-  for (int run = 0; run < kEntryRuns; ++run) {
-    const long long start = NowNs();
-    const int fd = openat(folderFd, ".entry", O_RDONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0444);
-    const bool made = fd >= 0 && close(fd) == 0 && unlinkat(folderFd, ".entry", 0) == 0;
-    us.push_back(MillisSince(start) * 1000);
-    if (!made) break;
-  }
-  close(folderFd);
-  return static_cast<int>(us.size()) == kEntryRuns ? Median(us) : -1;
+// The file system's own part: one entry made and removed in the folder
+// open as `folderFd`, as a claim makes and removes its file.
+bool EntryMadeAndRemoved(int folderFd) {
+  const int fd = openat(folderFd, ".entry", O_RDONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0444);
+  return fd >= 0 && close(fd) == 0 && unlinkat(folderFd, ".entry", 0) == 0;
 }
 
-void PrintEntryCost(const Place places[4]) {
-  const double empty = EntryMadeAndRemovedUs(places[0].home);
-  const double crowded = EntryMadeAndRemovedUs(places[1].home);
-  if (empty <= 0 || crowded <= 0) {
-    PrintFailure("the file system's own", "an entry could not be made and removed");
-    return;
+// The medians in microseconds of `step` in the empty folder and in the
+// crowded one, taken in turn; false when a step failed.
+bool StepMedians(bool (*step)(int), const Place& empty, const Place& crowded, int runs,
+                 double& emptyUs, double& crowdedUs) {
+  const int fds[2] = {open(empty.home.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC),
+                      open(crowded.home.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+  std::vector<double> us[2];
+  bool done = fds[0] >= 0 && fds[1] >= 0;
+  for (int run = 0; run < runs && done; ++run) {
+    for (int i = 0; i < 2 && done; ++i) {
+      const long long start = NowNs();
+      done = step(fds[i]);
+      us[i].push_back(MillisSince(start) * 1000);
+    }
   }
-  PrintMeasure("the file system's own: one entry made and removed",
-               Format("%.1f us empty, %.1f us beside %d files: %.2f times", empty, crowded,
-                      kOtherFiles, crowded / empty));
+  for (const int fd : fds) {
+    if (fd >= 0) close(fd);
+  }
+  if (!done) return false;
+  emptyUs = Median(us[0]);
+  crowdedUs = Median(us[1]);
+  return true;
+}
+
+// What the file system alone takes, in the working folders: one entry
+// made and removed, and the bare durable rewrite of one file.
+void PrintFileSystemsOwn(const Place& empty, const Place& crowded) {
+  struct Step {
+    const char* name;
+    bool (*step)(int);
+    int runs;
+  };
+  const Step steps[] = {{"one entry made and removed", EntryMadeAndRemoved, kEntryRuns},
+                        {"the bare durable rewrite of one file", BareRewrite, kFolderRuns}};
+  for (const Step& s : steps) {
+    double a = 0;
+    double b = 0;
+    const std::string what = Format("the file system's own: %s", s.name);
+    if (!StepMedians(s.step, empty, crowded, s.runs, a, b)) {
+      PrintFailure(what, "a step failed");
+      continue;
+    }
+    PrintMeasure(what, Format("%.1f us empty, %.1f us beside %d files: %.2f times", a, b,
+                              kOtherFiles, b / a));
+  }
 }
 
 // Each row in an empty folder and beside kOtherFiles files, the runs in
@@ -235,7 +261,9 @@ void RunFolderSizeCost() {
   for (const Place& place : places) Furnish(place);
   Crowd(folders[1].Path());
   Crowd(folders[3].Path());
-  PrintEntryCost(places);
+  for (const int i : {0, 1})
+    std::ofstream(places[i].home / kConfigFile, std::ios::binary) << kConfig;
+  PrintFileSystemsOwn(places[0], places[1]);
   for (const FolderRow& row : FolderRows()) {
     for (int where = 0; where < 2; ++where) {
       double empty = 0;

@@ -261,15 +261,18 @@ void RunFolderSizeCost() {
   for (const Place& place : places) Furnish(place);
   Crowd(folders[1].Path());
   Crowd(folders[3].Path());
-  for (const int i : {0, 1})
-    std::ofstream(places[i].home / kConfigFile, std::ios::binary) << kConfig;
+  for (const Place& place : {places[0], places[1]}) {
+    std::ofstream(place.home / kConfigFile, std::ios::binary) << kConfig;
+  }
   PrintFileSystemsOwn(places[0], places[1]);
   for (const FolderRow& row : FolderRows()) {
-    for (int where = 0; where < 2; ++where) {
+    for (std::size_t where = 0; where < 2; ++where) {
       double empty = 0;
       double crowded = 0;
       const char* name = where == 0 ? "the working folder" : "a drive folder";
-      if (!RowMedians(row, places[2 * where], places[2 * where + 1], base.Path(), empty, crowded)) {
+      const Place& emptyPlace = places[2 * where];
+      const Place& crowdedPlace = places[(2 * where) + 1];
+      if (!RowMedians(row, emptyPlace, crowdedPlace, base.Path(), empty, crowded)) {
         PrintFailure(Format("%s, %s", row.name, name), "a run did not end as it should");
         continue;
       }

@@ -421,13 +421,23 @@ TEST_F(RewriteServices, ALinkIsFollowedInsideTheFolderAndRefusedOutOfIt) {
   EXPECT_EQ(folder.Read("real.dat"), "replaced");
 }
 
+// S.DAT's rewrite begun, its new version holding `bytes`: its handle, or
+// -1 when a service failed.
+int RewriteBegun(LinuxFiles& files, std::string_view bytes) {
+  int handle = -1;
+  if (files.PrepareBackup("S.DAT", "S.BAK") != dos::kOk ||
+      files.CreateReplacement("S.DAT", handle) != dos::kOk ||
+      files.WriteFile(handle, bytes) != dos::kOk) {
+    return -1;
+  }
+  return handle;
+}
+
 TEST_F(RewriteServices, AFaultsHandlerRemovesTheHiddenFilesAndNothingElse) {
   folder.Write("S.DAT", "previous");
   folder.Write("S.BAK", "older");
-  ASSERT_EQ(files.PrepareBackup("S.DAT", "S.BAK"), dos::kOk);
-  int handle = -1;
-  ASSERT_EQ(files.CreateReplacement("S.DAT", handle), dos::kOk);
-  ASSERT_EQ(files.WriteFile(handle, "unfinished"), dos::kOk);
+  int handle = RewriteBegun(files, "unfinished");
+  ASSERT_GE(handle, 0);
   crash_restore::Run();
   EXPECT_EQ(SortedEntries(folder.Path()), (std::vector<std::string>{"S.BAK", "S.DAT"}));
   EXPECT_EQ(folder.Read("S.DAT"), "previous");
@@ -436,9 +446,8 @@ TEST_F(RewriteServices, AFaultsHandlerRemovesTheHiddenFilesAndNothingElse) {
   EXPECT_EQ(files.ReleaseFile("S.DAT"), dos::kOk);
 
   // Once committed, the names are the versions they hold.
-  ASSERT_EQ(files.PrepareBackup("S.DAT", "S.BAK"), dos::kOk);
-  ASSERT_EQ(files.CreateReplacement("S.DAT", handle), dos::kOk);
-  ASSERT_EQ(files.WriteFile(handle, "new"), dos::kOk);
+  handle = RewriteBegun(files, "new");
+  ASSERT_GE(handle, 0);
   CommitKept kept;
   ASSERT_EQ(files.CommitReplacement(handle, kept), dos::kOk);
   crash_restore::Run();
@@ -458,10 +467,8 @@ namespace {
 TEST_F(RewriteServices, AFaultWithThePreviousVersionHiddenKeepsTheClaimsName) {
   folder.Write("S.DAT", "previous");
   folder.Write("S.BAK", "older");
-  ASSERT_EQ(files.PrepareBackup("S.DAT", "S.BAK"), dos::kOk);
-  int handle = -1;
-  ASSERT_EQ(files.CreateReplacement("S.DAT", handle), dos::kOk);
-  ASSERT_EQ(files.WriteFile(handle, "new"), dos::kOk);
+  const int handle = RewriteBegun(files, "new");
+  ASSERT_GE(handle, 0);
   CommitKept kept;
   {
     FailingCall<&syscalls::Table::renameat> second(2, EIO);

@@ -105,18 +105,14 @@ void OpenNoFile(Context& ctx, Rewrite& rewrite) {
   }
 }
 
-// The file exists: it is backed up and loaded from the backup, under the
-// full name the backup was given. A backup that cannot be opened is a
-// failed backup: the question for a new file is only for a name without one.
+// The file exists: it is backed up and loaded from the backup, which the
+// backup opened under the full name it was given. A backup that cannot be
+// opened is a failed backup: the question for a new file is only for a
+// name without one.
 void OpenOldFile(Context& ctx, Rewrite& rewrite) {
   ProgramState& s = ctx.state;
   MakeBackup(ctx, rewrite);
   if (s.AbortToMenu) return;
-  s.LastIoResult = OpenTextForReading(ctx, s.InputFile, BackupNameOf(s.CurrentFileName).View());
-  if (s.LastIoResult != dos::kOk) {
-    ReportBackupFailure(ctx);
-    return;
-  }
   SetConfigDefaults(ctx);
   CreateNewVersion(ctx, rewrite);
   if (s.AbortToMenu) return;

@@ -49,6 +49,22 @@ DosCode ProbeFile(Context& ctx, std::string_view name) {
   return code.Ok() ? ctx.files.CloseFile(handle) : code;
 }
 
+// The backup is made beside the file under a hidden name and takes the
+// backup name only when the new version takes the file's: until then the
+// file and its older backup are as they were. Two names must never reach
+// that step: a name whose file is its backup (the commit would put the
+// previous version over the new one: its own backup name, or a link to
+// it) and a name that names no file.
+DosCode PrepareBackupOf(Context& ctx, Rewrite& rewrite, std::string_view name) {
+  BoundedText<128> file(name);
+  BoundedText<128> backup = BackupNameOf(file);
+  if (SameIgnoringCase(file, backup) || ctx.rewrites.LeadsThrough(file, backup)) {
+    return dos::kAccessDenied;
+  }
+  if (ctx.files.FindFirst(file, kOrdinaryFiles) != dos::kOk) return dos::kFileNotFound;
+  return rewrite.PrepareBackup(backup);
+}
+
 }  // namespace
 
 void AskFileName(Context& ctx) {
@@ -73,27 +89,20 @@ BoundedText<128> BackupNameOf(std::string_view name) {
   return BoundedText<128>(Join({StripExtension(name), kBackupExtension}));
 }
 
-// The backup is made beside the file under a hidden name and takes the
-// backup name only when the new version takes the file's: until then the
-// file and its older backup are as they were. Two names must never reach
-// that step: a name whose file is its backup (the commit would put the
-// previous version over the new one: its own backup name, or a link to
-// it) and a name that names no file.
+// The backup waits under its hidden name: opening it reads the file.
 DosCode BackupFile(Context& ctx, Rewrite& rewrite, std::string_view name) {
-  BoundedText<128> file(name);
-  BoundedText<128> backup = BackupNameOf(file);
-  if (SameIgnoringCase(file, backup) || ctx.rewrites.LeadsThrough(file, backup)) {
-    return dos::kAccessDenied;
-  }
-  if (ctx.files.FindFirst(file, kOrdinaryFiles) != dos::kOk) return dos::kFileNotFound;
-  const DosCode code = rewrite.PrepareBackup(backup);
-  // The backup waits under its hidden name: opening it reads the file.
-  return code.Ok() ? ProbeFile(ctx, backup) : code;
+  const DosCode code = PrepareBackupOf(ctx, rewrite, name);
+  return code.Ok() ? ProbeFile(ctx, BackupNameOf(name).View()) : code;
 }
 
+// The backup is opened as the input file once made: the command reads the
+// file's lines from it.
 void MakeBackup(Context& ctx, Rewrite& rewrite) {
   ProgramState& s = ctx.state;
-  s.LastIoResult = BackupFile(ctx, rewrite, s.CurrentFileName);
+  s.LastIoResult = PrepareBackupOf(ctx, rewrite, s.CurrentFileName);
+  if (s.LastIoResult.Ok()) {
+    s.LastIoResult = OpenTextForReading(ctx, s.InputFile, BackupNameOf(s.CurrentFileName).View());
+  }
   s.BackupFileName = Join({StripExtension(s.CurrentFileName), kBackupExtension}).View();
   if (s.LastIoResult == dos::kOk) return;
   ReportBackupFailure(ctx);

@@ -22,6 +22,8 @@ BoundedText<128> BackupNameOf(std::string_view name);
 // The backup of `name`, the rewrite's file, that takes the backup name in
 // the rewrite's commit.
 DosCode BackupFile(Context& ctx, Rewrite& rewrite, std::string_view name);
+// The backup of the current file, opened as the input file; a failure is
+// reported as a failed backup.
 void MakeBackup(Context& ctx, Rewrite& rewrite);
 // "Unable to backup NAME.", with LastIoResult's code: every way in which a
 // file cannot be backed up or claimed for its rewrite.

@@ -47,15 +47,9 @@ void ReportNotFound(Context& ctx) {
   ctx.state.AbortToMenu = true;
 }
 
-// Opens the backup copy (under the full name that the backup was given)
-// and creates the new script beside the old one.
+// With the backup copy open (the backup opened it, under the full name it
+// was given), creates the new script beside the old one.
 void OpenBothFiles(Context& ctx, Rewrite& rewrite) {
-  ProgramState& s = ctx.state;
-  s.LastIoResult = OpenTextForReading(ctx, s.InputFile, BackupNameOf(s.CurrentFileName).View());
-  if (!s.LastIoResult.Ok()) {
-    ReportNotFound(ctx);
-    return;
-  }
   ResetScriptItems(ctx);
   CreateNewVersion(ctx, rewrite);
 }

@@ -73,8 +73,9 @@ TEST_P(CrashConsistency, AStopAtAnyFileServiceLeavesAWholeVersion) {
     EXPECT_EQ(SortedEntries(folder.Path()), (std::vector<std::string>{w.backup, w.file})) << row;
   }
   EXPECT_TRUE(completed) << w.name << " never ran to its end";
-  // Stops fell in the dialogue, and after the new version took the name.
-  EXPECT_GT(stoppedBefore, 10) << w.name;
+  // Stops fell in the dialogue, and after the new version took the name
+  // (S makes 10 file-service calls before its commit, C more).
+  EXPECT_GE(stoppedBefore, 10) << w.name;
   EXPECT_GT(stoppedAfter, 0) << w.name;
 }
 

@@ -85,8 +85,8 @@ class RewriteFiles {
   // open for writing (claimed with the name, if this process has not
   // claimed it yet).
   virtual DosCode CreateReplacement(std::string_view name, int& handle) = 0;
-  // Puts the new version in place and closes its handle: given the old
-  // file's owner, group and mode, flushed to the disk, renamed over the
+  // Puts the new version in place and closes its handle: given the owner,
+  // group and mode the file had when its rewrite began, flushed, renamed over the
   // name in one step, the prepared backup renamed over the older one, the
   // folders flushed. On a failure the name and its older backup keep what
   // they held, and the new version is kept under a visible name beside

@@ -68,6 +68,10 @@ struct LinuxFileState {
     bool backupLeft = false;  // the backup could not be removed: its new version stays too
     DosCode trouble;          // what the commit could not finish after the rename
 
+    // Committed, with the backup left under its hidden name: the previous
+    // version's only name, which keeps the claim's name beside it for the
+    // next claim to put it in place.
+    bool PreviousLeftHidden() const { return committed && !backup.entry.empty(); }
     // The older backup's folder, the file's when it lies beside it.
     int BackupFolderFd() const {
       return backupFolder.IsOpen() ? backupFolder.Get() : folderFd.Get();

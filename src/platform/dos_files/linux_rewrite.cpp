@@ -253,7 +253,6 @@ DosCode LinuxRewriteFiles::CopyInto(const std::string& from, int folderFd, const
 // The hidden backup of the claim's file: a second name of it, or a copy.
 // What stands at its name already is not the program's (the claim's
 // sweep has seen to that): the rewrite is refused (80), nothing written.
-// A second name is the file the lookup saw; a copy is looked at.
 DosCode LinuxRewriteFiles::MakeHidden(Claim& claim, const dospath::RealEntry& source) {
   const std::string base = fileclaim::BaseOf(claim.claimEntry);
   const std::string entry = fileclaim::HiddenName(base, fileclaim::Kind::Backup);
@@ -262,12 +261,12 @@ DosCode LinuxRewriteFiles::MakeHidden(Claim& claim, const dospath::RealEntry& so
       syscalls::Calls().linkat(AT_FDCWD, path.c_str(), claim.folderFd.Get(), entry.c_str(), 0) == 0
           ? 0
           : errno;
-  const bool copied = HasNoLinks(linkErr);
-  DosCode code = copied ? CopyInto(path, claim.folderFd.Get(), entry) : DosCodeFromErrno(linkErr);
+  DosCode code =
+      HasNoLinks(linkErr) ? CopyInto(path, claim.folderFd.Get(), entry) : DosCodeFromErrno(linkErr);
   if (!code.Ok()) return code;
-  struct stat st = source.seen.st;
-  if ((copied || !source.seen.known) &&
-      fstatat(claim.folderFd.Get(), entry.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+  // The hidden name is what was made, whatever the name led to meanwhile.
+  struct stat st {};
+  if (fstatat(claim.folderFd.Get(), entry.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
     return SystemResult(false);
   }
   claim.backup = Hidden{entry, st.st_dev, st.st_ino};
@@ -366,8 +365,11 @@ DosCode LinuxRewriteFiles::TakeClaim(std::string_view name, const dospath::RealE
   if (claim.lock.code != dos::kOk) return claim.lock.code;
   // What a killed run of the base left: only where a claim's name was. A
   // claim created in the folder proves that it is not mounted read-only.
-  if (!claim.lock.created) leftovers::SweepBase(claim.folderFd.Get(), base);
-  if (claim.lock.created) claim.folderFacts.readOnly = false;
+  if (claim.lock.created) {
+    claim.folderFacts.readOnly = false;
+  } else {
+    leftovers::SweepBase(claim.folderFd.Get(), base);
+  }
   PublishCrashRestore(&state_.claims.emplace(std::string(name), std::move(claim)).first->second);
   return dos::kOk;
 }
@@ -391,8 +393,7 @@ DosCode LinuxRewriteFiles::ReleaseFile(std::string_view name) {
   PublishCrashRestore(nullptr);
   // A hidden file that stays keeps the claim's name beside it, so that
   // the next claim of the base looks for it.
-  const bool hiddenStays =
-      claim.backupLeft || !code.Ok() || (claim.committed && !claim.backup.entry.empty());
+  const bool hiddenStays = claim.backupLeft || !removed.Ok() || claim.PreviousLeftHidden();
   fileclaim::Release(claim.folderFd.Get(), claim.claimEntry, std::move(claim.lock), hiddenStays);
   state_.claims.erase(it);  // its folders close with it
   return code;
@@ -452,8 +453,8 @@ DosCode LinuxRewriteFiles::CreateHidden(Claim& claim, mode_t fileMode) {
   return dos::kOk;
 }
 
-// What the claim's file is, asked once per claim: it is looked at again
-// at the commit.
+// What the claim's file is, asked once per claim: the checks before the
+// rewrite and the commit's owner, group and mode take it from there.
 bool LinuxRewriteFiles::FileCannotBeReplaced(Claim& claim, EntryFacts& file) {
   if (!claim.fileLooked) {
     claim.fileBlocked = CannotBeReplaced(claim.folderFacts, claim.folderFd.Get(), claim.entry,
@@ -579,9 +580,7 @@ void LinuxRewriteFiles::PublishCrashRestore(const Claim* claim) {
   crash_restore::Entry newVersion;
   crash_restore::Entry backup;
   crash_restore::Entry held;
-  // A previous version left under its hidden name keeps the claim's name
-  // beside it, for the next claim to put it in place.
-  if (claim != nullptr && !(claim->committed && !claim->backup.entry.empty())) {
+  if (claim != nullptr && !claim->PreviousLeftHidden()) {
     held = {dospath::JoinPath(claim->folder, claim->claimEntry), claim->lock.dev, claim->lock.ino};
   }
   if (claim != nullptr && !claim->committed && !claim->newVersion.entry.empty() &&

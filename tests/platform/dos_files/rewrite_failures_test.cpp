@@ -285,6 +285,25 @@ TEST_F(RewriteFailures, ABackupThatCannotBeRemovedKeepsItsNewVersionForTheNextCl
   }
 }
 
+// A put-back whose new version cannot be removed leaves the claim's name
+// beside it, so that the next claim removes it.
+TEST_F(RewriteFailures, ANewVersionThatCannotBeRemovedKeepsTheClaimsName) {
+  ASSERT_EQ(files.PrepareBackup("OLD.DAT", "OLD.BAK"), dos::kOk);
+  int handle = -1;
+  ASSERT_EQ(files.CreateReplacement("OLD.DAT", handle), dos::kOk);
+  ASSERT_EQ(files.WriteFile(handle, "v2"), dos::kOk);
+  static_cast<void>(files.CloseFile(handle));
+  {
+    FailingCall<&syscalls::Table::unlinkat> unlinks(2, EPERM);  // the backup's goes, not this
+    EXPECT_NE(files.ReleaseFile("OLD.DAT"), dos::kOk);
+  }
+  EXPECT_EQ(HiddenOf(folder.Path()),
+            (std::vector<std::string>{".brindset.OLD.claim", ".brindset.OLD.new-version"}));
+  ASSERT_EQ(files.ClaimFile("OLD.DAT"), dos::kOk);
+  ASSERT_EQ(files.ReleaseFile("OLD.DAT"), dos::kOk);
+  EXPECT_EQ(EntriesOf(folder.Path()), (Entries{{"OLD.DAT", "v1"}, {"OLD.BAK", "v0"}}));
+}
+
 // ---- a commit that fails ----
 
 // Where no link can be made, the answers are kept by a rename that never

@@ -51,17 +51,19 @@ DosCode ProbeFile(Context& ctx, std::string_view name) {
 
 // The backup is made beside the file under a hidden name and takes the
 // backup name only when the new version takes the file's: until then the
-// file and its older backup are as they were. Two names must never reach
-// that step: a name whose file is its backup (the commit would put the
+// file and its older backup are as they were. Two names never reach that
+// step: a name whose file is its backup (the commit would put the
 // previous version over the new one: its own backup name, or a link to
-// it) and a name that names no file.
+// it, which the backup refuses with 5) and a name that names no file (2).
+// A rewrite whose claim was refused makes no backup: 2 for a name that
+// names no file, as for a claimed one.
 DosCode PrepareBackupOf(Context& ctx, Rewrite& rewrite, std::string_view name) {
   BoundedText<128> file(name);
   BoundedText<128> backup = BackupNameOf(file);
-  if (SameIgnoringCase(file, backup) || ctx.rewrites.LeadsThrough(file, backup)) {
-    return dos::kAccessDenied;
+  if (SameIgnoringCase(file, backup)) return dos::kAccessDenied;
+  if (!rewrite.Holds() && ctx.files.FindFirst(file, kOrdinaryFiles) != dos::kOk) {
+    return dos::kFileNotFound;
   }
-  if (ctx.files.FindFirst(file, kOrdinaryFiles) != dos::kOk) return dos::kFileNotFound;
   return rewrite.PrepareBackup(backup);
 }
 

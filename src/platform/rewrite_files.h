@@ -56,14 +56,14 @@ class RewriteFiles {
   // new version of `from` is committed: a second name of the file (a hard
   // link; a flushed copy where the file system has none) under a hidden
   // name beside it. Until then `to`, if it exists, is not touched, and
-  // OpenForReading(to) reads the backup that waits for the name. An older
-  // `to` that the commit could not replace (a folder, read-only,
-  // immutable or append-only) is refused with 5, as is a `from` that no
+  // OpenForReading(to) reads the backup that waits for the name. A `from`
+  // that no search for files finds (FindFirst) is refused with 2. A
+  // `from` that reaches its file through `to` (`to` itself, or a link to
+  // it: replacing `to` would take the file away from the name) is refused
+  // with 5, as are an older `to` that the commit could not replace (a
+  // folder, read-only, immutable or append-only) and a `from` that no
   // rename could replace.
   virtual DosCode PrepareBackup(std::string_view from, std::string_view to) = 0;
-  // True when the name, its links followed, leads through the entry
-  // `other`: replacing `other` would take the file away from the name.
-  virtual bool LeadsThrough(std::string_view name, std::string_view other) = 0;
   // Claims the name's base (the name without its extension: a
   // configuration and a script of one base share a backup) for this
   // process until ReleaseFile: 32 while another process holds it,
@@ -110,9 +110,6 @@ class RewriteFilesWrapper : public RewriteFiles {
   bool IsSpecialFile(std::string_view name) override { return target_->IsSpecialFile(name); }
   DosCode PrepareBackup(std::string_view from, std::string_view to) override {
     return target_->PrepareBackup(from, to);
-  }
-  bool LeadsThrough(std::string_view name, std::string_view other) override {
-    return target_->LeadsThrough(name, other);
   }
   DosCode ClaimFile(std::string_view name) override { return target_->ClaimFile(name); }
   ClaimHeld HolderOf(std::string_view name) override { return target_->HolderOf(name); }

@@ -61,9 +61,6 @@ class CountedFiles : public DosFilesWrapper, public RewriteFilesWrapper {
   DosCode PrepareBackup(std::string_view from, std::string_view to) override {
     return Around([&] { return RewriteFilesWrapper::PrepareBackup(from, to); });
   }
-  bool LeadsThrough(std::string_view name, std::string_view other) override {
-    return Around([&] { return RewriteFilesWrapper::LeadsThrough(name, other); });
-  }
   DosCode ClaimFile(std::string_view name) override {
     return Around([&] { return RewriteFilesWrapper::ClaimFile(name); });
   }

@@ -176,21 +176,37 @@ std::vector<std::string> FolderEntriesAt(int folderFd, std::string_view prefix) 
   return fd.IsOpen() ? ReadEntries(fd.Get(), prefix) : std::vector<std::string>();
 }
 
-std::optional<std::string> FindEntry(const std::string& folder, std::string_view part,
-                                     EntrySeen* seen) {
-  // Each form is one lstat of that name: the folder is never listed.
+std::optional<std::string> FindForm(std::string_view part,
+                                    const std::function<bool(const std::string&)>& found) {
   const std::string forms[] = {std::string(part), UpperCaseCopy(part), LowerCaseCopy(part)};
   for (std::size_t i = 0; i < std::size(forms); ++i) {
     const std::string& form = forms[i];
     if (std::find(forms, forms + i, form) != forms + i) continue;  // asked already
-    struct stat st {};
-    if (lstat(JoinPath(folder, form).c_str(), &st) == 0) {
-      if (seen != nullptr) *seen = EntrySeen{true, st};
-      return form;
-    }
+    if (found(form)) return form;
     if (errno != ENOENT) return std::nullopt;
   }
   return std::nullopt;
+}
+
+std::optional<std::string> FindEntry(const std::string& folder, std::string_view part,
+                                     EntrySeen* seen) {
+  // Each form is one lstat of that name: the folder is never listed.
+  return FindForm(part, [&](const std::string& form) {
+    struct stat st {};
+    if (lstat(JoinPath(folder, form).c_str(), &st) != 0) return false;
+    if (seen != nullptr) *seen = EntrySeen{true, st};
+    return true;
+  });
+}
+
+bool SameFolder(std::string_view name, std::string_view other) {
+  if (name.find('\0') != std::string_view::npos || other.find('\0') != std::string_view::npos) {
+    return false;
+  }
+  const DosName a = SplitDosName(name);
+  const DosName b = SplitDosName(other);
+  return !b.last.empty() && !HasWildcards(b.last) && a.drive == b.drive && a.rooted == b.rooted &&
+         a.folders == b.folders;
 }
 
 std::string JoinPath(const std::string& folder, std::string_view entry) {

@@ -60,6 +60,15 @@ struct EntrySeen {
 // z only). A name in any other mixture of cases is not found.
 std::optional<std::string> FindEntry(const std::string& folder, std::string_view part,
                                      EntrySeen* seen = nullptr);
+// The same rule with another look at each form: `found` is true when the
+// form is there, false with errno ENOENT when it is not (any other errno
+// ends the search, nothing found).
+std::optional<std::string> FindForm(std::string_view part,
+                                    const std::function<bool(const std::string&)>& found);
+// Whether the file name `other` names an entry of the folder that `name`
+// names its entry in: the same drive and the same parts before the last,
+// and a last part that names one file (no wildcards).
+bool SameFolder(std::string_view name, std::string_view other);
 std::string JoinPath(const std::string& folder, std::string_view entry);
 
 // Where a name leads on the Linux side.

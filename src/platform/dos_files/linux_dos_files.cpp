@@ -51,21 +51,6 @@ DosCode OpenChecked(const std::string& path, int flags, int& handle, int folderF
   return dos::kOk;
 }
 
-// Whether an entry counts for a search with this attribute mask: regular
-// files always, folders with the directory bit; names that begin with "."
-// are hidden; devices, pipes and sockets are never found.
-// An entry that its lookup saw as no link is what the lookup saw.
-bool CountsForSearch(const std::string& folder, const std::string& entry, int mask,
-                     const dospath::EntrySeen& seen = {}) {
-  if (entry.empty() || (entry[0] == '.' && (mask & dos::kHiddenAttribute) == 0)) return false;
-  struct stat st = seen.st;
-  if ((!seen.known || seen.IsLink()) && stat(dospath::JoinPath(folder, entry).c_str(), &st) != 0) {
-    return false;
-  }
-  if (S_ISREG(st.st_mode)) return true;
-  return S_ISDIR(st.st_mode) && (mask & dos::kDirectoryAttribute) != 0;
-}
-
 // A file that nobody may write is what DOS calls read-only: it can be
 // backed up, but not deleted or emptied, whoever runs the program.
 bool IsReadOnlyFile(const struct stat& st) {
@@ -93,9 +78,7 @@ DosCode LinuxDosFiles::FindFirst(std::string_view name, int attributeMask) {
   dospath::Location loc = state_.Locate(name);
   if (loc.code != dos::kOk) return loc.code;
   if (!dospath::HasWildcards(loc.part)) {
-    bool found =
-        loc.existing && CountsForSearch(loc.folder, *loc.existing, attributeMask, loc.seen);
-    return found ? dos::kOk : dos::kNoMoreFiles;
+    return SearchFinds(loc, attributeMask) ? dos::kOk : dos::kNoMoreFiles;
   }
   for (const std::string& entry : dospath::FolderEntries(loc.folder)) {
     if (dospath::MatchesDosPattern(loc.part, entry) &&

@@ -1,5 +1,7 @@
 #include "platform/dos_files/linux_file_state.h"
 
+#include <sys/stat.h>
+
 #include "text/text_utils.h"
 
 dospath::Location LinuxFileState::Locate(std::string_view name) const {
@@ -44,4 +46,20 @@ LinuxFileState::Claim* LinuxFileState::ClaimOfBackup(std::string_view backupName
     if (!claim.backup.entry.empty() && claim.backupName == backupName) return &claim;
   }
   return nullptr;
+}
+
+bool CountsForSearch(const std::string& folder, const std::string& entry, int mask,
+                     const dospath::EntrySeen& seen) {
+  if (entry.empty() || (entry[0] == '.' && (mask & dos::kHiddenAttribute) == 0)) return false;
+  struct stat st = seen.st;
+  if ((!seen.known || seen.IsLink()) && stat(dospath::JoinPath(folder, entry).c_str(), &st) != 0) {
+    return false;
+  }
+  if (S_ISREG(st.st_mode)) return true;
+  return S_ISDIR(st.st_mode) && (mask & dos::kDirectoryAttribute) != 0;
+}
+
+bool SearchFinds(const dospath::Location& loc, int mask) {
+  return loc.code == dos::kOk && loc.existing &&
+         CountsForSearch(loc.folder, *loc.existing, mask, loc.seen);
 }

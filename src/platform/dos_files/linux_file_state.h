@@ -46,6 +46,9 @@ struct LinuxFileState {
     std::string folder;       // the real folder of the file
     std::string entry;        // the file's entry there
     std::string claimEntry;   // the claim's entry there
+    // The name was found straight in the folder it starts from, as no
+    // link: a name beside it is an entry of this folder.
+    bool direct = false;
     fileclaim::Held lock;     // the claim's file, its descriptor holding the lock
     uid_t me = 0;             // the user the program runs as, asked once per claim
     Hidden newVersion;
@@ -96,3 +99,12 @@ struct LinuxFileState {
   dospath::EnvLookup env;
   std::map<std::string, Claim, std::less<>> claims;  // by the name as the program holds it
 };
+
+// Whether an entry counts for a search with this attribute mask: regular
+// files always, folders with the directory bit; names that begin with "."
+// are hidden; devices, pipes and sockets are never found. An entry that
+// its lookup saw as no link is what the lookup saw.
+bool CountsForSearch(const std::string& folder, const std::string& entry, int mask,
+                     const dospath::EntrySeen& seen = {});
+// The same for a name that its lookup found (a name that names one file).
+bool SearchFinds(const dospath::Location& loc, int mask);

@@ -125,9 +125,8 @@ bool EntryFixed(int folderFd, const std::string& entry) {
 // the start, so that no dialogue is answered for a version that cannot be
 // put in place. `entry` gives what the check saw of it (not ok: it is not
 // there).
-bool CannotBeReplaced(FolderFacts& folderFacts, int folderFd, const std::string& name,
-                      EntryFacts& entry, uid_t me) {
-  entry = LookAt(folderFd, name.c_str(), 0);
+bool SeenCannotBeReplaced(FolderFacts& folderFacts, int folderFd, const std::string& name,
+                          const EntryFacts& entry, uid_t me) {
   const EntryFacts& folder = entry.ok ? LookedAt(folderFacts, folderFd).facts : entry;
   switch (ReplacingOf(folder, entry, me)) {
     case Replacing::Allowed: return false;
@@ -135,6 +134,23 @@ bool CannotBeReplaced(FolderFacts& folderFacts, int folderFd, const std::string&
     case Replacing::AskAttributes: return EntryFixed(folderFd, name);
   }
   return true;
+}
+
+// The same, the entry looked at now.
+bool CannotBeReplaced(FolderFacts& folderFacts, int folderFd, const std::string& name,
+                      EntryFacts& entry, uid_t me) {
+  entry = LookAt(folderFd, name.c_str(), 0);
+  return SeenCannotBeReplaced(folderFacts, folderFd, name, entry, me);
+}
+
+// The entry of the open folder that a name names, found as DOS names are
+// found, each form one statx through the folder: the lookup and what the
+// checks ask of the entry in one call. `facts` is what was seen of it.
+std::optional<std::string> FindThrough(int folderFd, std::string_view part, EntryFacts& facts) {
+  return dospath::FindForm(part, [&](const std::string& form) {
+    facts = LookAt(folderFd, form.c_str(), 0);
+    return facts.ok;
+  });
 }
 
 // The mode of the file the check just saw, or, where it saw none, of what
@@ -176,15 +192,22 @@ bool CarryOwnership(int fd, const struct stat& now, const struct stat& old, Comm
 }
 
 // Whether the older backup, in the folder `folderFd`, is one that the
-// commit may not replace (OlderBackupRefused).
+// commit may not replace (OlderBackupRefused). `seen`: what its lookup
+// through that folder saw of it (null: it is looked at here).
 bool OlderBackupRefusedIn(FolderFacts& facts, int folderFd, const dospath::RealEntry& older,
-                          uid_t me) {
+                          uid_t me, const EntryFacts* seen) {
   const bool folderRefuses = FolderRefusesRenames(facts, folderFd);
-  EntryFacts entry;
-  const bool blocked =
-      !folderRefuses && older.exists && CannotBeReplaced(facts, folderFd, older.entry, entry, me);
+  EntryFacts entry = seen != nullptr ? *seen : EntryFacts{};
+  bool blocked = false;
+  if (!folderRefuses && older.exists) {
+    blocked = seen != nullptr ? SeenCannotBeReplaced(facts, folderFd, older.entry, entry, me)
+                              : CannotBeReplaced(facts, folderFd, older.entry, entry, me);
+  }
   return OlderBackupRefused(folderRefuses, older.exists, entry, blocked);
 }
+
+// A search for files: no hidden name, no folder.
+constexpr int kFilesOnly = 0;
 
 bool IsSpecialEntry(const dospath::RealEntry& file) {
   struct stat st {};
@@ -278,6 +301,10 @@ DosCode LinuxRewriteFiles::PrepareBackup(std::string_view from, std::string_view
   DosCode code = ClaimFile(from);
   if (code != dos::kOk) return code;
   Claim& claim = state_.claims.find(from)->second;
+  if (claim.direct && dospath::SameFolder(from, to)) return PrepareBackupBeside(claim, to);
+  // A name through a link or in another folder is looked up by its path.
+  if (LeadsThrough(from, to)) return dos::kAccessDenied;
+  if (!SearchFinds(state_.LocateFile(from), kFilesOnly)) return dos::kFileNotFound;
   dospath::RealFolders folders;  // the folder both names start from is looked up once
   dospath::RealEntry source = state_.Resolve(from, folders);
   if (source.code != dos::kOk) return source.code;
@@ -293,7 +320,47 @@ DosCode LinuxRewriteFiles::PrepareBackup(std::string_view from, std::string_view
       !claim.backup.entry.empty()) {
     return dos::kAccessDenied;
   }
-  return PlaceBackup(claim, source, older, to, file);
+  return PlaceBackup(claim, source, older, to, file, nullptr);
+}
+
+// The backup of a file that its claim found straight in its folder, as no
+// link, to take a name beside it: the file is the claim's entry, and the
+// older backup is found through the folder that the claim holds open, so
+// that each is looked at once, where the commit renames.
+DosCode LinuxRewriteFiles::PrepareBackupBeside(Claim& claim, std::string_view to) {
+  const std::string part = dospath::SplitDosName(to).last;
+  EntryFacts seen;
+  const std::optional<std::string> found = FindThrough(claim.folderFd.Get(), part, seen);
+  EntryFacts file;
+  const bool blocked = FileCannotBeReplaced(claim, file);
+  // A name that is no link reaches its file through `to` only by being it.
+  if (found && *found == claim.entry) return dos::kAccessDenied;
+  // What a search would not find is no file to back up; a link put there
+  // since the claim is not the file it claimed.
+  const bool isFile = file.ok && S_ISREG(file.mode);
+  if (!isFile && !(file.ok && S_ISLNK(file.mode))) return dos::kFileNotFound;
+  dospath::EntrySeen asFound{true, {}};
+  asFound.st.st_mode = file.mode;
+  if (!CountsForSearch(claim.folder, claim.entry, kFilesOnly, asFound)) return dos::kFileNotFound;
+  if (!isFile || blocked || claim.committed || !claim.backup.entry.empty()) {
+    return dos::kAccessDenied;
+  }
+  dospath::RealEntry source;
+  source.folder = claim.folder;
+  source.entry = claim.entry;
+  source.exists = true;
+  // An older backup that is a link is followed to where it leads.
+  if (found && S_ISLNK(seen.mode)) {
+    dospath::RealEntry older = state_.Resolve(to);
+    if (older.code != dos::kOk) return older.code;
+    if (older.folder == claim.folder && older.entry == claim.entry) return dos::kAccessDenied;
+    return PlaceBackup(claim, source, older, to, file, nullptr);
+  }
+  dospath::RealEntry older;
+  older.folder = claim.folder;
+  older.entry = found ? *found : UpperCaseCopy(part);
+  older.exists = found.has_value();
+  return PlaceBackup(claim, source, older, to, file, &seen);
 }
 
 // The hidden backup of the claim's file, to take the place of the older
@@ -301,7 +368,7 @@ DosCode LinuxRewriteFiles::PrepareBackup(std::string_view from, std::string_view
 // folder that the claim holds open and has looked at already.
 DosCode LinuxRewriteFiles::PlaceBackup(Claim& claim, const dospath::RealEntry& source,
                                        const dospath::RealEntry& older, std::string_view to,
-                                       const EntryFacts& file) {
+                                       const EntryFacts& file, const EntryFacts* olderSeen) {
   const bool beside = older.folder == claim.folder;
   Descriptor opened = beside ? Descriptor() : OpenFolder(older.folder);
   const int olderFolder = beside ? claim.folderFd.Get() : opened.Get();
@@ -310,7 +377,7 @@ DosCode LinuxRewriteFiles::PlaceBackup(Claim& claim, const dospath::RealEntry& s
   FolderFacts& facts = beside ? claim.folderFacts : elsewhere;
   // The new version is made first: while it is there, the next claim
   // knows the backup for one that waits for the commit.
-  DosCode code = OlderBackupRefusedIn(facts, olderFolder, older, claim.me)
+  DosCode code = OlderBackupRefusedIn(facts, olderFolder, older, claim.me, olderSeen)
                      ? dos::kAccessDenied
                      : MakeNewVersion(claim, file);
   if (code == dos::kOk) code = MakeHidden(claim, source);
@@ -332,10 +399,12 @@ bool LinuxRewriteFiles::LeadsThrough(std::string_view name, std::string_view oth
 
 DosCode LinuxRewriteFiles::ClaimFile(std::string_view name) {
   if (state_.claims.find(name) != state_.claims.end()) return dos::kOk;
-  dospath::RealEntry file = state_.Resolve(name);
+  const dospath::Location loc = state_.LocateFile(name);
+  if (loc.code != dos::kOk) return loc.code;
+  dospath::RealEntry file = dospath::Resolve(loc, UpperCaseCopy(loc.part));
   if (file.code != dos::kOk) return file.code;
   if (IsSpecialEntry(file)) return dos::kAccessDenied;
-  return TakeClaim(name, file);
+  return TakeClaim(name, file, loc.Direct());
 }
 
 ClaimHeld LinuxRewriteFiles::HolderOf(std::string_view name) {
@@ -350,10 +419,12 @@ ClaimHeld LinuxRewriteFiles::HolderOf(std::string_view name) {
 }
 
 // The claim on the base name of `file`, which the name resolved to.
-DosCode LinuxRewriteFiles::TakeClaim(std::string_view name, const dospath::RealEntry& file) {
+DosCode LinuxRewriteFiles::TakeClaim(std::string_view name, const dospath::RealEntry& file,
+                                     bool direct) {
   Claim claim;
   claim.folder = file.folder;
   claim.entry = file.entry;
+  claim.direct = direct;
   claim.me = geteuid();
   const std::string base = fileclaim::BaseOfFile(file.entry);
   claim.claimEntry = fileclaim::ClaimName(base);

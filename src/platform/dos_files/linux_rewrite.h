@@ -21,13 +21,16 @@ class LinuxRewriteFiles : public RewriteFiles {
 
   bool IsSpecialFile(std::string_view name) override;
   DosCode PrepareBackup(std::string_view from, std::string_view to) override;
-  bool LeadsThrough(std::string_view name, std::string_view other) override;
   DosCode ClaimFile(std::string_view name) override;
   ClaimHeld HolderOf(std::string_view name) override;
   DosCode ReleaseFile(std::string_view name) override;
   DosCode CreateReplacement(std::string_view name, int& handle) override;
   DosCode CommitReplacement(int handle, CommitKept& kept) override;
   DosCode DeleteOwnFile(std::string_view name) override;
+
+  // True when the name, its links followed, leads through the entry
+  // `other`: replacing `other` would take the file away from the name.
+  bool LeadsThrough(std::string_view name, std::string_view other);
 
   // Whether a new version and a copied backup are flushed to the disk
   // before they count (always, but for a benchmark of what that costs).
@@ -37,12 +40,14 @@ class LinuxRewriteFiles : public RewriteFiles {
   using Claim = LinuxFileState::Claim;
   using Hidden = LinuxFileState::Hidden;
 
-  DosCode TakeClaim(std::string_view name, const dospath::RealEntry& file);
+  DosCode TakeClaim(std::string_view name, const dospath::RealEntry& file, bool direct);
   DosCode CopyInto(const std::string& from, int folderFd, const std::string& to);
   DosCode MakeHidden(Claim& claim, const dospath::RealEntry& source);
   bool FileCannotBeReplaced(Claim& claim, EntryFacts& file);
+  DosCode PrepareBackupBeside(Claim& claim, std::string_view to);
   DosCode PlaceBackup(Claim& claim, const dospath::RealEntry& source,
-                      const dospath::RealEntry& older, std::string_view to, const EntryFacts& file);
+                      const dospath::RealEntry& older, std::string_view to, const EntryFacts& file,
+                      const EntryFacts* olderSeen);
   DosCode MakeNewVersion(Claim& claim, const EntryFacts& file);
   DosCode CreateHidden(Claim& claim, mode_t fileMode);
   bool GiveOwnership(Claim& claim, int handle, CommitKept& kept);

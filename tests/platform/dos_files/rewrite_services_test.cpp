@@ -326,19 +326,22 @@ TEST_F(RewriteServices, EmptyingAFileLeavesItsOtherNamesTheirContent) {
   EXPECT_EQ(folder.Read("A.DAT"), "new");
   EXPECT_EQ(folder.Read("A.BAK"), "previous");
 }
-TEST_F(RewriteServices, ANameLeadsThroughItsBackupOnlyByALink) {
+// A backup whose name meets the file (the file reached through it, or
+// the backup's name leading to the file) would put the previous version
+// over the new one at the commit: it is refused with 5.
+TEST_F(RewriteServices, ABackupIsRefusedWhereItsNameMeetsTheFile) {
   struct Row {
     const char* name;
     std::vector<std::pair<std::string, std::string>> links;  // link -> target
     bool hardLink;
-    bool leads;
+    DosCode code;
   };
   const std::vector<Row> rows = {
-      {"the file is a link to its backup", {{"T.CNF", "T.BAK"}}, false, true},
-      {"through a link between", {{"T.CNF", "MID"}, {"MID", "T.BAK"}}, false, true},
-      {"the backup a link to the file", {{"T.BAK", "T.CNF"}}, false, false},
-      {"a backup left as a second name", {}, true, false},
-      {"two files", {}, false, false},
+      {"the file is a link to its backup", {{"T.CNF", "T.BAK"}}, false, dos::kAccessDenied},
+      {"through a link between", {{"T.CNF", "MID"}, {"MID", "T.BAK"}}, false, dos::kAccessDenied},
+      {"the backup a link to the file", {{"T.BAK", "T.CNF"}}, false, dos::kAccessDenied},
+      {"a backup left as a second name", {}, true, dos::kOk},
+      {"two files", {}, false, dos::kOk},
   };
   for (const Row& r : rows) {
     TempFolder rowFolder;
@@ -349,7 +352,9 @@ TEST_F(RewriteServices, ANameLeadsThroughItsBackupOnlyByALink) {
     }
     if (r.hardLink) fs::create_hard_link(rowFolder.Path() / "T.CNF", rowFolder.Path() / "T.BAK");
     for (const auto& [link, target] : r.links) fs::create_symlink(target, rowFolder.Path() / link);
-    EXPECT_EQ(files.LeadsThrough("T.CNF", "T.BAK"), r.leads) << r.name;
+    EXPECT_EQ(files.PrepareBackup("T.CNF", "T.BAK"), r.code) << r.name;
+    EXPECT_EQ(files.ReleaseFile("T.CNF"), dos::kOk) << r.name;
+    for (const char* kind : {".new", ".bak"}) EXPECT_TRUE(rowFolder.HiddenFiles("T", kind).empty());
   }
 }
 

@@ -94,6 +94,10 @@ DosCode LinuxDosFiles::OpenForReading(std::string_view name, int& handle) {
   // A backup that waits for its name is read where it waits, in the
   // folder that the claim holds open.
   if (LinuxFileState::Claim* claim = state_.ClaimOfBackup(name)) {
+    if (claim->backupReader.IsOpen()) {
+      handle = claim->backupReader.Release();
+      return dos::kOk;
+    }
     return OpenChecked(claim->backup.entry, O_RDONLY, handle, claim->folderFd.Get());
   }
   dospath::Location loc = state_.LocateFile(name);

@@ -58,6 +58,9 @@ struct LinuxFileState {
     Descriptor replacement;
     bool handedOut = false;  // the new version was given to the command
     Hidden backup;
+    // The backup, open for reading since it was made, until the command
+    // opens it (OpenForReading hands this descriptor out once).
+    Descriptor backupReader;
     std::string backupName;            // as the program holds it
     Descriptor backupFolder;           // the older backup's folder, where it is not the file's
     std::string backupEntry;           // the older backup's entry, to be replaced

@@ -287,12 +287,14 @@ DosCode LinuxRewriteFiles::MakeHidden(Claim& claim, const dospath::RealEntry& so
   DosCode code =
       HasNoLinks(linkErr) ? CopyInto(path, claim.folderFd.Get(), entry) : DosCodeFromErrno(linkErr);
   if (!code.Ok()) return code;
-  // The hidden name is what was made, whatever the name led to meanwhile.
+  // The hidden name is what was made, whatever the name led to meanwhile:
+  // it is opened for the command to read, and what is open is the backup.
+  Descriptor reader(openat(claim.folderFd.Get(), entry.c_str(),
+                           O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
   struct stat st {};
-  if (fstatat(claim.folderFd.Get(), entry.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-    return SystemResult(false);
-  }
+  if (!reader.IsOpen() || fstat(reader.Get(), &st) != 0) return SystemResult(false);
   claim.backup = Hidden{entry, st.st_dev, st.st_ino};
+  if (S_ISREG(st.st_mode)) claim.backupReader = std::move(reader);
   PublishCrashRestore(&claim);
   return dos::kOk;
 }

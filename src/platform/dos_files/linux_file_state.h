@@ -50,7 +50,7 @@ struct LinuxFileState {
     // link: a name beside it is an entry of this folder.
     bool direct = false;
     fileclaim::Held lock;     // the claim's file, its descriptor holding the lock
-    uid_t me = 0;             // the user the program runs as, asked once per claim
+    uid_t me = 0;             // the user the program runs as
     Hidden newVersion;
     struct stat newVersionSeen {};  // its owner, group and mode, as this process made them
     // The new version, while open: the command's handle on it, which the

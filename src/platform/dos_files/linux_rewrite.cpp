@@ -223,6 +223,12 @@ LinuxRewriteFiles::~LinuxRewriteFiles() {
   while (!state_.claims.empty()) (void)LinuxRewriteFiles::ReleaseFile(state_.claims.begin()->first);
 }
 
+// The program never changes its user: it is asked at the first claim.
+uid_t LinuxRewriteFiles::Me() {
+  if (!me_) me_ = geteuid();
+  return *me_;
+}
+
 DosCode LinuxRewriteFiles::FlushHandle(int fd) {
   if (!flushing_) return dos::kOk;
   return SystemResult(syscalls::Calls().fsync(fd) == 0);
@@ -427,7 +433,7 @@ DosCode LinuxRewriteFiles::TakeClaim(std::string_view name, const dospath::RealE
   claim.folder = file.folder;
   claim.entry = file.entry;
   claim.direct = direct;
-  claim.me = geteuid();
+  claim.me = Me();
   const std::string base = fileclaim::BaseOfFile(file.entry);
   claim.claimEntry = fileclaim::ClaimName(base);
   claim.folderFd = OpenFolder(file.folder);

@@ -6,6 +6,7 @@
 
 #include <sys/types.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -57,6 +58,9 @@ class LinuxRewriteFiles : public RewriteFiles {
   DosCode FlushHandle(int fd);
   void PublishCrashRestore(const Claim* claim);
 
+  uid_t Me();
+
   LinuxFileState& state_;
   bool flushing_ = true;
+  std::optional<uid_t> me_;  // the user the program runs as
 };

@@ -105,13 +105,12 @@ void OpenNoFile(Context& ctx, Rewrite& rewrite) {
   }
 }
 
-// The file exists: it is backed up and loaded from the backup, which the
-// backup opened under the full name it was given. A backup that cannot be
-// opened is a failed backup: the question for a new file is only for a
-// name without one.
+// The file exists: it was backed up and is loaded from the backup, which
+// the backup opened under the full name it was given. A backup that
+// cannot be opened is a failed backup: the question for a new file is
+// only for a name without one.
 void OpenOldFile(Context& ctx, Rewrite& rewrite) {
   ProgramState& s = ctx.state;
-  MakeBackup(ctx, rewrite);
   if (s.AbortToMenu) return;
   SetConfigDefaults(ctx);
   CreateNewVersion(ctx, rewrite);
@@ -127,10 +126,11 @@ void OpenConfig(Context& ctx, Rewrite& rewrite) {
   s.AbortToMenu = false;
   TakeFileName(ctx);
   if (s.AbortToMenu) return;
-  const bool found = FileExists(ctx, s.CurrentFileName.View());
-  rewrite = BeginRewrite(ctx, found ? ClaimRefusal::AsBackup : ClaimRefusal::AsCreate);
+  // The claim comes first: its backup's lookup tells whether the file is
+  // there, so that the file is looked up once.
+  rewrite = BeginRewrite(ctx, ClaimRefusal::AsFound);
   if (s.AbortToMenu) return;
-  if (found) {
+  if (MakeBackupIfFound(ctx, rewrite)) {
     OpenOldFile(ctx, rewrite);
   } else {
     OpenNoFile(ctx, rewrite);

@@ -129,6 +129,9 @@ Rewrite BeginRewrite(Context& ctx, ClaimRefusal refusal) {
   // No claim is taken for a device, a FIFO or a socket (5): only then is
   // the name asked about, to report it as a file that cannot be opened.
   if (s.LastIoResult == dos::kAccessDenied && RefuseSpecialFile(ctx)) return Rewrite();
+  if (refusal == ClaimRefusal::AsFound) {
+    refusal = FileExists(ctx, name) ? ClaimRefusal::AsBackup : ClaimRefusal::AsCreate;
+  }
   if (refusal == ClaimRefusal::AsBackup) {
     ReportBackupFailure(ctx);
   } else if (s.LastIoResult != dos::kPathNotFound) {

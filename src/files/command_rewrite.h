@@ -17,8 +17,10 @@
 
 // How a claim that cannot be taken is reported: as the failed backup of a
 // command that backs its file up (C, S on a file that exists), or as the
-// failed create of one that makes no backup (I, S on a new file).
-enum class ClaimRefusal { AsBackup, AsCreate };
+// failed create of one that makes no backup (I, S on a new file); or, for
+// a command that claims before it knows (S), as the one or the other as
+// a search finds the file or not.
+enum class ClaimRefusal { AsBackup, AsCreate, AsFound };
 
 // What the rewrite of `name` does with the command's files when it is put
 // back, and where it notes what could not be cleared away (for standard

@@ -110,6 +110,12 @@ void MakeBackup(Context& ctx, Rewrite& rewrite) {
   ReportBackupFailure(ctx);
 }
 
+bool MakeBackupIfFound(Context& ctx, Rewrite& rewrite) {
+  if (!rewrite.FileFound()) return false;
+  MakeBackup(ctx, rewrite);
+  return true;
+}
+
 void ReportBackupFailure(Context& ctx) {
   ProgramState& s = ctx.state;
   s.ErrorText = Join({"Unable to backup ", s.CurrentFileName, "."});

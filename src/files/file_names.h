@@ -25,6 +25,10 @@ DosCode BackupFile(Context& ctx, Rewrite& rewrite, std::string_view name);
 // The backup of the current file, opened as the input file; a failure is
 // reported as a failed backup.
 void MakeBackup(Context& ctx, Rewrite& rewrite);
+// The same where the file may not be there: false, with nothing reported
+// or set, when the rewrite's claim did not find it (its lookup is the
+// search), or holds nothing.
+bool MakeBackupIfFound(Context& ctx, Rewrite& rewrite);
 // "Unable to backup NAME.", with LastIoResult's code: every way in which a
 // file cannot be backed up or claimed for its rewrite.
 void ReportBackupFailure(Context& ctx);

@@ -49,6 +49,9 @@ class Rewrite {
   // nothing.
   DosCode ClaimCode() const { return claimCode_; }
   bool Holds() const { return files_ != nullptr; }
+  // Whether the claim found the file (ClaimFound); false when it holds
+  // nothing.
+  bool FileFound() const { return files_ != nullptr && files_->ClaimFound(name_); }
   // The backup that takes the name `backupName` in the commit.
   [[nodiscard]] DosCode PrepareBackup(std::string_view backupName);
   // The new version, open for writing.

@@ -74,6 +74,10 @@ class RewriteFiles {
   // (a mount point, a sticky folder of another owner, an append-only or
   // immutable folder or file) is refused here with 5.
   virtual DosCode ClaimFile(std::string_view name) = 0;
+  // Whether the claim on the name, when it was taken, found the name's
+  // file as a search for files finds one (FindFirst): false when the name
+  // is not claimed.
+  virtual bool ClaimFound(std::string_view name) = 0;
   // Who holds the claim on the name's base, as far as the system tells.
   virtual ClaimHeld HolderOf(std::string_view name) = 0;
   // Gives up the claim; a new version and a backup that were not put in
@@ -112,6 +116,7 @@ class RewriteFilesWrapper : public RewriteFiles {
     return target_->PrepareBackup(from, to);
   }
   DosCode ClaimFile(std::string_view name) override { return target_->ClaimFile(name); }
+  bool ClaimFound(std::string_view name) override { return target_->ClaimFound(name); }
   ClaimHeld HolderOf(std::string_view name) override { return target_->HolderOf(name); }
   DosCode ReleaseFile(std::string_view name) override { return target_->ReleaseFile(name); }
   DosCode CreateReplacement(std::string_view name, int& handle) override {

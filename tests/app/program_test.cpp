@@ -74,8 +74,8 @@ TEST_P(CrashConsistency, AStopAtAnyFileServiceLeavesAWholeVersion) {
   }
   EXPECT_TRUE(completed) << w.name << " never ran to its end";
   // Stops fell in the dialogue, and after the new version took the name
-  // (S makes 8 file-service calls before its commit, C more).
-  EXPECT_GE(stoppedBefore, 8) << w.name;
+  // (S makes 7 file-service calls before its commit, C more).
+  EXPECT_GE(stoppedBefore, 7) << w.name;
   EXPECT_GT(stoppedAfter, 0) << w.name;
 }
 

@@ -49,6 +49,7 @@ struct LinuxFileState {
     // The name was found straight in the folder it starts from, as no
     // link: a name beside it is an entry of this folder.
     bool direct = false;
+    bool found = false;  // a search for files found the name when it was claimed
     fileclaim::Held lock;     // the claim's file, its descriptor holding the lock
     uid_t me = 0;             // the user the program runs as
     Hidden newVersion;

@@ -412,7 +412,12 @@ DosCode LinuxRewriteFiles::ClaimFile(std::string_view name) {
   dospath::RealEntry file = dospath::Resolve(loc, UpperCaseCopy(loc.part));
   if (file.code != dos::kOk) return file.code;
   if (IsSpecialEntry(file)) return dos::kAccessDenied;
-  return TakeClaim(name, file, loc.Direct());
+  return TakeClaim(name, file, loc.Direct(), SearchFinds(loc, kFilesOnly));
+}
+
+bool LinuxRewriteFiles::ClaimFound(std::string_view name) {
+  auto it = state_.claims.find(name);
+  return it != state_.claims.end() && it->second.found;
 }
 
 ClaimHeld LinuxRewriteFiles::HolderOf(std::string_view name) {
@@ -428,11 +433,12 @@ ClaimHeld LinuxRewriteFiles::HolderOf(std::string_view name) {
 
 // The claim on the base name of `file`, which the name resolved to.
 DosCode LinuxRewriteFiles::TakeClaim(std::string_view name, const dospath::RealEntry& file,
-                                     bool direct) {
+                                     bool direct, bool found) {
   Claim claim;
   claim.folder = file.folder;
   claim.entry = file.entry;
   claim.direct = direct;
+  claim.found = found;
   claim.me = Me();
   const std::string base = fileclaim::BaseOfFile(file.entry);
   claim.claimEntry = fileclaim::ClaimName(base);

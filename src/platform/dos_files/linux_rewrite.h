@@ -23,6 +23,7 @@ class LinuxRewriteFiles : public RewriteFiles {
   bool IsSpecialFile(std::string_view name) override;
   DosCode PrepareBackup(std::string_view from, std::string_view to) override;
   DosCode ClaimFile(std::string_view name) override;
+  bool ClaimFound(std::string_view name) override;
   ClaimHeld HolderOf(std::string_view name) override;
   DosCode ReleaseFile(std::string_view name) override;
   DosCode CreateReplacement(std::string_view name, int& handle) override;
@@ -41,7 +42,8 @@ class LinuxRewriteFiles : public RewriteFiles {
   using Claim = LinuxFileState::Claim;
   using Hidden = LinuxFileState::Hidden;
 
-  DosCode TakeClaim(std::string_view name, const dospath::RealEntry& file, bool direct);
+  DosCode TakeClaim(std::string_view name, const dospath::RealEntry& file, bool direct,
+                    bool found);
   DosCode CopyInto(const std::string& from, int folderFd, const std::string& to);
   DosCode MakeHidden(Claim& claim, const dospath::RealEntry& source);
   bool FileCannotBeReplaced(Claim& claim, EntryFacts& file);

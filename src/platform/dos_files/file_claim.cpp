@@ -147,20 +147,27 @@ Held Claim(int folderFd, const std::string& name) {
     }
     if (!fd.IsOpen()) return {errno == ELOOP ? dos::kAccessDenied : SystemResult(false)};
     struct stat st {};
-    if (fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (!created && (fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode))) {
       static_cast<void>(fd.Close());
       if (RemovePlanted(folderFd, name)) continue;
       return {dos::kAccessDenied};
     }
     const Lock lock = TryLock(fd.Get());
     if (lock == Lock::Held) return {dos::kSharingViolation};
+    // What this call created is a regular file of its own, looked at once
+    // it is locked.
+    if (created && fstat(fd.Get(), &st) != 0) return {SystemResult(false)};
     if (lock == Lock::Unsupported) {
       // No claim is made: the file this call made goes again.
       if (created && StillNamed(folderFd, name, st.st_dev, st.st_ino))
         RemovePlanted(folderFd, name);
       return {dos::kLockViolation};
     }
-    if (!StillNamed(folderFd, name, st.st_dev, st.st_ino)) continue;
+    // A claim released by its holder between the open and the lock has
+    // lost its name, and another may stand there now. A claim this call
+    // created keeps its name for as long as it has one: no Brindset
+    // renames or links a claim, so its count of names tells.
+    if (created ? st.st_nlink == 0 : !StillNamed(folderFd, name, st.st_dev, st.st_ino)) continue;
     if (created && (st.st_mode & 07777) != 0444 && fchmod(fd.Get(), 0444) != 0) {
       // The umask took some of the readers: another user's Brindset can
       // still claim it once it is removed after a kill.

@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -364,6 +365,29 @@ TEST_F(RewriteFailures, ANamePlantedAtAHiddenNameIsNeverWrittenThrough) {
     fs::remove(folder.Path() / at);
   }
   EXPECT_EQ(g_planted.size(), 2u);
+}
+
+// ---- a claim released between its create and its lock ----
+
+// Another run found the claim this call had just created, took its lock
+// first and released it (its name gone), and a third run claimed the base
+// anew: the lock this call then gets is on a file without a name, which
+// holds nothing, and the third run's claim is what stands.
+TEST_F(RewriteFailures, AClaimThatLostItsNameBeforeItsLockIsNotTakenAsWon) {
+  std::unique_ptr<ClaimHolder> third;
+  FailingCall<&syscalls::Table::flock> locks(0, 0);
+  FailingCall<&syscalls::Table::flock>::Before([&third](int n) {
+    if (n != 1) return;
+    fs::remove(".brindset.OLD.claim");
+    third = std::make_unique<ClaimHolder>("OLD.DAT");
+  });
+  EXPECT_EQ(files.ClaimFile("OLD.DAT"), dos::kSharingViolation);
+  ASSERT_NE(third, nullptr);
+  EXPECT_EQ(third->claimCode, 0);
+  EXPECT_TRUE(folder.Exists(".brindset.OLD.claim")) << "the third run's claim stays";
+  third.reset();
+  EXPECT_EQ(files.ClaimFile("OLD.DAT"), dos::kOk) << "once the third run is gone";
+  EXPECT_EQ(files.ReleaseFile("OLD.DAT"), dos::kOk);
 }
 
 // ---- a claim that no lock proves ----

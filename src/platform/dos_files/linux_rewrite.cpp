@@ -84,6 +84,7 @@ EntryFacts LookAt(int dirFd, const char* path, int flags) {
   }
   facts.ok = true;
   facts.dev = makedev(sx.stx_dev_major, sx.stx_dev_minor);
+  facts.ino = sx.stx_ino;
   facts.uid = sx.stx_uid;
   facts.gid = sx.stx_gid;
   facts.mode = sx.stx_mode;
@@ -279,20 +280,45 @@ DosCode LinuxRewriteFiles::CopyInto(const std::string& from, int folderFd, const
   return code;
 }
 
+// A second name of the open file `fd` (its entry in /proc, followed):
+// the very file that is open, whatever its name leads to meanwhile. 0, or
+// the errno; ENOENT also where /proc is not there.
+int LinkOpenFile(int fd, int folderFd, const std::string& entry) {
+  const std::string open = "/proc/self/fd/" + std::to_string(fd);
+  return syscalls::Calls().linkat(AT_FDCWD, open.c_str(), folderFd, entry.c_str(),
+                                  AT_SYMLINK_FOLLOW) == 0
+             ? 0
+             : errno;
+}
+
 // The hidden backup of the claim's file: a second name of it, or a copy.
 // What stands at its name already is not the program's (the claim's
 // sweep has seen to that): the rewrite is refused (80), nothing written.
-DosCode LinuxRewriteFiles::MakeHidden(Claim& claim, const dospath::RealEntry& source) {
+// The file open in the plan is linked as it is open, and stays open as
+// the command's reading of the backup; otherwise what the file's name
+// leads to is linked.
+DosCode LinuxRewriteFiles::MakeHidden(Claim& claim, BackupPlan& plan) {
   const std::string base = fileclaim::BaseOf(claim.claimEntry);
   const std::string entry = fileclaim::HiddenName(base, fileclaim::Kind::Backup);
-  const std::string path = source.Path();
-  const int linkErr =
-      syscalls::Calls().linkat(AT_FDCWD, path.c_str(), claim.folderFd.Get(), entry.c_str(), 0) == 0
-          ? 0
-          : errno;
+  const std::string path = plan.source.Path();
+  int linkErr = ENOENT;
+  if (plan.opened.IsOpen()) linkErr = LinkOpenFile(plan.opened.Get(), claim.folderFd.Get(), entry);
+  const bool linkedOpen = linkErr == 0;
+  if (linkErr == ENOENT) {
+    linkErr = syscalls::Calls().linkat(AT_FDCWD, path.c_str(), claim.folderFd.Get(), entry.c_str(),
+                                       0) == 0
+                  ? 0
+                  : errno;
+  }
   DosCode code =
       HasNoLinks(linkErr) ? CopyInto(path, claim.folderFd.Get(), entry) : DosCodeFromErrno(linkErr);
   if (!code.Ok()) return code;
+  if (linkedOpen) {
+    claim.backup = Hidden{entry, plan.file.dev, plan.file.ino};
+    claim.backupReader = std::move(plan.opened);
+    PublishCrashRestore(&claim);
+    return dos::kOk;
+  }
   // The hidden name is what was made, whatever the name led to meanwhile:
   // it is opened for the command to read, and what is open is the backup.
   Descriptor reader(openat(claim.folderFd.Get(), entry.c_str(),
@@ -328,55 +354,78 @@ DosCode LinuxRewriteFiles::PrepareBackup(std::string_view from, std::string_view
       !claim.backup.entry.empty()) {
     return dos::kAccessDenied;
   }
-  return PlaceBackup(claim, source, older, to, file, nullptr);
+  BackupPlan plan;
+  plan.source = std::move(source);
+  plan.older = std::move(older);
+  plan.file = file;
+  return PlaceBackup(claim, plan, to);
+}
+
+// The claim's file, opened through the claim's folder (never through a
+// link): what is open is what the checks look at, what the backup is made
+// of and what the command reads. 2 when it is not there.
+DosCode LinuxRewriteFiles::OpenClaimedFile(Claim& claim, BackupPlan& plan) {
+  plan.opened = Descriptor(openat(claim.folderFd.Get(), claim.entry.c_str(),
+                                  O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+  if (!plan.opened.IsOpen()) {
+    if (errno == ENOENT) return dos::kFileNotFound;
+    return errno == ELOOP ? dos::kAccessDenied : SystemResult(false);
+  }
+  plan.file = LookAt(plan.opened.Get(), "", AT_EMPTY_PATH);
+  if (!plan.file.ok) return SystemResult(false);
+  if (!claim.fileLooked) {
+    claim.fileFacts = plan.file;
+    claim.fileBlocked = SeenCannotBeReplaced(claim.folderFacts, claim.folderFd.Get(), claim.entry,
+                                             plan.file, claim.me);
+    claim.fileLooked = true;
+  }
+  return dos::kOk;
 }
 
 // The backup of a file that its claim found straight in its folder, as no
-// link, to take a name beside it: the file is the claim's entry, and the
-// older backup is found through the folder that the claim holds open, so
-// that each is looked at once, where the commit renames.
+// link, to take a name beside it: the file is the claim's entry, opened,
+// and the older backup is found through the folder that the claim holds
+// open, so that each is looked at once, where the commit renames.
 DosCode LinuxRewriteFiles::PrepareBackupBeside(Claim& claim, std::string_view to) {
   const std::string part = dospath::SplitDosName(to).last;
   EntryFacts seen;
   const std::optional<std::string> found = FindThrough(claim.folderFd.Get(), part, seen);
-  EntryFacts file;
-  const bool blocked = FileCannotBeReplaced(claim, file);
+  BackupPlan plan;
+  const DosCode opened = OpenClaimedFile(claim, plan);
   // A name that is no link reaches its file through `to` only by being it.
   if (found && *found == claim.entry) return dos::kAccessDenied;
-  // What a search would not find is no file to back up; a link put there
-  // since the claim is not the file it claimed.
-  const bool isFile = file.ok && S_ISREG(file.mode);
-  if (!isFile && !(file.ok && S_ISLNK(file.mode))) return dos::kFileNotFound;
+  if (!opened.Ok()) return opened;
+  // What a search would not find is no file to back up.
   dospath::EntrySeen asFound{true, {}};
-  asFound.st.st_mode = file.mode;
+  asFound.st.st_mode = plan.file.mode;
   if (!CountsForSearch(claim.folder, claim.entry, kFilesOnly, asFound)) return dos::kFileNotFound;
-  if (!isFile || blocked || claim.committed || !claim.backup.entry.empty()) {
+  if (claim.fileBlocked || claim.committed || !claim.backup.entry.empty()) {
     return dos::kAccessDenied;
   }
-  dospath::RealEntry source;
-  source.folder = claim.folder;
-  source.entry = claim.entry;
-  source.exists = true;
+  plan.source.folder = claim.folder;
+  plan.source.entry = claim.entry;
+  plan.source.exists = true;
   // An older backup that is a link is followed to where it leads.
   if (found && S_ISLNK(seen.mode)) {
-    dospath::RealEntry older = state_.Resolve(to);
-    if (older.code != dos::kOk) return older.code;
-    if (older.folder == claim.folder && older.entry == claim.entry) return dos::kAccessDenied;
-    return PlaceBackup(claim, source, older, to, file, nullptr);
+    plan.older = state_.Resolve(to);
+    if (plan.older.code != dos::kOk) return plan.older.code;
+    if (plan.older.folder == claim.folder && plan.older.entry == claim.entry) {
+      return dos::kAccessDenied;
+    }
+    return PlaceBackup(claim, plan, to);
   }
-  dospath::RealEntry older;
-  older.folder = claim.folder;
-  older.entry = found ? *found : UpperCaseCopy(part);
-  older.exists = found.has_value();
-  return PlaceBackup(claim, source, older, to, file, &seen);
+  plan.older.folder = claim.folder;
+  plan.older.entry = found ? *found : UpperCaseCopy(part);
+  plan.older.exists = found.has_value();
+  plan.olderSeen = &seen;
+  return PlaceBackup(claim, plan, to);
 }
 
 // The hidden backup of the claim's file, to take the place of the older
 // backup `older` at the commit. An older backup beside the file is in the
 // folder that the claim holds open and has looked at already.
-DosCode LinuxRewriteFiles::PlaceBackup(Claim& claim, const dospath::RealEntry& source,
-                                       const dospath::RealEntry& older, std::string_view to,
-                                       const EntryFacts& file, const EntryFacts* olderSeen) {
+DosCode LinuxRewriteFiles::PlaceBackup(Claim& claim, BackupPlan& plan, std::string_view to) {
+  const dospath::RealEntry& older = plan.older;
   const bool beside = older.folder == claim.folder;
   Descriptor opened = beside ? Descriptor() : OpenFolder(older.folder);
   const int olderFolder = beside ? claim.folderFd.Get() : opened.Get();
@@ -385,10 +434,10 @@ DosCode LinuxRewriteFiles::PlaceBackup(Claim& claim, const dospath::RealEntry& s
   FolderFacts& facts = beside ? claim.folderFacts : elsewhere;
   // The new version is made first: while it is there, the next claim
   // knows the backup for one that waits for the commit.
-  DosCode code = OlderBackupRefusedIn(facts, olderFolder, older, claim.me, olderSeen)
+  DosCode code = OlderBackupRefusedIn(facts, olderFolder, older, claim.me, plan.olderSeen)
                      ? dos::kAccessDenied
-                     : MakeNewVersion(claim, file);
-  if (code == dos::kOk) code = MakeHidden(claim, source);
+                     : MakeNewVersion(claim, plan.file);
+  if (code == dos::kOk) code = MakeHidden(claim, plan);
   if (code != dos::kOk) return code;
   claim.backupName = std::string(to);
   claim.backupFolder = std::move(opened);

@@ -44,13 +44,23 @@ class LinuxRewriteFiles : public RewriteFiles {
 
   DosCode TakeClaim(std::string_view name, const dospath::RealEntry& file, bool direct,
                     bool found);
+  // What a backup is made of and what it replaces.
+  struct BackupPlan {
+    dospath::RealEntry source;  // the file
+    dospath::RealEntry older;   // the older backup, whose name the backup takes
+    EntryFacts file;            // what the file is
+    // What the older backup's lookup through the claim's folder saw of
+    // it (null: it is looked at when checked).
+    const EntryFacts* olderSeen = nullptr;
+    Descriptor opened;  // the file, open for reading, when it was opened
+  };
+
   DosCode CopyInto(const std::string& from, int folderFd, const std::string& to);
-  DosCode MakeHidden(Claim& claim, const dospath::RealEntry& source);
+  DosCode MakeHidden(Claim& claim, BackupPlan& plan);
   bool FileCannotBeReplaced(Claim& claim, EntryFacts& file);
+  DosCode OpenClaimedFile(Claim& claim, BackupPlan& plan);
   DosCode PrepareBackupBeside(Claim& claim, std::string_view to);
-  DosCode PlaceBackup(Claim& claim, const dospath::RealEntry& source,
-                      const dospath::RealEntry& older, std::string_view to, const EntryFacts& file,
-                      const EntryFacts* olderSeen);
+  DosCode PlaceBackup(Claim& claim, BackupPlan& plan, std::string_view to);
   DosCode MakeNewVersion(Claim& claim, const EntryFacts& file);
   DosCode CreateHidden(Claim& claim, mode_t fileMode);
   bool GiveOwnership(Claim& claim, int handle, CommitKept& kept);

@@ -16,6 +16,7 @@
 struct EntryFacts {
   bool ok = false;  // it could be looked at
   dev_t dev = 0;
+  ino_t ino = 0;
   uid_t uid = 0;
   gid_t gid = 0;
   mode_t mode = 0;

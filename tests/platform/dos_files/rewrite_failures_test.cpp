@@ -367,6 +367,48 @@ TEST_F(RewriteFailures, ANamePlantedAtAHiddenNameIsNeverWrittenThrough) {
   EXPECT_EQ(g_planted.size(), 2u);
 }
 
+// ---- the backup is the file that is read ----
+
+// The backup is made of the file open for the command to read, linked as
+// it is open. Where that cannot be (no /proc; a file replaced since it was
+// opened has no name left to link), the name's file is linked: the backup
+// is then what the name holds, and that is what the command reads.
+TEST_F(RewriteFailures, TheBackupIsWhatItsReadingReads) {
+  struct Row {
+    const char* name;
+    int procErr;  // what linking the open file gives, forced (0: as it comes)
+    bool swapped;  // another program puts a new file at the name after the open
+    const char* backupHolds;
+  };
+  const Row rows[] = {{"the open file is linked", 0, false, "v1"},
+                      {"no /proc to link the open file", ENOENT, false, "v1"},
+                      {"a file replaced since it was opened", 0, true, "swapped"}};
+  for (const Row& r : rows) {
+    folder.Write("OLD.DAT", "v1");
+    FailingCall<&syscalls::Table::linkat> links(r.procErr != 0 ? 1 : 0, r.procErr);
+    FailingCall<&syscalls::Table::linkat>::Before([this, &r](int n) {
+      if (n != 1 || !r.swapped) return;
+      folder.Write("SWAP", "swapped");  // outside any claim
+      fs::rename(folder.Path() / "SWAP", folder.Path() / "OLD.DAT");
+    });
+    ASSERT_EQ(files.PrepareBackup("OLD.DAT", "OLD.BAK"), dos::kOk) << r.name;
+    int handle = -1;
+    ASSERT_EQ(files.OpenForReading("OLD.BAK", handle), dos::kOk) << r.name;
+    char bytes[16] = {};
+    int got = 0;
+    ASSERT_EQ(files.ReadFile(handle, bytes, sizeof bytes, got), dos::kOk) << r.name;
+    EXPECT_EQ(std::string(bytes, static_cast<std::size_t>(got)), r.backupHolds) << r.name;
+    EXPECT_EQ(files.CloseFile(handle), dos::kOk) << r.name;
+    ASSERT_EQ(files.CreateReplacement("OLD.DAT", handle), dos::kOk) << r.name;
+    ASSERT_EQ(files.WriteFile(handle, "v2"), dos::kOk) << r.name;
+    CommitKept kept;
+    ASSERT_EQ(files.CommitReplacement(handle, kept), dos::kOk) << r.name;
+    EXPECT_EQ(files.ReleaseFile("OLD.DAT"), dos::kOk) << r.name;
+    EXPECT_EQ(EntriesOf(folder.Path()), (Entries{{"OLD.DAT", "v2"}, {"OLD.BAK", r.backupHolds}}))
+        << r.name;
+  }
+}
+
 // ---- a claim released between its create and its lock ----
 
 // Another run found the claim this call had just created, took its lock

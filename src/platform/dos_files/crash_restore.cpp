@@ -1,5 +1,6 @@
 #include "platform/dos_files/crash_restore.h"
 
+#include <fcntl.h>
 #include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,7 +13,9 @@ namespace crash_restore {
 namespace {
 
 struct Armed {
-  char path[PATH_MAX];
+  int folderFd;
+  char entry[NAME_MAX + 1];
+  char shown[PATH_MAX];
   dev_t dev;
   ino_t ino;
 };
@@ -26,8 +29,12 @@ Armed g_backup;
 Armed g_claim;
 
 bool Copy(Armed& to, const Entry& from) {
-  if (from.path.empty() || from.path.size() >= PATH_MAX) return false;
-  std::memcpy(to.path, from.path.c_str(), from.path.size() + 1);
+  if (from.entry.empty() || from.folderFd < 0 || from.entry.size() > NAME_MAX) return false;
+  std::memcpy(to.entry, from.entry.c_str(), from.entry.size() + 1);
+  // A path too long to show is shown by its entry alone.
+  const std::string& shown = from.shown.size() < PATH_MAX ? from.shown : from.entry;
+  std::memcpy(to.shown, shown.c_str(), shown.size() + 1);
+  to.folderFd = from.folderFd;
   to.dev = from.dev;
   to.ino = from.ino;
   return true;
@@ -37,8 +44,11 @@ bool Copy(Armed& to, const Entry& from) {
 bool RemoveIfSame(const Armed& a, bool& removed) {
   struct stat st {};
   removed = false;
-  if (lstat(a.path, &st) != 0 || st.st_dev != a.dev || st.st_ino != a.ino) return true;
-  removed = unlink(a.path) == 0;
+  if (fstatat(a.folderFd, a.entry, &st, AT_SYMLINK_NOFOLLOW) != 0 || st.st_dev != a.dev ||
+      st.st_ino != a.ino) {
+    return true;
+  }
+  removed = unlinkat(a.folderFd, a.entry, 0) == 0;
   return removed;
 }
 
@@ -79,9 +89,9 @@ void Run() {
   // stays, its new version stays beside it, which tells the next claim
   // that it waited for a commit.
   const bool backupStays = g_backupArmed && !RemoveIfSame(g_backup, removed);
-  if (backupStays) ReportLeftOver("the backup made by this run,", g_backup.path);
+  if (backupStays) ReportLeftOver("the backup made by this run,", g_backup.shown);
   const bool newStays = g_newArmed && (backupStays || !RemoveIfSame(g_newVersion, removed));
-  if (newStays && !backupStays) ReportLeftOver("the unfinished new version", g_newVersion.path);
+  if (newStays && !backupStays) ReportLeftOver("the unfinished new version", g_newVersion.shown);
   // The claim's lock goes with the process; its name is removed while it
   // is still held, as a release removes it, unless a hidden file stays:
   // the name tells the next claim of the base to look for it.

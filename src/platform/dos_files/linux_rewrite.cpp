@@ -714,19 +714,23 @@ void LinuxRewriteFiles::PublishCrashRestore(const Claim* claim) {
   crash_restore::Entry newVersion;
   crash_restore::Entry backup;
   crash_restore::Entry held;
+  const auto armed = [claim](const std::string& entry, dev_t dev, ino_t ino) {
+    return crash_restore::Entry{claim->folderFd.Get(), entry,
+                                dospath::JoinPath(claim->folder, entry), dev, ino};
+  };
   if (claim != nullptr && !claim->PreviousLeftHidden()) {
-    held = {dospath::JoinPath(claim->folder, claim->claimEntry), claim->lock.dev, claim->lock.ino};
+    held = armed(claim->claimEntry, claim->lock.dev, claim->lock.ino);
   }
   if (claim != nullptr && !claim->committed && !claim->newVersion.entry.empty() &&
       !claim->backupLeft) {
     const Hidden& h = claim->newVersion;
-    newVersion = {dospath::JoinPath(claim->folder, h.entry), h.dev, h.ino};
+    newVersion = armed(h.entry, h.dev, h.ino);
   }
   // Once committed, a hidden backup left is the previous version's only
   // name: the handler leaves it for the next claim.
   if (claim != nullptr && !claim->committed && !claim->backup.entry.empty()) {
     const Hidden& h = claim->backup;
-    backup = {dospath::JoinPath(claim->folder, h.entry), h.dev, h.ino};
+    backup = armed(h.entry, h.dev, h.ino);
   }
   crash_restore::Arm(newVersion, backup, held);
 }

@@ -63,3 +63,12 @@ bool SearchFinds(const dospath::Location& loc, int mask) {
   return loc.code == dos::kOk && loc.existing &&
          CountsForSearch(loc.folder, *loc.existing, mask, loc.seen);
 }
+
+const std::string& LinuxFileState::WorkingFolderShown(const EntryFacts& folder) {
+  const bool same = working_.known && folder.ok && working_.dev == folder.dev &&
+                    working_.ino == folder.ino;
+  if (!same) {
+    working_ = {folder.ok, folder.dev, folder.ino, dospath::RealPath(".").value_or(".")};
+  }
+  return working_.path;
+}

@@ -87,6 +87,12 @@ struct LinuxFileState {
 
   explicit LinuxFileState(dospath::EnvLookup lookup) : env(std::move(lookup)) {}
 
+  // The working folder's path, as reports show it, for the folder that
+  // `folder` is (what a claim saw of the working folder it opened): asked
+  // of the system again whenever that is another folder than the one it
+  // was asked for. Only shown: a folder moved meanwhile shows its old path.
+  const std::string& WorkingFolderShown(const EntryFacts& folder);
+
   dospath::Location Locate(std::string_view name) const;
   // The same for a name that must name one file: wildcards are refused (3).
   dospath::Location LocateFile(std::string_view name) const;
@@ -102,6 +108,15 @@ struct LinuxFileState {
 
   dospath::EnvLookup env;
   std::map<std::string, Claim, std::less<>> claims;  // by the name as the program holds it
+
+ private:
+  struct ShownFolder {
+    bool known = false;
+    dev_t dev = 0;
+    ino_t ino = 0;
+    std::string path;
+  };
+  ShownFolder working_;
 };
 
 // Whether an entry counts for a search with this attribute mask: regular

@@ -156,10 +156,10 @@ std::optional<std::string> FindThrough(int folderFd, std::string_view part, Entr
 
 // The mode of the file the check just saw, or, where it saw none, of what
 // its path leads to: what a hidden file beside it may show of it.
-mode_t FileModeBeside(const EntryFacts& file, const std::string& path) {
+mode_t FileModeBeside(const EntryFacts& file, int folderFd, const std::string& entry) {
   struct stat st {};
   if (file.ok && S_ISREG(file.mode)) return file.mode;
-  return stat(path.c_str(), &st) == 0 ? st.st_mode : 0;
+  return fstatat(folderFd, entry.c_str(), &st, 0) == 0 ? st.st_mode : 0;
 }
 
 Descriptor OpenFolder(const std::string& folder) {
@@ -247,8 +247,8 @@ bool LinuxRewriteFiles::IsSpecialFile(std::string_view name) {
 
 // A copy of `from` as the new entry `to` of the folder: flushed, with the
 // file's attributes.
-DosCode LinuxRewriteFiles::CopyInto(const std::string& from, int folderFd, const std::string& to) {
-  const Descriptor in(open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+DosCode LinuxRewriteFiles::CopyInto(int folderFd, const std::string& from, const std::string& to) {
+  const Descriptor in(openat(folderFd, from.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
   if (!in.IsOpen()) return SystemResult(false);
   struct stat st {};
   Descriptor out;
@@ -295,23 +295,22 @@ int LinkOpenFile(int fd, int folderFd, const std::string& entry) {
 // What stands at its name already is not the program's (the claim's
 // sweep has seen to that): the rewrite is refused (80), nothing written.
 // The file open in the plan is linked as it is open, and stays open as
-// the command's reading of the backup; otherwise what the file's name
-// leads to is linked.
+// the command's reading of the backup; otherwise the claim's entry is
+// linked, in the folder the claim holds.
 DosCode LinuxRewriteFiles::MakeHidden(Claim& claim, BackupPlan& plan) {
   const std::string base = fileclaim::BaseOf(claim.claimEntry);
   const std::string entry = fileclaim::HiddenName(base, fileclaim::Kind::Backup);
-  const std::string path = plan.source.Path();
+  const int folderFd = claim.folderFd.Get();
   int linkErr = ENOENT;
-  if (plan.opened.IsOpen()) linkErr = LinkOpenFile(plan.opened.Get(), claim.folderFd.Get(), entry);
+  if (plan.opened.IsOpen()) linkErr = LinkOpenFile(plan.opened.Get(), folderFd, entry);
   const bool linkedOpen = linkErr == 0;
   if (linkErr == ENOENT) {
-    linkErr = syscalls::Calls().linkat(AT_FDCWD, path.c_str(), claim.folderFd.Get(), entry.c_str(),
-                                       0) == 0
+    linkErr = syscalls::Calls().linkat(folderFd, claim.entry.c_str(), folderFd, entry.c_str(), 0) == 0
                   ? 0
                   : errno;
   }
   DosCode code =
-      HasNoLinks(linkErr) ? CopyInto(path, claim.folderFd.Get(), entry) : DosCodeFromErrno(linkErr);
+      HasNoLinks(linkErr) ? CopyInto(folderFd, claim.entry, entry) : DosCodeFromErrno(linkErr);
   if (!code.Ok()) return code;
   if (linkedOpen) {
     claim.backup = Hidden{entry, plan.file.dev, plan.file.ino};
@@ -350,12 +349,10 @@ DosCode LinuxRewriteFiles::PrepareBackup(std::string_view from, std::string_view
   if (!S_ISREG(st.st_mode) || FileCannotBeReplaced(claim, file)) return dos::kAccessDenied;
   dospath::RealEntry older = state_.Resolve(to, folders);
   if (older.code != dos::kOk) return older.code;
-  if ((older.folder == claim.folder && older.entry == claim.entry) || claim.committed ||
-      !claim.backup.entry.empty()) {
+  if (IsClaimedEntry(claim, older) || claim.committed || !claim.backup.entry.empty()) {
     return dos::kAccessDenied;
   }
   BackupPlan plan;
-  plan.source = std::move(source);
   plan.older = std::move(older);
   plan.file = file;
   return PlaceBackup(claim, plan, to);
@@ -402,16 +399,11 @@ DosCode LinuxRewriteFiles::PrepareBackupBeside(Claim& claim, std::string_view to
   if (claim.fileBlocked || claim.committed || !claim.backup.entry.empty()) {
     return dos::kAccessDenied;
   }
-  plan.source.folder = claim.folder;
-  plan.source.entry = claim.entry;
-  plan.source.exists = true;
   // An older backup that is a link is followed to where it leads.
   if (found && S_ISLNK(seen.mode)) {
     plan.older = state_.Resolve(to);
     if (plan.older.code != dos::kOk) return plan.older.code;
-    if (plan.older.folder == claim.folder && plan.older.entry == claim.entry) {
-      return dos::kAccessDenied;
-    }
+    if (IsClaimedEntry(claim, plan.older)) return dos::kAccessDenied;
     return PlaceBackup(claim, plan, to);
   }
   plan.older.folder = claim.folder;
@@ -458,10 +450,33 @@ DosCode LinuxRewriteFiles::ClaimFile(std::string_view name) {
   if (state_.claims.find(name) != state_.claims.end()) return dos::kOk;
   const dospath::Location loc = state_.LocateFile(name);
   if (loc.code != dos::kOk) return loc.code;
-  dospath::RealEntry file = dospath::Resolve(loc, UpperCaseCopy(loc.part));
-  if (file.code != dos::kOk) return file.code;
+  // A name straight in the working folder that is no link is where it was
+  // found: the claim opens the working folder itself, whose path it only
+  // shows. Any other name is followed to its real folder.
+  const bool working = loc.start == "." && loc.folder == loc.start && !loc.seen.IsLink();
+  dospath::RealEntry file;
+  if (working) {
+    file.entry = loc.existing.value_or(UpperCaseCopy(loc.part));
+    file.exists = loc.existing.has_value();
+    file.seen = loc.seen;
+  } else {
+    file = dospath::Resolve(loc, UpperCaseCopy(loc.part));
+    if (file.code != dos::kOk) return file.code;
+  }
   if (IsSpecialEntry(file)) return dos::kAccessDenied;
-  return TakeClaim(name, file, loc.Direct(), SearchFinds(loc, kFilesOnly));
+  Claim claim;
+  claim.direct = loc.Direct();
+  claim.found = SearchFinds(loc, kFilesOnly);
+  return TakeClaim(name, file, working, std::move(claim));
+}
+
+bool LinuxRewriteFiles::IsClaimedEntry(Claim& claim, const dospath::RealEntry& older) {
+  if (older.entry != claim.entry) return false;
+  if (older.folder == claim.folder) return true;
+  const EntryFacts& folder = LookedAt(claim.folderFacts, claim.folderFd.Get()).facts;
+  struct stat st {};
+  return folder.ok && stat(older.folder.c_str(), &st) == 0 && st.st_dev == folder.dev &&
+         st.st_ino == folder.ino;
 }
 
 bool LinuxRewriteFiles::ClaimFound(std::string_view name) {
@@ -482,19 +497,17 @@ ClaimHeld LinuxRewriteFiles::HolderOf(std::string_view name) {
 
 // The claim on the base name of `file`, which the name resolved to.
 DosCode LinuxRewriteFiles::TakeClaim(std::string_view name, const dospath::RealEntry& file,
-                                     bool direct, bool found) {
-  Claim claim;
-  claim.folder = file.folder;
+                                     bool working, Claim claim) {
   claim.entry = file.entry;
-  claim.direct = direct;
-  claim.found = found;
   claim.me = Me();
   const std::string base = fileclaim::BaseOfFile(file.entry);
   claim.claimEntry = fileclaim::ClaimName(base);
-  claim.folderFd = OpenFolder(file.folder);
+  claim.folderFd = OpenFolder(working ? std::string(".") : file.folder);
   if (!claim.folderFd.IsOpen()) return SystemResult(false);
+  const FolderFacts& folder = LookedAt(claim.folderFacts, claim.folderFd.Get());
+  claim.folder = working ? state_.WorkingFolderShown(folder.facts) : file.folder;
   // A folder that keeps its entries would keep the claim's as well.
-  if (LookedAt(claim.folderFacts, claim.folderFd.Get()).fixed) return dos::kAccessDenied;
+  if (folder.fixed) return dos::kAccessDenied;
   claim.lock = fileclaim::Claim(claim.folderFd.Get(), claim.claimEntry);
   if (claim.lock.code != dos::kOk) return claim.lock.code;
   // What a killed run of the base left: only where a claim's name was. A
@@ -555,7 +568,7 @@ DosCode LinuxRewriteFiles::CreateReplacement(std::string_view name, int& handle)
 
 // The new version, empty, as readable as the file it stands beside.
 DosCode LinuxRewriteFiles::MakeNewVersion(Claim& claim, const EntryFacts& file) {
-  return CreateHidden(claim, FileModeBeside(file, dospath::JoinPath(claim.folder, claim.entry)));
+  return CreateHidden(claim, FileModeBeside(file, claim.folderFd.Get(), claim.entry));
 }
 
 // The new version under the rewrite's hidden name. It is created with

@@ -42,20 +42,25 @@ class LinuxRewriteFiles : public RewriteFiles {
   using Claim = LinuxFileState::Claim;
   using Hidden = LinuxFileState::Hidden;
 
-  DosCode TakeClaim(std::string_view name, const dospath::RealEntry& file, bool direct,
-                    bool found);
-  // What a backup is made of and what it replaces.
+  // `working`: the file is an entry of the working folder (no link).
+  DosCode TakeClaim(std::string_view name, const dospath::RealEntry& file, bool working,
+                    Claim claim);
+  // Whether the older backup, followed to its real entry, is the claim's
+  // own file's entry: the commit would put the previous version over the
+  // new one. The folders are told apart by what they are, not by their
+  // paths (a working folder moved since its path was asked shows the old).
+  bool IsClaimedEntry(Claim& claim, const dospath::RealEntry& older);
+  // What a backup of the claim's file is made of and what it replaces.
   struct BackupPlan {
-    dospath::RealEntry source;  // the file
-    dospath::RealEntry older;   // the older backup, whose name the backup takes
-    EntryFacts file;            // what the file is
+    dospath::RealEntry older;  // the older backup, whose name the backup takes
+    EntryFacts file;           // what the file is
     // What the older backup's lookup through the claim's folder saw of
     // it (null: it is looked at when checked).
     const EntryFacts* olderSeen = nullptr;
     Descriptor opened;  // the file, open for reading, when it was opened
   };
 
-  DosCode CopyInto(const std::string& from, int folderFd, const std::string& to);
+  DosCode CopyInto(int folderFd, const std::string& from, const std::string& to);
   DosCode MakeHidden(Claim& claim, BackupPlan& plan);
   bool FileCannotBeReplaced(Claim& claim, EntryFacts& file);
   DosCode OpenClaimedFile(Claim& claim, BackupPlan& plan);

@@ -358,6 +358,34 @@ TEST_F(RewriteServices, ABackupIsRefusedWhereItsNameMeetsTheFile) {
   }
 }
 
+// The working folder, moved by another program while the program runs
+// (its path now another), is still the folder a name without a folder is
+// rewritten in; a backup name that leads to the file itself is still
+// refused there, though the path the program shows for the folder is the
+// one it had.
+TEST_F(RewriteServices, AWorkingFolderMovedMeanwhileIsStillTheOneRewritten) {
+  folder.Write("T.CNF", "v1");
+  ASSERT_EQ(files.PrepareBackup("T.CNF", "T.BAK"), dos::kOk);  // the folder's path is asked
+  ASSERT_EQ(files.ReleaseFile("T.CNF"), dos::kOk);
+  const fs::path moved = folder.Path().string() + "-moved";
+  fs::rename(folder.Path(), moved);
+  fs::create_symlink("T.CNF", moved / "T.BAK");
+  EXPECT_EQ(files.PrepareBackup("T.CNF", "T.BAK"), dos::kAccessDenied) << "the backup is the file";
+  EXPECT_EQ(files.ReleaseFile("T.CNF"), dos::kOk);
+  fs::remove(moved / "T.BAK");
+  int handle = -1;
+  ASSERT_EQ(files.PrepareBackup("T.CNF", "T.BAK"), dos::kOk);
+  ASSERT_EQ(files.CreateReplacement("T.CNF", handle), dos::kOk);
+  ASSERT_EQ(files.WriteFile(handle, "v2"), dos::kOk);
+  CommitKept kept;
+  EXPECT_EQ(files.CommitReplacement(handle, kept), dos::kOk);
+  EXPECT_EQ(files.ReleaseFile("T.CNF"), dos::kOk);
+  EXPECT_EQ(ReadBytes(moved / "T.CNF"), "v2");
+  EXPECT_EQ(ReadBytes(moved / "T.BAK"), "v1");
+  EXPECT_EQ(HiddenEntries(moved), std::vector<std::string>());
+  fs::rename(moved, folder.Path());
+}
+
 // Where each service stands on each kind of link.
 TEST_F(RewriteServices, ALinkIsFollowedInsideTheFolderAndRefusedOutOfIt) {
   TempFolder outside(TempFolder::Enter::No);

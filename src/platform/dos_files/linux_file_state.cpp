@@ -65,8 +65,8 @@ bool SearchFinds(const dospath::Location& loc, int mask) {
 }
 
 const std::string& LinuxFileState::WorkingFolderShown(const EntryFacts& folder) {
-  const bool same = working_.known && folder.ok && working_.dev == folder.dev &&
-                    working_.ino == folder.ino;
+  const bool same =
+      working_.known && folder.ok && working_.dev == folder.dev && working_.ino == folder.ino;
   if (!same) {
     working_ = {folder.ok, folder.dev, folder.ino, dospath::RealPath(".").value_or(".")};
   }

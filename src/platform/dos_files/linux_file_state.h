@@ -46,10 +46,6 @@ struct LinuxFileState {
     std::string folder;       // the real folder of the file
     std::string entry;        // the file's entry there
     std::string claimEntry;   // the claim's entry there
-    // The name was found straight in the folder it starts from, as no
-    // link: a name beside it is an entry of this folder.
-    bool direct = false;
-    bool found = false;  // a search for files found the name when it was claimed
     fileclaim::Held lock;     // the claim's file, its descriptor holding the lock
     uid_t me = 0;             // the user the program runs as
     Hidden newVersion;
@@ -59,13 +55,17 @@ struct LinuxFileState {
     Descriptor replacement;
     bool handedOut = false;  // the new version was given to the command
     Hidden backup;
+    std::string backupName;   // as the program holds it
+    Descriptor backupFolder;  // the older backup's folder, where it is not the file's
     // The backup, open for reading since it was made, until the command
     // opens it (OpenForReading hands this descriptor out once).
     Descriptor backupReader;
-    std::string backupName;            // as the program holds it
-    Descriptor backupFolder;           // the older backup's folder, where it is not the file's
     std::string backupEntry;           // the older backup's entry, to be replaced
     std::optional<mode_t> createMode;  // what the umask leaves of 0666, seen at the create
+    // The name was found straight in the folder it starts from, as no
+    // link: a name beside it is an entry of this folder.
+    bool direct = false;
+    bool found = false;  // a search for files found the name when it was claimed
     // What the claim's file was when first looked at, and whether no
     // rename could replace it then.
     bool fileLooked = false;

@@ -305,9 +305,10 @@ DosCode LinuxRewriteFiles::MakeHidden(Claim& claim, BackupPlan& plan) {
   if (plan.opened.IsOpen()) linkErr = LinkOpenFile(plan.opened.Get(), folderFd, entry);
   const bool linkedOpen = linkErr == 0;
   if (linkErr == ENOENT) {
-    linkErr = syscalls::Calls().linkat(folderFd, claim.entry.c_str(), folderFd, entry.c_str(), 0) == 0
-                  ? 0
-                  : errno;
+    linkErr =
+        syscalls::Calls().linkat(folderFd, claim.entry.c_str(), folderFd, entry.c_str(), 0) == 0
+            ? 0
+            : errno;
   }
   DosCode code =
       HasNoLinks(linkErr) ? CopyInto(folderFd, claim.entry, entry) : DosCodeFromErrno(linkErr);

@@ -376,7 +376,7 @@ TEST_F(RewriteFailures, ANamePlantedAtAHiddenNameIsNeverWrittenThrough) {
 TEST_F(RewriteFailures, TheBackupIsWhatItsReadingReads) {
   struct Row {
     const char* name;
-    int procErr;  // what linking the open file gives, forced (0: as it comes)
+    int procErr;   // what linking the open file gives, forced (0: as it comes)
     bool swapped;  // another program puts a new file at the name after the open
     const char* backupHolds;
   };

@@ -38,6 +38,10 @@ struct Traced {
   double writesGoal;
 };
 constexpr Traced kTraced{1, 11, 120000, 25, 1};
+// Traced runs of each count: the keys typed at once reach the program in
+// one read or in two as the terminal delivers them, which S has no part
+// in; the run with the fewest calls is the one counted.
+constexpr int kTracedRuns = 3;
 // The S's of one run on tmpfs, the runs, and the goal against the bare
 // rewrites.
 struct OnTmpfs {
@@ -123,14 +127,26 @@ std::optional<TraceCount> TracedSetups(int setups) {
   return count;
 }
 
+// The traced run of `setups` S's with the fewest calls; none when a run
+// could not be traced.
+std::optional<TraceCount> FewestCalls(int setups) {
+  std::optional<TraceCount> fewest;
+  for (int run = 0; run < kTracedRuns; ++run) {
+    const std::optional<TraceCount> count = TracedSetups(setups);
+    if (!count) return std::nullopt;
+    if (!fewest || count->calls < fewest->calls) fewest = count;
+  }
+  return fewest;
+}
+
 void ReportCalls() {
   const char* what = "system calls per S, strace on the pty";
   if (std::system("command -v strace >/dev/null 2>&1") != 0) {
     PrintMeasure(what, "not counted: no strace");
     return;
   }
-  const std::optional<TraceCount> few = TracedSetups(kTraced.few);
-  const std::optional<TraceCount> many = TracedSetups(kTraced.many);
+  const std::optional<TraceCount> few = FewestCalls(kTraced.few);
+  const std::optional<TraceCount> many = FewestCalls(kTraced.many);
   if (!few || !many) {
     PrintMeasure(what, "not counted: strace could not trace the program, or S did not end well");
     return;

@@ -30,16 +30,16 @@ class LinuxRewriteFiles : public RewriteFiles {
   DosCode CommitReplacement(int handle, CommitKept& kept) override;
   DosCode DeleteOwnFile(std::string_view name) override;
 
-  // True when the name, its links followed, leads through the entry
-  // `other`: replacing `other` would take the file away from the name.
-  bool LeadsThrough(std::string_view name, std::string_view other);
-
   // Whether a new version and a copied backup are flushed to the disk
   // before they count (always, but for a benchmark of what that costs).
   void SetFlushing(bool on) { flushing_ = on; }
 
  private:
   using Claim = LinuxFileState::Claim;
+
+  // True when the name, its links followed, leads through the entry
+  // `other`: replacing `other` would take the file away from the name.
+  bool LeadsThrough(std::string_view name, std::string_view other);
   using Hidden = LinuxFileState::Hidden;
 
   // `working`: the file is an entry of the working folder (no link).

@@ -409,6 +409,29 @@ TEST_F(RewriteFailures, TheBackupIsWhatItsReadingReads) {
   }
 }
 
+// A file that cannot be opened for its backup refuses the backup before
+// anything is made: no new version, no hidden file, the file as it was.
+TEST_F(RewriteFailures, AFileThatCannotBeOpenedIsRefusedBeforeAnythingIsMade) {
+  struct Row {
+    const char* name;
+    int err;
+    DosCode code;
+  };
+  const Row rows[] = {{"not readable", EACCES, dos::kAccessDenied},
+                      {"no descriptor left", EMFILE, dos::kTooManyOpenFiles}};
+  for (const Row& r : rows) {
+    ASSERT_EQ(files.ClaimFile("OLD.DAT"), dos::kOk) << r.name;
+    {
+      FailingCall<&syscalls::Table::openat> opens(1, r.err);
+      EXPECT_EQ(files.PrepareBackup("OLD.DAT", "OLD.BAK"), r.code) << r.name;
+      EXPECT_EQ(FailingCall<&syscalls::Table::openat>::Calls(), 1) << r.name << ": nothing made";
+    }
+    EXPECT_EQ(files.ReleaseFile("OLD.DAT"), dos::kOk) << r.name;
+    EXPECT_EQ(EntriesOf(folder.Path()), (Entries{{"OLD.DAT", "v1"}, {"OLD.BAK", "v0"}}))
+        << r.name;
+  }
+}
+
 // ---- a claim released between its create and its lock ----
 
 // Another run found the claim this call had just created, took its lock

@@ -363,9 +363,9 @@ DosCode LinuxRewriteFiles::PrepareBackup(std::string_view from, std::string_view
 // link): what is open is what the checks look at, what the backup is made
 // of and what the command reads. 2 when it is not there.
 DosCode LinuxRewriteFiles::OpenClaimedFile(Claim& claim, BackupPlan& plan) {
-  plan.opened = Descriptor(syscalls::Calls().openat(
-      claim.folderFd.Get(), claim.entry.c_str(),
-      O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0));
+  plan.opened = Descriptor(
+      syscalls::Calls().openat(claim.folderFd.Get(), claim.entry.c_str(),
+                               O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0));
   if (!plan.opened.IsOpen()) {
     if (errno == ENOENT) return dos::kFileNotFound;
     return errno == ELOOP ? dos::kAccessDenied : SystemResult(false);

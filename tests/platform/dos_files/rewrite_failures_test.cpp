@@ -427,8 +427,7 @@ TEST_F(RewriteFailures, AFileThatCannotBeOpenedIsRefusedBeforeAnythingIsMade) {
       EXPECT_EQ(FailingCall<&syscalls::Table::openat>::Calls(), 1) << r.name << ": nothing made";
     }
     EXPECT_EQ(files.ReleaseFile("OLD.DAT"), dos::kOk) << r.name;
-    EXPECT_EQ(EntriesOf(folder.Path()), (Entries{{"OLD.DAT", "v1"}, {"OLD.BAK", "v0"}}))
-        << r.name;
+    EXPECT_EQ(EntriesOf(folder.Path()), (Entries{{"OLD.DAT", "v1"}, {"OLD.BAK", "v0"}})) << r.name;
   }
 }
 

@@ -431,6 +431,17 @@ TEST_F(RewriteFailures, AFileThatCannotBeOpenedIsRefusedBeforeAnythingIsMade) {
   }
 }
 
+// A link put at the file's name since it was claimed is not the file the
+// claim found: it is never followed, and the backup is refused (5).
+TEST_F(RewriteFailures, ALinkPutAtTheNameSinceTheClaimIsNotFollowed) {
+  ASSERT_EQ(files.ClaimFile("OLD.DAT"), dos::kOk);
+  fs::remove(folder.Path() / "OLD.DAT");
+  fs::create_symlink("OLD.BAK", folder.Path() / "OLD.DAT");
+  EXPECT_EQ(files.PrepareBackup("OLD.DAT", "OLD.BAK"), dos::kAccessDenied);
+  EXPECT_EQ(files.ReleaseFile("OLD.DAT"), dos::kOk);
+  EXPECT_EQ(EntriesOf(folder.Path()), (Entries{{"OLD.DAT", "-> OLD.BAK"}, {"OLD.BAK", "v0"}}));
+}
+
 // ---- a claim released between its create and its lock ----
 
 // Another run found the claim this call had just created, took its lock

@@ -48,9 +48,13 @@ LinuxFileState::Claim* LinuxFileState::ClaimOfBackup(std::string_view backupName
   return nullptr;
 }
 
+bool HiddenFromSearch(const std::string& entry, int mask) {
+  return entry.empty() || (entry[0] == '.' && (mask & dos::kHiddenAttribute) == 0);
+}
+
 bool CountsForSearch(const std::string& folder, const std::string& entry, int mask,
                      const dospath::EntrySeen& seen) {
-  if (entry.empty() || (entry[0] == '.' && (mask & dos::kHiddenAttribute) == 0)) return false;
+  if (HiddenFromSearch(entry, mask)) return false;
   struct stat st = seen.st;
   if ((!seen.known || seen.IsLink()) && stat(dospath::JoinPath(folder, entry).c_str(), &st) != 0) {
     return false;

@@ -119,10 +119,13 @@ struct LinuxFileState {
   ShownFolder working_;
 };
 
+// Names that begin with "." are hidden: a search finds them only with the
+// hidden bit in its attribute mask.
+bool HiddenFromSearch(const std::string& entry, int mask);
 // Whether an entry counts for a search with this attribute mask: regular
-// files always, folders with the directory bit; names that begin with "."
-// are hidden; devices, pipes and sockets are never found. An entry that
-// its lookup saw as no link is what the lookup saw.
+// files always, folders with the directory bit, hidden names as above;
+// devices, pipes and sockets are never found. An entry that its lookup saw
+// as no link is what the lookup saw.
 bool CountsForSearch(const std::string& folder, const std::string& entry, int mask,
                      const dospath::EntrySeen& seen = {});
 // The same for a name that its lookup found (a name that names one file).

@@ -126,8 +126,8 @@ bool EntryFixed(int folderFd, const std::string& entry) {
 // the start, so that no dialogue is answered for a version that cannot be
 // put in place. `entry` gives what the check saw of it (not ok: it is not
 // there).
-bool SeenCannotBeReplaced(FolderFacts& folderFacts, int folderFd, const std::string& name,
-                          const EntryFacts& entry, uid_t me) {
+bool CannotBeReplaced(FolderFacts& folderFacts, int folderFd, const std::string& name,
+                      const EntryFacts& entry, uid_t me) {
   const EntryFacts& folder = entry.ok ? LookedAt(folderFacts, folderFd).facts : entry;
   switch (ReplacingOf(folder, entry, me)) {
     case Replacing::Allowed: return false;
@@ -135,13 +135,6 @@ bool SeenCannotBeReplaced(FolderFacts& folderFacts, int folderFd, const std::str
     case Replacing::AskAttributes: return EntryFixed(folderFd, name);
   }
   return true;
-}
-
-// The same, the entry looked at now.
-bool CannotBeReplaced(FolderFacts& folderFacts, int folderFd, const std::string& name,
-                      EntryFacts& entry, uid_t me) {
-  entry = LookAt(folderFd, name.c_str(), 0);
-  return SeenCannotBeReplaced(folderFacts, folderFd, name, entry, me);
 }
 
 // The entry of the open folder that a name names, found as DOS names are
@@ -201,8 +194,8 @@ bool OlderBackupRefusedIn(FolderFacts& facts, int folderFd, const dospath::RealE
   EntryFacts entry = seen != nullptr ? *seen : EntryFacts{};
   bool blocked = false;
   if (!folderRefuses && older.exists) {
-    blocked = seen != nullptr ? SeenCannotBeReplaced(facts, folderFd, older.entry, entry, me)
-                              : CannotBeReplaced(facts, folderFd, older.entry, entry, me);
+    if (seen == nullptr) entry = LookAt(folderFd, older.entry.c_str(), 0);
+    blocked = CannotBeReplaced(facts, folderFd, older.entry, entry, me);
   }
   return OlderBackupRefused(folderRefuses, older.exists, entry, blocked);
 }
@@ -372,12 +365,7 @@ DosCode LinuxRewriteFiles::OpenClaimedFile(Claim& claim, BackupPlan& plan) {
   }
   plan.file = LookAt(plan.opened.Get(), "", AT_EMPTY_PATH);
   if (!plan.file.ok) return SystemResult(false);
-  if (!claim.fileLooked) {
-    claim.fileFacts = plan.file;
-    claim.fileBlocked = SeenCannotBeReplaced(claim.folderFacts, claim.folderFd.Get(), claim.entry,
-                                             plan.file, claim.me);
-    claim.fileLooked = true;
-  }
+  KeepFileFacts(claim, plan.file);
   return dos::kOk;
 }
 
@@ -395,9 +383,9 @@ DosCode LinuxRewriteFiles::PrepareBackupBeside(Claim& claim, std::string_view to
   if (found && *found == claim.entry) return dos::kAccessDenied;
   if (!opened.Ok()) return opened;
   // What a search would not find is no file to back up.
-  dospath::EntrySeen asFound{true, {}};
-  asFound.st.st_mode = plan.file.mode;
-  if (!CountsForSearch(claim.folder, claim.entry, kFilesOnly, asFound)) return dos::kFileNotFound;
+  if (!S_ISREG(plan.file.mode) || HiddenFromSearch(claim.entry, kFilesOnly)) {
+    return dos::kFileNotFound;
+  }
   if (claim.fileBlocked || claim.committed || !claim.backup.entry.empty()) {
     return dos::kAccessDenied;
   }
@@ -605,13 +593,19 @@ DosCode LinuxRewriteFiles::CreateHidden(Claim& claim, mode_t fileMode) {
 // What the claim's file is, asked once per claim: the checks before the
 // rewrite and the commit's owner, group and mode take it from there.
 bool LinuxRewriteFiles::FileCannotBeReplaced(Claim& claim, EntryFacts& file) {
-  if (!claim.fileLooked) {
-    claim.fileBlocked = CannotBeReplaced(claim.folderFacts, claim.folderFd.Get(), claim.entry,
-                                         claim.fileFacts, claim.me);
-    claim.fileLooked = true;
-  }
+  if (!claim.fileLooked) KeepFileFacts(claim, LookAt(claim.folderFd.Get(), claim.entry.c_str(), 0));
   file = claim.fileFacts;
   return claim.fileBlocked;
+}
+
+// What the claim's file is, the first time it is seen, and whether no
+// rename could replace it.
+void LinuxRewriteFiles::KeepFileFacts(Claim& claim, const EntryFacts& seen) {
+  if (claim.fileLooked) return;
+  claim.fileFacts = seen;
+  claim.fileBlocked =
+      CannotBeReplaced(claim.folderFacts, claim.folderFd.Get(), claim.entry, seen, claim.me);
+  claim.fileLooked = true;
 }
 
 // The new version takes the owner, group and mode that the old file had

@@ -63,6 +63,7 @@ class LinuxRewriteFiles : public RewriteFiles {
   DosCode CopyInto(int folderFd, const std::string& from, const std::string& to);
   DosCode MakeHidden(Claim& claim, BackupPlan& plan);
   bool FileCannotBeReplaced(Claim& claim, EntryFacts& file);
+  void KeepFileFacts(Claim& claim, const EntryFacts& seen);
   DosCode OpenClaimedFile(Claim& claim, BackupPlan& plan);
   DosCode PrepareBackupBeside(Claim& claim, std::string_view to);
   DosCode PlaceBackup(Claim& claim, BackupPlan& plan, std::string_view to);

@@ -431,15 +431,33 @@ TEST_F(RewriteFailures, AFileThatCannotBeOpenedIsRefusedBeforeAnythingIsMade) {
   }
 }
 
-// A link put at the file's name since it was claimed is not the file the
-// claim found: it is never followed, and the backup is refused (5).
-TEST_F(RewriteFailures, ALinkPutAtTheNameSinceTheClaimIsNotFollowed) {
-  ASSERT_EQ(files.ClaimFile("OLD.DAT"), dos::kOk);
-  fs::remove(folder.Path() / "OLD.DAT");
-  fs::create_symlink("OLD.BAK", folder.Path() / "OLD.DAT");
-  EXPECT_EQ(files.PrepareBackup("OLD.DAT", "OLD.BAK"), dos::kAccessDenied);
-  EXPECT_EQ(files.ReleaseFile("OLD.DAT"), dos::kOk);
-  EXPECT_EQ(EntriesOf(folder.Path()), (Entries{{"OLD.DAT", "-> OLD.BAK"}, {"OLD.BAK", "v0"}}));
+// What is put at the file's name since it was claimed is not the file the
+// claim found: a link is never followed (5), and a FIFO is no file a
+// search finds (2), opened without waiting for a writer.
+TEST_F(RewriteFailures, WhatIsPutAtAClaimedNameIsNotBackedUp) {
+  struct Row {
+    const char* name;
+    std::function<void(const fs::path&)> put;
+    DosCode code;
+    std::string seen;
+  };
+  const Row rows[] = {
+      {"a link", [](const fs::path& at) { fs::create_symlink("OLD.BAK", at); }, dos::kAccessDenied,
+       "-> OLD.BAK"},
+      {"a FIFO", [](const fs::path& at) { ASSERT_EQ(mkfifo(at.c_str(), 0600), 0); },
+       dos::kFileNotFound, "<special>"},
+  };
+  for (const Row& r : rows) {
+    folder.Write("OLD.DAT", "v1");
+    ASSERT_EQ(files.ClaimFile("OLD.DAT"), dos::kOk) << r.name;
+    fs::remove(folder.Path() / "OLD.DAT");
+    r.put(folder.Path() / "OLD.DAT");
+    EXPECT_EQ(files.PrepareBackup("OLD.DAT", "OLD.BAK"), r.code) << r.name;
+    EXPECT_EQ(files.ReleaseFile("OLD.DAT"), dos::kOk) << r.name;
+    EXPECT_EQ(EntriesOf(folder.Path()), (Entries{{"OLD.DAT", r.seen}, {"OLD.BAK", "v0"}}))
+        << r.name;
+    fs::remove(folder.Path() / "OLD.DAT");
+  }
 }
 
 // ---- a claim released between its create and its lock ----

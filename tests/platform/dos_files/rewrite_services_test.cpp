@@ -354,7 +354,7 @@ TEST_F(RewriteServices, ABackupIsRefusedWhereItsNameMeetsTheFile) {
     for (const auto& [link, target] : r.links) fs::create_symlink(target, rowFolder.Path() / link);
     EXPECT_EQ(files.PrepareBackup("T.CNF", "T.BAK"), r.code) << r.name;
     EXPECT_EQ(files.ReleaseFile("T.CNF"), dos::kOk) << r.name;
-    for (const char* kind : {".new", ".bak"}) EXPECT_TRUE(rowFolder.HiddenFiles("T", kind).empty());
+    EXPECT_EQ(HiddenEntries(rowFolder.Path()), std::vector<std::string>()) << r.name;
   }
 }
 
@@ -368,6 +368,14 @@ TEST_F(RewriteServices, AWorkingFolderMovedMeanwhileIsStillTheOneRewritten) {
   ASSERT_EQ(files.PrepareBackup("T.CNF", "T.BAK"), dos::kOk);  // the folder's path is asked
   ASSERT_EQ(files.ReleaseFile("T.CNF"), dos::kOk);
   const fs::path moved = folder.Path().string() + "-moved";
+  // Moved back however the test ends, so that the folder goes with it.
+  struct MovedBack {
+    fs::path from, to;
+    ~MovedBack() {
+      std::error_code ignored;
+      fs::rename(from, to, ignored);
+    }
+  } back{moved, folder.Path()};
   fs::rename(folder.Path(), moved);
   fs::create_symlink("T.CNF", moved / "T.BAK");
   EXPECT_EQ(files.PrepareBackup("T.CNF", "T.BAK"), dos::kAccessDenied) << "the backup is the file";
@@ -383,7 +391,6 @@ TEST_F(RewriteServices, AWorkingFolderMovedMeanwhileIsStillTheOneRewritten) {
   EXPECT_EQ(ReadBytes(moved / "T.CNF"), "v2");
   EXPECT_EQ(ReadBytes(moved / "T.BAK"), "v1");
   EXPECT_EQ(HiddenEntries(moved), std::vector<std::string>());
-  fs::rename(moved, folder.Path());
 }
 
 // Where each service stands on each kind of link.
